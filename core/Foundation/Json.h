@@ -1,0 +1,350 @@
+#pragma once
+
+#include "Foundation/Clamped.h"
+#include "Foundation/Error.h"
+#include "Foundation/RawEnum.h"
+
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace vorlane {
+
+// A value read from JSON did not fit the model. The kind and the path say where
+// and why; description() is the German sentence shown to the user.
+class DecodingError final : public Error {
+public:
+    enum class Kind { keyNotFound, typeMismatch, valueNotFound, dataCorrupted };
+
+    DecodingError(Kind kind, QString codingPath, QString debugDescription);
+
+    Kind kind() const { return m_kind; }
+    const QString& codingPath() const { return m_codingPath; }
+    const QString& debugDescription() const { return m_debugDescription; }
+    QString description() const override;
+
+private:
+    Kind m_kind;
+    QString m_codingPath;
+    QString m_debugDescription;
+};
+
+// A value could not be written as JSON (a NaN or an infinity): JSON has no form
+// for it, and writing null instead would make the file unreadable.
+class EncodingError final : public Error {
+public:
+    EncodingError(QString codingPath, QString debugDescription);
+
+    const QString& codingPath() const { return m_codingPath; }
+    const QString& debugDescription() const { return m_debugDescription; }
+    QString description() const override;
+
+private:
+    QString m_codingPath;
+    QString m_debugDescription;
+};
+
+// Strict reading of one JSON value, knowing its coding path.
+//
+// Rules: a required key that is missing fails as keyNotFound, one that is null as
+// valueNotFound; a value of the wrong JSON type fails as typeMismatch; an unknown
+// enumeration text, a non-integral integer or a malformed identifier as
+// dataCorrupted. A defaulted key (…Or) that is absent or null takes its default;
+// an optional key (optional…) that is absent or null gives none. Unknown keys are
+// ignored.
+//
+// A child reader refers to its parent for the path: use it only while the parent
+// lives (the natural way of a decoder that reads top-down). Keys must outlive the
+// readers made from them; string literals do.
+class JsonReader {
+public:
+    explicit JsonReader(QJsonValue value);
+
+    // Parses bytes into a JSON value; anything that is not JSON fails as
+    // dataCorrupted.
+    static QJsonValue parse(const QByteArray& bytes);
+
+    const QJsonValue& value() const { return m_value; }
+    QString codingPath() const;
+    [[noreturn]] void fail(DecodingError::Kind kind, const QString& debugDescription) const;
+
+    // Leaves.
+    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+    double toDouble() const;
+    qint64 toInt() const;
+    bool toBool() const;
+    QString toString() const;
+    QUuid toUuid() const;
+    template <class E>
+    E toEnum() const;
+
+    // Objects.
+    bool contains(QAnyStringView key) const; // present and not null
+    JsonReader operator[](QAnyStringView key) const; // required
+    std::optional<JsonReader> optional(QAnyStringView key) const; // absent or null: none
+    QStringList keys() const;
+
+    // Arrays.
+    qsizetype size() const;
+    JsonReader at(qsizetype index) const;
+    template <class F>
+    auto elements(F&& decode) const;
+
+    // Required members.
+    double number(QAnyStringView key) const { return (*this)[key].toDouble(); }
+    qint64 integer(QAnyStringView key) const { return (*this)[key].toInt(); }
+    bool boolean(QAnyStringView key) const { return (*this)[key].toBool(); }
+    QString string(QAnyStringView key) const { return (*this)[key].toString(); }
+    QUuid uuid(QAnyStringView key) const { return (*this)[key].toUuid(); }
+    template <class E>
+    E enumeration(QAnyStringView key) const { return (*this)[key].template toEnum<E>(); }
+    template <class F>
+    auto object(QAnyStringView key, F&& decode) const { return std::invoke(decode, (*this)[key]); }
+    template <class F>
+    auto array(QAnyStringView key, F&& decode) const { return (*this)[key].elements(decode); }
+
+    // Defaulted members: absent or null gives the fallback.
+    double numberOr(QAnyStringView key, double fallback) const;
+    qint64 integerOr(QAnyStringView key, qint64 fallback) const;
+    bool booleanOr(QAnyStringView key, bool fallback) const;
+    QString stringOr(QAnyStringView key, const QString& fallback) const;
+    template <class E>
+    E enumerationOr(QAnyStringView key, E fallback) const;
+    template <class F, class T>
+    T objectOr(QAnyStringView key, F&& decode, T fallback) const;
+    template <class F>
+    auto arrayOr(QAnyStringView key, F&& decode) const; // absent or null: empty
+
+    // Optional members.
+    std::optional<double> optionalNumber(QAnyStringView key) const;
+    std::optional<qint64> optionalInteger(QAnyStringView key) const;
+    std::optional<bool> optionalBoolean(QAnyStringView key) const;
+    std::optional<QString> optionalString(QAnyStringView key) const;
+    std::optional<QUuid> optionalUuid(QAnyStringView key) const;
+    template <class E>
+    std::optional<E> optionalEnumeration(QAnyStringView key) const;
+    template <class F>
+    auto optionalObject(QAnyStringView key, F&& decode) const;
+
+    // Enumerations with payloads: an object of which exactly one key names a case.
+    // Returns that key; otherwise fails as typeMismatch with
+    // "Invalid number of keys found, expected one.".
+    QString caseKey(std::initializer_list<const char*> caseNames) const;
+
+private:
+    JsonReader(QJsonValue value, const JsonReader* parent, QAnyStringView key, qsizetype index);
+    QJsonObject requireObject() const;
+    QJsonArray requireArray() const;
+    [[noreturn]] void typeMismatch(const char* expected) const;
+
+    QJsonValue m_value;
+    const JsonReader* m_parent = nullptr;
+    QAnyStringView m_key;
+    qsizetype m_index = -1;
+};
+
+class JsonWriter;
+
+// Values that become JSON directly; records provide
+//   void encode(JsonWriter& out, const Record& value);
+// which the writer finds by argument-dependent lookup.
+template <class T>
+QJsonValue toJsonValue(const T& value);
+
+// Writes one JSON value, by default an object. Optional fields are written only
+// when present, never as null; non-finite numbers fail with EncodingError.
+class JsonWriter {
+public:
+    JsonWriter() = default;
+
+    template <class T>
+    void set(QAnyStringView key, const T& value);
+    template <class T>
+    void set(QAnyStringView key, const std::optional<T>& value)
+    {
+        if (value) {
+            set(key, *value);
+        }
+    }
+    template <auto Lower, auto Upper, class T>
+    void set(QAnyStringView key, const OptionalClamped<Lower, Upper, T>& value)
+    {
+        set(key, value.value());
+    }
+    void setJson(QAnyStringView key, const QJsonValue& value);
+
+    // Makes the written value something other than an object (an array, a text).
+    void setValue(const QJsonValue& value);
+    // Writes the one-key object of an enumeration case: {caseName: payload}.
+    void setCase(QAnyStringView caseName, const QJsonValue& payload);
+    // Same, with an unlabelled payload: {caseName: {"_0": payload}}.
+    template <class T>
+    void setUnlabelledCase(QAnyStringView caseName, const T& payload);
+
+    QJsonValue value() const;
+    const QJsonObject& object() const { return m_object; }
+
+private:
+    static EncodingError atKey(QAnyStringView key, const EncodingError& error);
+
+    QJsonObject m_object;
+    std::optional<QJsonValue> m_value;
+};
+
+// Pretty-printed with keys sorted in every object (the project file form).
+QByteArray jsonBytesPretty(const QJsonValue& value);
+// Compact.
+QByteArray jsonBytesCompact(const QJsonValue& value);
+
+// Checked conversion for numbers: non-finite values cannot be written.
+QJsonValue jsonNumber(double value);
+
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsVector<QList<T>> : std::true_type {};
+template <class T>
+concept RawEnumeration = std::is_enum_v<T> && requires(T e) { rawNames(e); };
+template <class T>
+struct IsClamped : std::false_type {};
+template <auto L, auto U, class V>
+struct IsClamped<Clamped<L, U, V>> : std::true_type {};
+} // namespace detail
+
+template <class T>
+QJsonValue toJsonValue(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return QJsonValue(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return jsonNumber(static_cast<double>(value));
+    } else if constexpr (std::is_integral_v<T>) {
+        return QJsonValue(static_cast<qint64>(value));
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return QJsonValue(value);
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        return QJsonValue(value.toString(QUuid::WithoutBraces).toUpper());
+    } else if constexpr (std::is_same_v<T, QJsonValue>) {
+        return value;
+    } else if constexpr (detail::RawEnumeration<T>) {
+        return QJsonValue(toRaw(value));
+    } else if constexpr (detail::IsClamped<T>::value) {
+        return toJsonValue(value.value());
+    } else if constexpr (detail::IsVector<T>::value) {
+        QJsonArray array;
+        for (const auto& element : value) {
+            array.append(toJsonValue(element));
+        }
+        return array;
+    } else {
+        JsonWriter writer;
+        encode(writer, value);
+        return writer.value();
+    }
+}
+
+template <class T>
+void JsonWriter::set(QAnyStringView key, const T& value)
+{
+    try {
+        setJson(key, toJsonValue(value));
+    } catch (const EncodingError& error) {
+        throw atKey(key, error);
+    }
+}
+
+template <class T>
+void JsonWriter::setUnlabelledCase(QAnyStringView caseName, const T& payload)
+{
+    QJsonObject inner;
+    inner.insert(QLatin1StringView("_0"), toJsonValue(payload));
+    setCase(caseName, inner);
+}
+
+template <class E>
+E JsonReader::toEnum() const
+{
+    const QString text = toString();
+    if (const auto value = fromRaw<E>(text)) {
+        return *value;
+    }
+    fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Cannot initialize from invalid raw value \"%1\"").arg(text));
+}
+
+template <class F>
+auto JsonReader::elements(F&& decode) const
+{
+    const QJsonArray array = requireArray();
+    using Element = std::decay_t<std::invoke_result_t<F, const JsonReader&>>;
+    std::vector<Element> result;
+    result.reserve(static_cast<size_t>(array.size()));
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const JsonReader element(array.at(i), this, QAnyStringView(), i);
+        result.push_back(std::invoke(decode, element));
+    }
+    return result;
+}
+
+template <class E>
+E JsonReader::enumerationOr(QAnyStringView key, E fallback) const
+{
+    if (const auto member = optional(key)) {
+        return member->template toEnum<E>();
+    }
+    return fallback;
+}
+
+template <class F, class T>
+T JsonReader::objectOr(QAnyStringView key, F&& decode, T fallback) const
+{
+    if (const auto member = optional(key)) {
+        return std::invoke(decode, *member);
+    }
+    return fallback;
+}
+
+template <class F>
+auto JsonReader::arrayOr(QAnyStringView key, F&& decode) const
+{
+    using Element = std::decay_t<std::invoke_result_t<F, const JsonReader&>>;
+    if (const auto member = optional(key)) {
+        return member->elements(decode);
+    }
+    return std::vector<Element>();
+}
+
+template <class E>
+std::optional<E> JsonReader::optionalEnumeration(QAnyStringView key) const
+{
+    if (const auto member = optional(key)) {
+        return member->template toEnum<E>();
+    }
+    return std::nullopt;
+}
+
+template <class F>
+auto JsonReader::optionalObject(QAnyStringView key, F&& decode) const
+{
+    using Result = std::decay_t<std::invoke_result_t<F, const JsonReader&>>;
+    if (const auto member = optional(key)) {
+        return std::optional<Result>(std::invoke(decode, *member));
+    }
+    return std::optional<Result>();
+}
+
+} // namespace vorlane

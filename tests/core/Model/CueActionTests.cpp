@@ -1,0 +1,94 @@
+#include "Model/CueAction.h"
+
+#include "support/JsonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+using test::json;
+
+const QUuid kCue = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+
+TEST(CueActionTest, DefaultFade)
+{
+    const FadeAction fade;
+    EXPECT_EQ(fade.volume.value(), 0.3);
+    EXPECT_FALSE(fade.opacity.has_value());
+    EXPECT_EQ(fade.duration.value(), 3.0);
+    EXPECT_FALSE(fade.stopsTarget);
+    EXPECT_EQ(CueAction{fade}.duration(), 3.0);
+}
+
+TEST(CueActionTest, AssignmentClampsConstructionDoesNot)
+{
+    FadeAction fade{kCue, 1.4, -0.5, 75.0, true};
+    EXPECT_EQ(fade.volume.value(), 1.4);
+    EXPECT_EQ(fade.opacity.value(), -0.5);
+    EXPECT_EQ(fade.duration.value(), 75.0);
+    fade.volume = 1.4;
+    fade.opacity = -0.5;
+    fade.duration = 75.0;
+    EXPECT_EQ(fade.volume.value(), 1.0);
+    EXPECT_EQ(fade.opacity.value(), 0.0);
+    EXPECT_EQ(fade.duration.value(), 60.0);
+    fade.volume = std::nullopt;
+    EXPECT_FALSE(fade.volume.has_value());
+
+    StopAction stop{std::nullopt, -2.0};
+    EXPECT_EQ(stop.fadeOut.value(), -2.0);
+    stop.fadeOut = -2.0;
+    EXPECT_EQ(stop.fadeOut.value(), 0.0);
+    stop.fadeOut += 100.0;
+    EXPECT_EQ(stop.fadeOut.value(), 60.0);
+}
+
+TEST(CueActionTest, ReadingClampsNothingAndAbsentVolumeIsNone)
+{
+    const FadeAction fade = decodeFadeAction(JsonReader(json(R"({"duration": 90, "stopsTarget": false, "opacity": 2})")));
+    EXPECT_FALSE(fade.volume.has_value());
+    EXPECT_EQ(fade.opacity.value(), 2.0);
+    EXPECT_EQ(fade.duration.value(), 90.0);
+    EXPECT_EQ(test::decodingFailure(json(R"({"stopsTarget": false})"), decodeFadeAction), DecodingError::Kind::keyNotFound);
+    EXPECT_EQ(test::decodingFailure(json(R"({"fadeOut": null})"), decodeStopAction), DecodingError::Kind::valueNotFound);
+}
+
+TEST(CueActionTest, TargetCueId)
+{
+    EXPECT_EQ((CueAction{StopAction{StopAction::Output{kCue}, 1.0}}.targetCueID()), std::nullopt);
+    EXPECT_EQ((CueAction{StopAction{StopAction::Cue{kCue}, 1.0}}.targetCueID()), kCue);
+    EXPECT_EQ((CueAction{StopAction{}}.targetCueID()), std::nullopt);
+    EXPECT_EQ((CueAction{FadeAction{kCue}}.targetCueID()), kCue);
+    EXPECT_EQ((CueAction{StopAction{std::nullopt, 4.5}}.duration()), 4.5);
+}
+
+TEST(CueActionTest, JsonFormOfCasesWithPayloads)
+{
+    const CueAction stop{StopAction{StopAction::Cue{kCue}, 2.0}};
+    EXPECT_EQ(jsonBytesCompact(test::written(stop)),
+        QByteArray(R"({"stop":{"_0":{"fadeOut":2,"target":{"cue":{"_0":"11111111-2222-3333-4444-555555555555"}}}}})"));
+    EXPECT_EQ(decodeCueAction(JsonReader(test::written(stop))), stop);
+
+    const CueAction fade{FadeAction{kCue, std::nullopt, 0.25, 10.0, true}};
+    EXPECT_EQ(decodeCueAction(JsonReader(test::written(fade))), fade);
+    EXPECT_EQ(decodeCueAction(JsonReader(test::written(CueAction{StopAction{StopAction::Output{kCue}, 0}}))),
+        (CueAction{StopAction{StopAction::Output{kCue}, 0}}));
+}
+
+TEST(CueActionTest, BothCasesAtOnceFail)
+{
+    try {
+        decodeCueAction(JsonReader(json(R"({"fade": {"_0": {"duration": 1, "stopsTarget": false}},
+                                             "stop": {"_0": {"fadeOut": 1}}})")));
+        ADD_FAILURE();
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch);
+        EXPECT_EQ(error.debugDescription(), QStringLiteral("Invalid number of keys found, expected one."));
+    }
+    // Keys that name no case are not counted.
+    EXPECT_NO_THROW(decodeCueAction(JsonReader(json(R"({"stop": {"_0": {"fadeOut": 1}}, "other": 1})"))));
+}
+
+} // namespace
+} // namespace vorlane
