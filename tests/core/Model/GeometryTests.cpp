@@ -1,0 +1,66 @@
+#include "Model/Geometry.h"
+
+#include "support/JsonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vorlane {
+namespace {
+
+using test::decodingFailure;
+using test::json;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(RectTest, ContainsIsExactWithEdgesIncludedAndRefusesNaN)
+{
+    const Rect unit{0, 0, 1, 1};
+    struct Case {
+        Rect inner;
+        bool contained;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, true},
+        {{0.5, 0, 0.5, 1}, true},
+        {{0.6, 0, 0.5, 1}, false},
+        {{0, 0, 1, 1.0000000001}, false},
+        {{1, 0, -0.5, 1}, true}, // flipped: (0.5, 0, 0.5, 1)
+        {{0, 0, nan, 1}, false},
+        {{nan, 0, 0.5, 0.5}, false},
+        {{0, 0, inf, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.inner.x << ", " << c.inner.y << ", " << c.inner.width << ", " << c.inner.height);
+        EXPECT_EQ(unit.contains(c.inner), c.contained);
+    }
+    EXPECT_FALSE((Rect{0, 0, nan, 1}).contains(Rect{0, 0, 0, 0}));
+}
+
+TEST(RectTest, EqualityIsExact)
+{
+    EXPECT_EQ((Rect{0.1, 0.2, 0.3, 0.4}), (Rect{0.1, 0.2, 0.3, 0.4}));
+    EXPECT_NE((Rect{0, 0, 1, 1}), (Rect{0, 0, 1, 1 + 1e-15}));
+    EXPECT_NE((Rect{0, 0, nan, 1}), (Rect{0, 0, nan, 1}));
+    // A flipped rectangle covers the same area but is a different stored value.
+    EXPECT_NE((Rect{1, 0, -1, 1}), (Rect{0, 0, 1, 1}));
+    EXPECT_EQ((Rect{1, 0, -1, 1}).standardized(), (Rect{0, 0, 1, 1}));
+}
+
+TEST(RectTest, FileFormIsOriginThenSize)
+{
+    const Rect rect{0.25, 0.5, 0.75, -1};
+    EXPECT_EQ(jsonBytesCompact(test::written(rect)), QByteArray("[[0.25,0.5],[0.75,-1]]"));
+    EXPECT_EQ(decodeRect(JsonReader(test::written(rect))), rect);
+    EXPECT_EQ(decodingFailure(json("[[0, 0], [1]]"), decodeRect), DecodingError::Kind::valueNotFound);
+    EXPECT_EQ(decodingFailure(json("[[0, 0]]"), decodeRect), DecodingError::Kind::valueNotFound);
+    EXPECT_EQ(decodingFailure(json(R"({"x": 0, "y": 0, "width": 1, "height": 1})"), decodeRect),
+        DecodingError::Kind::typeMismatch);
+    EXPECT_EQ(decodingFailure(json(R"([[0, "0"], [1, 1]])"), decodeRect), DecodingError::Kind::typeMismatch);
+    EXPECT_THROW(test::written(Rect{0, 0, nan, 1}), EncodingError);
+}
+
+} // namespace
+} // namespace vorlane
