@@ -47,6 +47,9 @@ public:
     constexpr operator T() const { return m_value; } // NOLINT: reads as the plain value
 
     friend constexpr bool operator==(const Clamped&, const Clamped&) = default;
+    // Without it, comparing with a plain number is ambiguous (the number could
+    // become a Clamped, or the Clamped a number).
+    friend constexpr bool operator==(const Clamped& a, T b) { return a.m_value == b; }
 
 private:
     T m_value{};

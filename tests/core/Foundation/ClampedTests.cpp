@@ -32,6 +32,16 @@ TEST(ClampedTest, CompoundAssignmentClampsInPlace)
     EXPECT_EQ(count.value(), 99);
 }
 
+TEST(ClampedTest, ComparesWithPlainNumbers)
+{
+    Clamped<0, 1439, long long> minute = 510;
+    EXPECT_TRUE(minute == 510);
+    EXPECT_TRUE(510 == minute);
+    EXPECT_FALSE(minute != 510);
+    Clamped<0.0, 1.0> level = 0.5;
+    EXPECT_TRUE(level == 0.5);
+}
+
 TEST(ClampedTest, NotANumberGivesTheLowerBound)
 {
     Clamped<0.5, 3.0> rate = 1.0;
