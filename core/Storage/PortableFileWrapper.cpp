@@ -1,0 +1,351 @@
+#include "Storage/PortableFileWrapper.h"
+
+#include "Foundation/FileError.h"
+#include "Foundation/Uuid.h"
+#include "Storage/FileReplacement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <set>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vorlane {
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A child key must stay inside its folder when it becomes a path.
+bool isChildName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
+        && !name.contains(QChar(u'\0'));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int get() const { return m_fd; }
+    // Closes now and reports the error of close, which can be the first sign of
+    // a full disk on some file systems.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+void writeAll(int fd, const char* bytes, qint64 size, const QString& path)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, static_cast<size_t>(std::min<qint64>(size, 1 << 30)));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError::fromErrno(errno, path, FileError::Access::writing);
+        }
+        bytes += written;
+        size -= written;
+    }
+}
+
+void finish(Descriptor& out, const QString& path)
+{
+    if (::fsync(out.get()) != 0 || out.close() != 0) {
+        throw FileError::fromErrno(errno, path, FileError::Access::writing);
+    }
+}
+
+void writeBytes(const QByteArray& bytes, const QString& path)
+{
+    Descriptor out(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0) {
+        throw FileError::fromErrno(errno, path, FileError::Access::writing);
+    }
+    writeAll(out.get(), bytes.constData(), bytes.size(), path);
+    finish(out, path);
+}
+
+void copyContents(int in, int out, const QString& source, const QString& destination)
+{
+    if (::ioctl(out, FICLONE, in) == 0) {
+        return;
+    }
+    bool inKernel = true;
+    for (;;) {
+        if (inKernel) {
+            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (copied > 0) {
+                continue;
+            }
+            if (copied == 0) {
+                return;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+                throw FileError::fromErrno(errno, destination, FileError::Access::writing);
+            }
+            inKernel = false; // copies nothing before failing this way
+        }
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const ssize_t count = ::read(in, buffer.data(), buffer.size());
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw FileError::fromErrno(errno, source, FileError::Access::reading);
+            }
+            if (count == 0) {
+                return;
+            }
+            writeAll(out, buffer.data(), count, destination);
+        }
+    }
+}
+
+void copyFile(const QString& source, const QString& destination)
+{
+    Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) {
+        throw FileError::fromErrno(errno, source, FileError::Access::reading);
+    }
+    Descriptor out(::open(native(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (out.get() < 0) {
+        throw FileError::fromErrno(errno, destination, FileError::Access::writing);
+    }
+    try {
+        copyContents(in.get(), out.get(), source, destination);
+        finish(out, destination);
+    } catch (const FileError&) {
+        ::unlink(native(destination).constData());
+        throw;
+    }
+}
+
+void makeFolder(const QString& path)
+{
+    if (::mkdir(native(path).constData(), 0777) == 0) {
+        return;
+    }
+    int error = errno;
+    if (error == ENOENT) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent != path) {
+            makeFolder(parent);
+            if (::mkdir(native(path).constData(), 0777) == 0) {
+                return;
+            }
+            error = errno;
+        }
+    }
+    if (error == EEXIST) {
+        struct stat status {};
+        if (::stat(native(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            return;
+        }
+    }
+    throw FileError::fromErrno(error, path, FileError::Access::writing);
+}
+
+} // namespace
+
+// Reads items from disk; a friend so that it can make lazy file nodes.
+class PortableFileWrapperReader {
+public:
+    using Identity = std::pair<dev_t, ino_t>;
+
+static PortableFileWrapper::Children readChildren(const QString& path, PortableFileWrapper::ReadingOptions options, std::set<Identity>& ancestors)
+    {
+        std::vector<QString> names;
+        {
+            DIR* folder = ::opendir(native(path).constData());
+            if (folder == nullptr) {
+                throw FileError::fromErrno(errno, path, FileError::Access::reading);
+            }
+            for (;;) {
+                errno = 0;
+                const dirent* entry = ::readdir(folder);
+                if (entry == nullptr) {
+                    break;
+                }
+                const QString name = QFile::decodeName(entry->d_name);
+                if (name != QLatin1String(".") && name != QLatin1String("..")) {
+                    names.push_back(name);
+                }
+            }
+            const int error = errno;
+            ::closedir(folder);
+            if (error != 0) {
+                throw FileError::fromErrno(error, path, FileError::Access::reading);
+            }
+        }
+        PortableFileWrapper::Children children;
+        for (const QString& name : names) {
+            children.emplace(name, readNode(childPath(path, name), options, ancestors));
+        }
+        return children;
+    }
+
+    static PortableFileWrapper::Ptr readNode(const QString& path, PortableFileWrapper::ReadingOptions options, std::set<Identity>& ancestors)
+    {
+        struct stat status {};
+        if (::stat(native(path).constData(), &status) != 0) {
+            throw FileError::fromErrno(errno, path, FileError::Access::reading);
+        }
+        PortableFileWrapper::Ptr node;
+        if (!S_ISDIR(status.st_mode)) {
+            node = std::make_shared<PortableFileWrapper>(PortableFileWrapper::Passkey{}, path);
+        } else {
+            const Identity identity{status.st_dev, status.st_ino};
+            if (!ancestors.insert(identity).second) {
+                throw FileError(FileError::Kind::readFailed, path, ELOOP);
+            }
+            PortableFileWrapper::Children children = readChildren(path, options, ancestors);
+            ancestors.erase(identity);
+            node = std::make_shared<PortableFileWrapper>(PortableFileWrapper::Passkey{}, std::move(children));
+        }
+        node->preferredFilename = QFileInfo(path).fileName();
+        return node;
+    }
+};
+
+PortableFileWrapper::PortableFileWrapper(Passkey, std::variant<QString, QByteArray, Children> content) : m_content(std::move(content)) {}
+
+PortableFileWrapper::Ptr PortableFileWrapper::fromPath(const QString& path, ReadingOptions options)
+{
+    std::set<PortableFileWrapperReader::Identity> ancestors;
+    return PortableFileWrapperReader::readNode(absoluteClean(path), options, ancestors);
+}
+
+PortableFileWrapper::Ptr PortableFileWrapper::regularFile(QByteArray contents)
+{
+    return std::make_shared<PortableFileWrapper>(Passkey{}, std::move(contents));
+}
+
+PortableFileWrapper::Ptr PortableFileWrapper::directory(Children children)
+{
+    for (auto& [name, child] : children) {
+        if (child && !child->preferredFilename) {
+            child->preferredFilename = name;
+        }
+    }
+    return std::make_shared<PortableFileWrapper>(Passkey{}, std::move(children));
+}
+
+std::optional<PortableFileWrapper::Children> PortableFileWrapper::fileWrappers() const
+{
+    if (const auto* children = std::get_if<Children>(&m_content)) {
+        return *children;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> PortableFileWrapper::regularFileContents() const
+{
+    if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
+        return *bytes;
+    }
+    if (const auto* path = std::get_if<QString>(&m_content)) {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+void PortableFileWrapper::writeNode(const QString& path, const QString& original) const
+{
+    if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
+        writeBytes(*bytes, path);
+    } else if (const auto* source = std::get_if<QString>(&m_content)) {
+        const bool isInsideOriginal = !original.isEmpty() && source->startsWith(original + QLatin1Char('/'));
+        if (isInsideOriginal
+            && ::linkat(AT_FDCWD, native(*source).constData(), AT_FDCWD, native(path).constData(), AT_SYMLINK_FOLLOW) == 0) {
+            return;
+        }
+        copyFile(*source, path);
+    } else {
+        makeFolder(path);
+        for (const auto& [name, child] : std::get<Children>(m_content)) {
+            if (!child) {
+                continue;
+            }
+            if (!isChildName(name)) {
+                throw FileError::fromErrno(EINVAL, childPath(path, name), FileError::Access::writing);
+            }
+            child->writeNode(childPath(path, name), original);
+        }
+    }
+}
+
+void PortableFileWrapper::write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents) const
+{
+    const QString destination = absoluteClean(path);
+    const QString original = originalContents ? absoluteClean(*originalContents) : QString();
+    if (!options.contains(atomic)) {
+        writeNode(destination, original);
+        return;
+    }
+    const QString temporary =
+        QFileInfo(destination).absolutePath() + QStringLiteral("/.") + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
+    try {
+        writeNode(temporary, original);
+        FileReplacement::recover(destination);
+        if (FileReplacement::itemExists(destination)) {
+            FileReplacement::replace(destination, temporary);
+        } else {
+            FileReplacement::moveNoReplace(temporary, destination);
+        }
+    } catch (...) {
+        FileReplacement::removeItem(temporary);
+        throw;
+    }
+    FileReplacement::removeItem(temporary);
+}
+
+} // namespace vorlane

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace vorlane {
+
+// A set of options over a 64-bit raw value, combined like bits.
+template <class Tag>
+struct OptionSet {
+    qint64 rawValue = 0;
+
+    constexpr OptionSet() = default;
+    constexpr explicit OptionSet(qint64 raw) : rawValue(raw) {}
+    constexpr OptionSet(std::initializer_list<OptionSet> options)
+    {
+        for (const OptionSet option : options) {
+            rawValue |= option.rawValue;
+        }
+    }
+
+    constexpr bool contains(OptionSet other) const { return (rawValue & other.rawValue) == other.rawValue; }
+    friend constexpr OptionSet operator|(OptionSet a, OptionSet b) { return OptionSet(a.rawValue | b.rawValue); }
+    friend constexpr OptionSet operator&(OptionSet a, OptionSet b) { return OptionSet(a.rawValue & b.rawValue); }
+    friend constexpr OptionSet operator-(OptionSet a, OptionSet b) { return OptionSet(a.rawValue & ~b.rawValue); }
+    friend constexpr bool operator==(OptionSet, OptionSet) = default;
+};
+
+// One node of a file tree: a regular file (bytes in memory, or a file on disk
+// that is read only when needed) or a folder of named children. Nodes are
+// shared: a child belongs to every folder that holds it. No locking: one thread
+// builds and writes a tree at a time.
+class PortableFileWrapper {
+    struct Passkey {};
+    friend class PortableFileWrapperReader;
+
+public:
+    using Ptr = std::shared_ptr<PortableFileWrapper>;
+    using Children = std::map<QString, Ptr>;
+    using ReadingOptions = OptionSet<struct ReadingOptionsTag>; // no named options
+    using WritingOptions = OptionSet<struct WritingOptionsTag>;
+    static constexpr WritingOptions atomic{1};
+
+    // The item at path, read lazily: a file keeps only its path; a folder lists
+    // its entries (hidden ones included) and makes a node of each. Links are
+    // followed; a link back into a folder being read fails instead of looping.
+    // The reading options change nothing. Throws FileError (a missing path is
+    // noSuchFile); no partial tree is returned.
+    static Ptr fromPath(const QString& path, ReadingOptions options = {});
+    static Ptr regularFile(QByteArray contents);
+    // Every child without a preferred name gets its key as preferred name; a
+    // child that has one keeps it even when it differs from the key.
+    static Ptr directory(Children children);
+
+    explicit PortableFileWrapper(Passkey, std::variant<QString, QByteArray, Children> content);
+    PortableFileWrapper(const PortableFileWrapper&) = delete;
+    PortableFileWrapper& operator=(const PortableFileWrapper&) = delete;
+
+    // The name under which the node wants to be stored.
+    std::optional<QString> preferredFilename;
+
+    bool isDirectory() const { return std::holds_alternative<Children>(m_content); }
+    bool isRegularFile() const { return !isDirectory(); }
+    // A folder's children by the names they are written under; none for a file.
+    std::optional<Children> fileWrappers() const;
+    // A file's bytes, read from disk on every call for a lazy node; none for a
+    // folder and for a file that can no longer be read.
+    std::optional<QByteArray> regularFileContents() const;
+
+    // Writes the node at path. A folder is created with its missing parents and
+    // its children are written under their keys; a file on disk is copied
+    // (failing when the path exists), bytes are written to a new file.
+    //
+    // With `atomic` the node is first written beside path under a hidden
+    // ".<UUID>.part" name and then put in place of what is there (a folder is
+    // replaced as a whole, see FileReplacement); path then holds either the old
+    // or the complete new item, and the temporary item is removed.
+    //
+    // originalContents names the item this tree replaces, typically path itself
+    // when a package is saved in place: files read from inside it are
+    // hard-linked instead of copied (the old item is deleted afterwards, so
+    // nothing else shares them), which makes saving a package independent of
+    // the size of its media. Copies are reflinked where the file system can.
+    // Throws FileError.
+    void write(const QString& path, WritingOptions options = {}, const std::optional<QString>& originalContents = std::nullopt) const;
+
+private:
+    void writeNode(const QString& path, const QString& original) const;
+
+    std::variant<QString, QByteArray, Children> m_content; // file path, bytes or children
+};
+
+} // namespace vorlane
