@@ -26,18 +26,9 @@ bool conformsTo(const QMimeType& type, QLatin1StringView prefix)
 
 } // namespace
 
-Medium::Medium(QUuid id, Kind kind, QString fileName, QString displayName, std::optional<WebPage> web)
-    : displayName(std::move(displayName))
-    , web(std::move(web))
-    , m_id(id)
-    , m_kind(kind)
-    , m_fileName(std::move(fileName))
-{
-}
-
 bool Medium::hasFile() const
 {
-    return isSinglePathComponent(m_fileName);
+    return isSinglePathComponent(fileName);
 }
 
 std::optional<QString> Medium::filePath(const QString& mediaFolder) const
@@ -45,12 +36,14 @@ std::optional<QString> Medium::filePath(const QString& mediaFolder) const
     if (!hasFile()) {
         return std::nullopt;
     }
-    return QDir(mediaFolder).filePath(m_fileName);
+    return QDir(mediaFolder).filePath(fileName);
 }
 
-Medium Medium::renamed(const QString& fileName) const
+Medium Medium::renamed(const QString& newFileName) const
 {
-    return Medium(m_id, m_kind, fileName, displayName, web);
+    Medium result = *this;
+    result.fileName = newFileName;
+    return result;
 }
 
 std::optional<Medium::Kind> Medium::kindOf(const QMimeType& type)
@@ -77,21 +70,22 @@ std::optional<Medium::Kind> Medium::kindOfFile(const QString& path)
 
 void encode(JsonWriter& out, const Medium& medium)
 {
-    out.set("id", medium.id());
-    out.set("kind", medium.kind());
-    out.set("fileName", medium.fileName());
+    out.set("id", medium.id);
+    out.set("kind", medium.kind);
+    out.set("fileName", medium.fileName);
     out.set("displayName", medium.displayName);
     out.set("web", medium.web);
 }
 
 Medium decodeMedium(const JsonReader& in)
 {
-    // One key after the other, so that the first bad key is the one reported.
-    const QUuid id = in.uuid("id");
-    const Medium::Kind kind = in.enumeration<Medium::Kind>("kind");
-    QString fileName = in.string("fileName");
-    QString displayName = in.string("displayName");
-    return Medium(id, kind, std::move(fileName), std::move(displayName), in.optionalObject("web", decodeWebPage));
+    Medium medium;
+    medium.id = in.uuid("id");
+    medium.kind = in.enumeration<Medium::Kind>("kind");
+    medium.fileName = in.string("fileName");
+    medium.displayName = in.string("displayName");
+    medium.web = in.optionalObject("web", decodeWebPage);
+    return medium;
 }
 
 } // namespace vorlane

@@ -14,19 +14,15 @@ namespace vorlane {
 class JsonReader;
 class JsonWriter;
 
-// One item of the media library. id, kind and fileName are fixed when the
-// medium is made; giving it another file makes a new value (renamed).
-class Medium {
-public:
+// One item of the media library. id, kind and fileName are fixed once the
+// medium is made: every reference to it is its id, and giving it another file
+// makes a new value (renamed), never an in-place change.
+struct Medium {
     enum class Kind { image, video, audio, web };
 
-    Medium(QUuid id, Kind kind, QString fileName, QString displayName, std::optional<WebPage> web = std::nullopt);
-
-    const QUuid& id() const { return m_id; }
-    Kind kind() const { return m_kind; }
-    // The file's name inside the package's media folder; empty for a live web page.
-    const QString& fileName() const { return m_fileName; }
-
+    QUuid id;
+    Kind kind = Kind::image;
+    QString fileName; // inside the package's media folder; empty for a live web page
     QString displayName; // what the operator sees; a cue without a name shows it
     std::optional<WebPage> web; // the settings of a web medium, none for other kinds
 
@@ -35,7 +31,7 @@ public:
     bool hasFile() const;
     // The path of the medium's file inside mediaFolder; none without a file.
     std::optional<QString> filePath(const QString& mediaFolder) const;
-    Medium renamed(const QString& fileName) const;
+    Medium renamed(const QString& newFileName) const;
 
     // Shown for the cue's still duration instead of for the medium's length.
     static bool isStill(Kind kind) { return kind == Kind::image || kind == Kind::web; }
@@ -46,11 +42,6 @@ public:
     static std::optional<Kind> kindOfFile(const QString& path);
 
     friend bool operator==(const Medium&, const Medium&) = default;
-
-private:
-    QUuid m_id;
-    Kind m_kind;
-    QString m_fileName;
 };
 
 inline constexpr RawName<Medium::Kind> mediumKindNames[] = {

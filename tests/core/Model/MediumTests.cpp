@@ -41,7 +41,7 @@ TEST(MediumTest, KindsInOrderWithTheirRawValuesAndStillness)
 
 TEST(MediumTest, WithoutWebPageTheKeyIsLeftOutAndReadsBackEqual)
 {
-    const Medium medium(kMedium, Medium::Kind::video, QStringLiteral("clip.mov"), QStringLiteral("Clip"));
+    const Medium medium{kMedium, Medium::Kind::video, QStringLiteral("clip.mov"), QStringLiteral("Clip")};
     const QJsonValue written = test::written(medium);
     EXPECT_EQ(written.toObject(), json(R"({"id": "BBBBBBBB-2222-3333-4444-555555555555", "kind": "video",
         "fileName": "clip.mov", "displayName": "Clip"})")
@@ -54,8 +54,8 @@ TEST(MediumTest, WithoutWebPageTheKeyIsLeftOutAndReadsBackEqual)
 
 TEST(MediumTest, WebMediumRoundTrip)
 {
-    Medium medium(kMedium, Medium::Kind::web, QString(), QStringLiteral("Messe"),
-        WebPage{WebPage::Live{QUrl(QStringLiteral("https://example.com"))}, kFallback});
+    Medium medium{kMedium, Medium::Kind::web, QString(), QStringLiteral("Messe"),
+        WebPage{WebPage::Live{QUrl(QStringLiteral("https://example.com"))}, kFallback}};
     medium.web->zoom = 2.0;
     EXPECT_EQ(decodeMedium(JsonReader(test::written(medium))), medium);
 }
@@ -102,25 +102,25 @@ TEST(MediumTest, OnlyASinglePathComponentNamesAFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
         for (const Medium::Kind kind : allCases<Medium::Kind>()) {
-            const Medium medium(kMedium, kind, c.fileName, QStringLiteral("x"));
+            const Medium medium{kMedium, kind, c.fileName, QStringLiteral("x")};
             EXPECT_EQ(medium.hasFile(), c.hasFile);
             EXPECT_EQ(medium.filePath(QStringLiteral("/show/Media")).has_value(), c.hasFile);
         }
     }
-    EXPECT_EQ(Medium(kMedium, Medium::Kind::image, QStringLiteral("a.png"), QString()).filePath(QStringLiteral("/show/Media")),
+    EXPECT_EQ((Medium{kMedium, Medium::Kind::image, QStringLiteral("a.png"), QString()}).filePath(QStringLiteral("/show/Media")),
         QStringLiteral("/show/Media/a.png"));
 }
 
 TEST(MediumTest, RenamedKeepsEverythingButTheFileName)
 {
-    Medium medium(kMedium, Medium::Kind::web, QStringLiteral("Seite"), QStringLiteral("Seite"),
-        WebPage{WebPage::Package{QStringLiteral("start.html")}, kFallback});
+    Medium medium{kMedium, Medium::Kind::web, QStringLiteral("Seite"), QStringLiteral("Seite"),
+        WebPage{WebPage::Package{QStringLiteral("start.html")}, kFallback}};
     medium.web->customCSS = QStringLiteral("body {}");
     medium.web->allowsAudio = true;
     const Medium renamed = medium.renamed(QStringLiteral("Seite 2"));
-    EXPECT_EQ(renamed.fileName(), QStringLiteral("Seite 2"));
-    EXPECT_EQ(renamed.id(), medium.id());
-    EXPECT_EQ(renamed.kind(), medium.kind());
+    EXPECT_EQ(renamed.fileName, QStringLiteral("Seite 2"));
+    EXPECT_EQ(renamed.id, medium.id);
+    EXPECT_EQ(renamed.kind, medium.kind);
     EXPECT_EQ(renamed.displayName, medium.displayName);
     EXPECT_EQ(renamed.web, medium.web);
     EXPECT_NE(renamed, medium);
