@@ -1,0 +1,185 @@
+#include "Archive/FileDescriptor.h"
+
+#include "Foundation/FileError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorlane {
+namespace {
+
+[[noreturn]] void fail(int systemError, const QString& path, FileError::Access access)
+{
+    throw FileError::fromErrno(systemError, path, access);
+}
+
+} // namespace
+
+FileDescriptor::FileDescriptor(int fd, QString path)
+    : m_fd(fd)
+    , m_path(std::move(path))
+{
+}
+
+FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a pipe in place of the file cannot hang the open.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        fail(errno, path, FileError::Access::reading);
+    }
+    FileDescriptor file(fd, path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        fail(errno, path, FileError::Access::reading);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileError(FileError::Kind::notRegularFile, path);
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        fail(errno, path, FileError::Access::reading);
+    }
+    return file;
+}
+
+FileDescriptor FileDescriptor::create(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        fail(errno, path, FileError::Access::writing);
+    }
+    return FileDescriptor(fd, path);
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_path(std::move(other.m_path))
+{
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+quint64 FileDescriptor::size() const
+{
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0) {
+        fail(errno, m_path, FileError::Access::reading);
+    }
+    return quint64(status.st_size);
+}
+
+qsizetype FileDescriptor::read(char* into, qsizetype count)
+{
+    qsizetype done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(m_fd, into + done, std::size_t(count - done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, m_path, FileError::Access::reading);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+qsizetype FileDescriptor::readAt(quint64 offset, char* into, qsizetype count) const
+{
+    qsizetype done = 0;
+    while (done < count) {
+        const quint64 at = offset + quint64(done);
+        if (at > quint64(std::numeric_limits<off_t>::max())) {
+            break; // nothing can be stored there
+        }
+        const ssize_t got = ::pread(m_fd, into + done, std::size_t(count - done), off_t(at));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, m_path, FileError::Access::reading);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+void FileDescriptor::write(QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(m_fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, m_path, FileError::Access::writing);
+        }
+        done += put;
+    }
+}
+
+void FileDescriptor::writeAt(quint64 offset, QByteArrayView bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::pwrite(m_fd, bytes.data() + done, std::size_t(bytes.size() - done), off_t(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, m_path, FileError::Access::writing);
+        }
+        done += put;
+    }
+}
+
+void FileDescriptor::close()
+{
+    if (m_fd < 0) {
+        return;
+    }
+    // The descriptor is gone after close() whatever it returns; never retry it.
+    const int result = ::close(std::exchange(m_fd, -1));
+    if (result != 0 && errno != EINTR) {
+        fail(errno, m_path, FileError::Access::writing);
+    }
+}
+
+} // namespace vorlane

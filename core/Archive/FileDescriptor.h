@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+namespace vorlane {
+
+// An open POSIX file and the path it was opened with; every failure is a
+// FileError naming that path. Closed when released (errors ignored there; call
+// close() on a written file to learn of them). Move-only.
+class FileDescriptor {
+public:
+    // Whether a symbolic link as the path's last component is followed.
+    enum class Links { follow, refuse };
+
+    // A regular file for reading. A folder, a device or a pipe (and a symbolic
+    // link, when refused) fails as FileError::Kind::notRegularFile, without
+    // blocking on a pipe.
+    static FileDescriptor openRegularFile(const QString& path, Links links);
+    // A new empty file for writing, read-write for the owner and readable for
+    // the others as far as the umask allows; an existing file is emptied. A
+    // symbolic link in its place is not followed: that fails.
+    static FileDescriptor create(const QString& path);
+
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    const QString& path() const { return m_path; }
+
+    // The size of the open file now.
+    quint64 size() const;
+
+    // Reads up to count bytes at the current position; fewer only at the end.
+    qsizetype read(char* into, qsizetype count);
+    // Reads up to count bytes at offset, leaving the position alone; fewer only
+    // at the end.
+    qsizetype readAt(quint64 offset, char* into, qsizetype count) const;
+    // Writes everything at the current position.
+    void write(QByteArrayView bytes);
+    // Writes everything at offset, leaving the position alone.
+    void writeAt(quint64 offset, QByteArrayView bytes);
+    // Closes and reports a failure, among them a delayed write error.
+    void close();
+
+private:
+    FileDescriptor(int fd, QString path);
+
+    int m_fd = -1;
+    QString m_path;
+};
+
+} // namespace vorlane
