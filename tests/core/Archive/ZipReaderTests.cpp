@@ -74,6 +74,8 @@ TEST_F(ZipReaderTest, ReadsBackWhatTheWriterWrote)
         {u("Media/"), {}},
         {u("Media/Bühne.png"), randomBytes(3 * 1024 * 1024 + 5, 1)},
         {u("Media/b.txt"), "b"},
+        // Names go in and out as their bytes, without normalisation.
+        {u("Cafe\u0301.txt"), "decomposed"},
     };
     for (const quint64 threshold : {ZipWriter::maxZip64Threshold, quint64(100)}) {
         SCOPED_TRACE(threshold);
