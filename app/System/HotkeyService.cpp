@@ -1,0 +1,110 @@
+#include "System/HotkeyService.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace vorlane {
+
+namespace {
+
+// Keys with these are menu shortcuts or typed characters (AltGr), never single
+// keys. Shift and the keypad flag do not count.
+constexpr Qt::KeyboardModifiers blockingModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::GroupSwitchModifier;
+
+} // namespace
+
+HotkeyService::HotkeyService(QObject* parent) : QObject(parent) {}
+
+QString HotkeyService::keyText(QStringView characters, bool withShift)
+{
+    QString text = characters.toString().toLower();
+    if (withShift) {
+        text.prepend(QChar(u'⇧'));
+    }
+    return text;
+}
+
+void HotkeyService::setAction(const QString& keyText, Handler handler)
+{
+    m_actions.insert(keyText, std::move(handler));
+}
+
+void HotkeyService::start()
+{
+    if (m_isStarted) {
+        return;
+    }
+    m_isStarted = true;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool HotkeyService::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) {
+        return false;
+    }
+    // A key press reaches the focus window first and is then passed on to the
+    // focused widget (and, inside an embedded Qt Quick scene, to a hidden window
+    // of its own); taking it only at the focus window offers each press once.
+    if (static_cast<QWindow*>(watched) != QGuiApplication::focusWindow()) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const std::optional<QString> pressed = characters(*key);
+    if (key->isAutoRepeat()) {
+        return m_heldKey && pressed && *m_heldKey == keyText(*pressed, key->modifiers().testFlag(Qt::ShiftModifier));
+    }
+    m_heldKey.reset();
+    const bool isTaken = handle(pressed, key->modifiers());
+    if (isTaken) {
+        m_heldKey = keyText(*pressed, key->modifiers().testFlag(Qt::ShiftModifier));
+    }
+    return isTaken;
+}
+
+bool HotkeyService::handle(const std::optional<QString>& key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & blockingModifiers) {
+        return false;
+    }
+    // Space in a dialog presses its button, keys in an open menu choose items.
+    if (QGuiApplication::modalWindow() || QApplication::activePopupWidget()) {
+        return false;
+    }
+    if (isTextBeingEdited() || !key) {
+        return false;
+    }
+    const auto action = m_actions.constFind(keyText(*key, modifiers.testFlag(Qt::ShiftModifier)));
+    if (action == m_actions.constEnd() || !*action) {
+        return false;
+    }
+    return (*action)();
+}
+
+std::optional<QString> HotkeyService::characters(const QKeyEvent& event)
+{
+    if (!event.text().isEmpty()) {
+        return event.text();
+    }
+    // Some platforms send Escape without its character.
+    if (event.key() == Qt::Key_Escape) {
+        return QStringLiteral("\x1b");
+    }
+    return std::nullopt;
+}
+
+bool HotkeyService::isTextBeingEdited()
+{
+    // Asks the focused object itself, so a text field inside an embedded Qt Quick
+    // scene counts as well as a line edit, a text edit or a spin box. A read-only
+    // field is not being edited.
+    return QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool()
+        && !QInputMethod::queryFocusObject(Qt::ImReadOnly, QVariant()).toBool();
+}
+
+} // namespace vorlane
