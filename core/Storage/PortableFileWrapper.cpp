@@ -1,6 +1,7 @@
 #include "Storage/PortableFileWrapper.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
 #include "Storage/FileReplacement.h"
 
@@ -36,13 +37,6 @@ QString absoluteClean(const QString& path)
 QString childPath(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-// A child key must stay inside its folder when it becomes a path.
-bool isChildName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-        && !name.contains(QChar(u'\0'));
 }
 
 class Descriptor {
@@ -315,7 +309,7 @@ void PortableFileWrapper::writeNode(const QString& path, const QString& original
             if (!child) {
                 continue;
             }
-            if (!isChildName(name)) {
+            if (!isSinglePathComponent(name)) {
                 throw FileError::fromErrno(EINVAL, childPath(path, name), FileError::Access::writing);
             }
             child->writeNode(childPath(path, name), original);

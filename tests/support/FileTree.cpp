@@ -55,4 +55,20 @@ QStringList entries(const QString& folder)
     return names;
 }
 
+RedirectedTempPath::RedirectedTempPath()
+    : m_previous(qgetenv("TMPDIR"))
+    , m_hadPrevious(qEnvironmentVariableIsSet("TMPDIR"))
+{
+    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+}
+
+RedirectedTempPath::~RedirectedTempPath()
+{
+    if (m_hadPrevious) {
+        qputenv("TMPDIR", m_previous);
+    } else {
+        qunsetenv("TMPDIR");
+    }
+}
+
 } // namespace vorlane::test

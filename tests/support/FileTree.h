@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -17,5 +18,23 @@ std::map<QString, QByteArray> snapshot(const QString& folder);
 
 // The entries of folder (names only, hidden ones included), sorted.
 QStringList entries(const QString& folder);
+
+// Points the system's temporary folder (QDir::tempPath, through TMPDIR) at a
+// fresh folder for the lifetime of the object, so that code that writes there
+// can be checked and leaves nothing behind.
+class RedirectedTempPath {
+public:
+    RedirectedTempPath();
+    ~RedirectedTempPath();
+    RedirectedTempPath(const RedirectedTempPath&) = delete;
+    RedirectedTempPath& operator=(const RedirectedTempPath&) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
 
 } // namespace vorlane::test

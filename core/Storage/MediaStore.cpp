@@ -1,0 +1,236 @@
+#include "Storage/MediaStore.h"
+
+#include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
+#include "Foundation/Uuid.h"
+#include "Storage/MediaError.h"
+#include "Storage/WebArchiveUnpacker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QUuid>
+
+#include <algorithm>
+#include <utility>
+
+namespace vorlane {
+namespace {
+
+constexpr int archiveContentDepth = 3;
+
+QString lastPathComponent(const QString& path)
+{
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+// The part after the last dot; none for a name whose only dot leads it
+// (".htaccess" has no extension).
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString withoutExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// A relative path inside a folder: every component names an item in its
+// folder, so the path can neither start at the root nor climb out.
+bool isInsideRelativePath(const QString& path)
+{
+    const QStringList components = path.split(QLatin1Char('/'));
+    return std::all_of(components.cbegin(), components.cend(), [](const QString& component) { return isSinglePathComponent(component); });
+}
+
+bool containsLink(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString newWebFolder(const QString& name)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/Vorlane-Web/") + uuidText(QUuid::createUuid()) + QLatin1Char('/') + name;
+    if (!QDir().mkpath(folder)) {
+        throw FileError(FileError::Kind::writeFailed, folder);
+    }
+    return folder;
+}
+
+WebPage newWebPage(WebPage::Source source)
+{
+    WebPage page;
+    page.source = std::move(source);
+    return page;
+}
+
+} // namespace
+
+MediaStore::MediaStore(std::map<QString, PortableFileWrapper::Ptr> files)
+    : files(std::move(files))
+{
+}
+
+void MediaStore::registerItem(const QString& source, const QString& name)
+{
+    PortableFileWrapper::Ptr wrapper = PortableFileWrapper::fromPath(source);
+    wrapper->preferredFilename = name;
+    files[name] = std::move(wrapper);
+    pendingSources[name] = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+    sessionFiles.insert(name);
+}
+
+Medium MediaStore::add(const QString& path, const WebArchiveUnpacker& unpacker)
+{
+    if (QFileInfo(path).isDir()) {
+        return addWebFolder(path);
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (type.isValid() && !type.isDefault()) {
+        if (type.inherits(QStringLiteral("text/html"))) {
+            return addWebFile(path);
+        }
+        if (type.inherits(QStringLiteral("application/zip"))) {
+            return addWebArchive(path, unpacker);
+        }
+        if (const auto kind = Medium::kindOf(type)) {
+            return add(path, *kind);
+        }
+    }
+    throw MediaError::unsupportedType(lastPathComponent(path));
+}
+
+Medium MediaStore::add(const QString& path, Medium::Kind kind)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString displayName = lastPathComponent(path);
+    const QString name = uuidText(id) + QLatin1Char('.') + extensionOf(displayName).toLower();
+    registerItem(path, name);
+    return Medium{id, kind, name, displayName};
+}
+
+Medium MediaStore::add(const QByteArray& contents, const QString& displayName, Medium::Kind kind)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString name = uuidText(id) + QLatin1Char('.') + extensionOf(displayName).toLower();
+    PortableFileWrapper::Ptr wrapper = PortableFileWrapper::regularFile(contents);
+    wrapper->preferredFilename = name;
+    files[name] = std::move(wrapper);
+    sessionFiles.insert(name);
+    return Medium{id, kind, name, displayName};
+}
+
+Medium MediaStore::addWebFolder(const QString& folder, const std::optional<QString>& entry)
+{
+    const QString folderName = lastPathComponent(folder);
+    if (containsLink(folder)) {
+        throw MediaError::webFolderContainsLink(folderName);
+    }
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const std::optional<QString> page = entry ? entry : WebPage::entryFile(names);
+    if (!page || !isInsideRelativePath(*page) || !QFileInfo::exists(QDir(folder).filePath(*page))) {
+        throw MediaError::noWebEntry(folderName);
+    }
+    const QUuid id = QUuid::createUuid();
+    const QString name = uuidText(id) + QStringLiteral(".web");
+    registerItem(folder, name);
+    return Medium{id, Medium::Kind::web, name, folderName, newWebPage(WebPage::Package{*page})};
+}
+
+Medium MediaStore::addWebFile(const QString& htmlFile)
+{
+    const QString fileName = lastPathComponent(htmlFile);
+    const QString folder = newWebFolder(withoutExtension(fileName));
+    const QString copy = QDir(folder).filePath(fileName);
+    if (!QFile::copy(htmlFile, copy)) {
+        if (!QFileInfo::exists(htmlFile)) {
+            throw FileError(FileError::Kind::notFound, htmlFile);
+        }
+        throw FileError(FileError::Kind::writeFailed, copy);
+    }
+    Medium medium = addWebFolder(folder, fileName);
+    medium.displayName = fileName;
+    return medium;
+}
+
+Medium MediaStore::addWebArchive(const QString& archive, const WebArchiveUnpacker& unpacker)
+{
+    const QString fileName = lastPathComponent(archive);
+    const QString name = withoutExtension(fileName);
+    const QString folder = newWebFolder(name);
+    if (!unpacker.unpack(archive, folder)) {
+        throw MediaError::unreadableWebArchive(fileName);
+    }
+    Medium medium = addWebFolder(WebPage::contentRoot(folder, archiveContentDepth));
+    medium.displayName = name;
+    return medium;
+}
+
+Medium MediaStore::addLivePage(const QUrl& url) const
+{
+    if (!WebPage::isAllowedLiveURL(url)) {
+        throw MediaError::unsupportedWebAddress(url.toString(QUrl::FullyEncoded));
+    }
+    const QString host = url.host(QUrl::FullyEncoded);
+    const QString displayName = host.isEmpty() ? url.toString(QUrl::FullyEncoded) : host;
+    return Medium{QUuid::createUuid(), Medium::Kind::web, QString(), displayName, newWebPage(WebPage::Live{url})};
+}
+
+std::optional<QString> MediaStore::url(const Medium& medium, const std::optional<QString>& package) const
+{
+    if (const auto source = pendingSources.find(medium.fileName); source != pendingSources.end()) {
+        return source->second;
+    }
+    if (!package) {
+        return std::nullopt;
+    }
+    return medium.filePath(QDir(*package).filePath(QStringLiteral("Media")));
+}
+
+std::optional<MediaStore::PageLocation> MediaStore::pageLocation(const Medium& medium, const std::optional<QString>& package) const
+{
+    if (!medium.web) {
+        return std::nullopt;
+    }
+    if (const auto* live = std::get_if<WebPage::Live>(&medium.web->source)) {
+        return PageLocation{live->url, std::nullopt};
+    }
+    const QString& entry = std::get<WebPage::Package>(medium.web->source).entry;
+    const std::optional<QString> folder = url(medium, package);
+    if (!folder || !isInsideRelativePath(entry)) {
+        return std::nullopt;
+    }
+    return PageLocation{QUrl::fromLocalFile(QDir(*folder).filePath(entry)), folder};
+}
+
+PortableFileWrapper::Ptr MediaStore::folderWrapper(const std::vector<Medium>& media) const
+{
+    std::set<QString> names = sessionFiles;
+    for (const Medium& medium : media) {
+        if (!medium.fileName.isEmpty()) {
+            names.insert(medium.fileName);
+        }
+    }
+    PortableFileWrapper::Children children;
+    for (const QString& name : names) {
+        if (const auto file = files.find(name); file != files.end()) {
+            children.emplace(name, file->second);
+        }
+    }
+    return PortableFileWrapper::directory(std::move(children));
+}
+
+} // namespace vorlane
