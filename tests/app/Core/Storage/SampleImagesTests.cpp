@@ -1,0 +1,25 @@
+#include "Core/Storage/SampleImages.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+TEST(SampleImagesTest, BothPicturesAreShippedAsJpeg)
+{
+    for (const char* name : {"beispiel-buehne", "beispiel-lounge"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = bundledSampleImage(QString::fromLatin1(name), QStringLiteral("jpg"));
+        ASSERT_TRUE(bytes);
+        EXPECT_TRUE(bytes->startsWith("\xFF\xD8\xFF"));
+        const QImage image = QImage::fromData(*bytes, "JPG");
+        EXPECT_EQ(image.size(), QSize(1920, 1080));
+    }
+    EXPECT_EQ(bundledSampleImage(QStringLiteral("beispiel-buehne"), QStringLiteral("png")), std::nullopt);
+    EXPECT_EQ(bundledSampleImage(QStringLiteral("fehlt"), QStringLiteral("jpg")), std::nullopt);
+}
+
+} // namespace
+} // namespace vorlane
