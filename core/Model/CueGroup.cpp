@@ -22,6 +22,19 @@ std::optional<qint64> CueGroup::ModeField::repeatCount() const
     return std::nullopt;
 }
 
+CueGroup CueGroup::empty(const QUuid& id, const QString& name)
+{
+    return CueGroup{id, name, id, id};
+}
+
+CueGroup CueGroup::emptied() const
+{
+    CueGroup group = *this;
+    group.firstCueID = id;
+    group.lastCueID = id;
+    return group;
+}
+
 void encode(JsonWriter& out, const CueGroup::Mode& mode)
 {
     if (const auto* repeat = std::get_if<CueGroup::RepeatCount>(&mode)) {

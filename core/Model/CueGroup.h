@@ -64,6 +64,12 @@ struct CueGroup {
     bool isCollapsed = false;
     bool isShuffled = false;
 
+    // A group that covers no cues names itself as both bounds, an id that no cue
+    // has; it stays in the list so that its settings survive.
+    static CueGroup empty(const QUuid& id, const QString& name);
+    CueGroup emptied() const;
+    bool isEmpty() const { return firstCueID == id && lastCueID == id; }
+
     friend bool operator==(const CueGroup&, const CueGroup&) = default;
 };
 

@@ -118,5 +118,30 @@ TEST(CueGroupTest, ModeNeedsExactlyOneCaseKey)
         DecodingError::Kind::dataCorrupted);
 }
 
+TEST(CueGroupTest, EmptyGroupNamesItselfAsBothBounds)
+{
+    const CueGroup empty = CueGroup::empty(kGroup, QStringLiteral("Leer"));
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.firstCueID, kGroup);
+    EXPECT_EQ(empty.lastCueID, kGroup);
+    EXPECT_EQ(empty.crossfade.value(), 0.5);
+    EXPECT_EQ(empty.mode.value(), CueGroup::Mode(CueGroup::Loop{}));
+
+    CueGroup settled = group();
+    settled.crossfade = 2.0;
+    settled.isShuffled = true;
+    EXPECT_FALSE(settled.isEmpty());
+    const CueGroup emptied = settled.emptied();
+    EXPECT_TRUE(emptied.isEmpty());
+    EXPECT_EQ(emptied.crossfade.value(), 2.0);
+    EXPECT_TRUE(emptied.isShuffled);
+    EXPECT_EQ(emptied.name, settled.name);
+
+    // One bound on the group's own id is not enough.
+    CueGroup half = group();
+    half.firstCueID = kGroup;
+    EXPECT_FALSE(half.isEmpty());
+}
+
 } // namespace
 } // namespace vorlane

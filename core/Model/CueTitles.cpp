@@ -1,0 +1,84 @@
+#include "Model/CueTitles.h"
+
+#include "Foundation/Clamped.h"
+#include "Foundation/Tr.h"
+#include "Model/Project.h"
+
+#include <cmath>
+
+namespace vorlane {
+
+namespace {
+
+// Space separators and tabs, but not line breaks: a name that ends in a line
+// break keeps it.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+// A level read from a file may hold any value; the title shows it as the
+// editor would after clamping, so the number is always a sane percentage.
+QString percent(double level)
+{
+    return QString::number(std::llround(clampedTo(level, 0.0, 1.0) * 100.0));
+}
+
+} // namespace
+
+QString cueLabel(const Project& project, const QUuid& cueID)
+{
+    const Cue* cue = project.cue(cueID);
+    if (!cue) {
+        return vtr("Cue ?");
+    }
+    QString label = cue->name;
+    if (label.isEmpty() && cue->mediumID) {
+        if (const Medium* medium = project.medium(*cue->mediumID)) {
+            label = medium->displayName;
+        }
+    }
+    return trimmedBlanks(vtr("Cue %1 %2").arg(cue->number, label));
+}
+
+QString title(const Project& project, const CueAction& action)
+{
+    if (const StopAction* stop = action.stop()) {
+        if (!stop->target) {
+            return vtr("Stopp – kein Ziel");
+        }
+        if (const auto* cue = std::get_if<StopAction::Cue>(&*stop->target)) {
+            return vtr("Stopp %1").arg(cueLabel(project, cue->id));
+        }
+        const OutputDefinition* output = project.output(std::get<StopAction::Output>(*stop->target).id);
+        return vtr("Stopp %1").arg(output ? output->name : QStringLiteral("?"));
+    }
+    const FadeAction& fade = *action.fade();
+    const QString target = fade.targetCueID ? cueLabel(project, *fade.targetCueID) : vtr("kein Ziel");
+    QStringList parts;
+    if (fade.volume) {
+        parts.append(vtr("Ton %1 %").arg(percent(*fade.volume)));
+    }
+    if (fade.opacity) {
+        parts.append(vtr("Bild %1 %").arg(percent(*fade.opacity)));
+    }
+    if (fade.stopsTarget) {
+        parts.append(vtr("Stopp"));
+    }
+    return vtr("Fade %1 → %2").arg(target, parts.join(QStringLiteral(", ")));
+}
+
+} // namespace vorlane

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Model/ClockStyle.h"
+#include "Model/Cue.h"
+#include "Model/CueGroup.h"
+#include "Model/Medium.h"
+#include "Model/OutputDefinition.h"
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace vorlane {
+class JsonReader;
+class JsonWriter;
+
+// One structural problem of a project's groups or outputs.
+struct ProjectIssue {
+    // The group's first or last cue id names no cue.
+    struct GroupBoundsMissing {
+        QUuid groupID;
+        friend bool operator==(const GroupBoundsMissing&, const GroupBoundsMissing&) = default;
+    };
+    // The group's last cue stands before its first.
+    struct GroupReversed {
+        QUuid groupID;
+        friend bool operator==(const GroupReversed&, const GroupReversed&) = default;
+    };
+    // Two groups share at least one cue.
+    struct GroupsOverlap {
+        QUuid earlierGroupID;
+        QUuid laterGroupID;
+        friend bool operator==(const GroupsOverlap&, const GroupsOverlap&) = default;
+    };
+    // The cue's output id names no output.
+    struct OutputMissing {
+        QUuid cueID;
+        friend bool operator==(const OutputMissing&, const OutputMissing&) = default;
+    };
+
+    std::variant<GroupBoundsMissing, GroupReversed, GroupsOverlap, OutputMissing> issue;
+
+    friend bool operator==(const ProjectIssue&, const ProjectIssue&) = default;
+};
+
+// The indices of the cues a group covers, both included.
+struct CueRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+
+    bool contains(std::size_t index) const { return first <= index && index <= last; }
+    bool overlaps(const CueRange& other) const { return first <= other.last && other.first <= last; }
+    friend bool operator==(const CueRange&, const CueRange&) = default;
+};
+
+// The document value: everything a project file holds. Lookups of ids that
+// name nothing give none; edits that name nothing change nothing.
+struct Project {
+    static constexpr qint64 currentSchemaVersion = 5;
+
+    // No media, cues or groups, and one output "Ausgang 1".
+    Project();
+
+    // Every project in memory holds the current version; the file writer writes
+    // requiredSchemaVersion() in its place.
+    qint64 schemaVersion = currentSchemaVersion;
+    std::vector<Medium> media; // in display order
+    std::vector<Cue> cues; // in playing order; a cue's index is its position everywhere
+    std::vector<CueGroup> groups;
+    std::vector<OutputDefinition> outputs;
+
+    // The first item with the id, or nullptr. Valid until the list changes.
+    const Medium* medium(const QUuid& id) const;
+    const Cue* cue(const QUuid& id) const;
+    std::optional<std::size_t> cueIndex(const QUuid& id) const;
+    const OutputDefinition* output(const QUuid& id) const;
+
+    // The cues a group covers; none for an empty group, a bound that names no
+    // cue, or a last cue that stands before the first.
+    std::optional<CueRange> cueRange(const CueGroup& group) const;
+    // The first group whose range holds the cue, or nullptr.
+    const CueGroup* groupContaining(const QUuid& cueID) const;
+    // The ids of the set that name media, in the order of the media list.
+    std::vector<QUuid> orderedMediumIDs(const QSet<QUuid>& ids) const;
+    // One entry per scheduled cue, in cue order, named by the cue's name, else
+    // its medium's display name, else empty.
+    std::vector<ScheduledEntry> scheduledEntries() const;
+
+    // The largest cue number that is a number as a whole text, rounded down;
+    // 0 when there is none. Numbers that are not finite or lie outside the
+    // 64-bit range are not counted.
+    qint64 highestCueNumber() const;
+    // highestCueNumber() + 1 as text; at the top of the range it stays there.
+    QString nextCueNumber() const;
+
+    // How long the cue runs: a control cue its fade, a cue without medium 0, a
+    // still its still duration, else from the in point to the out point or the
+    // medium's end (never negative); none when the end is not known.
+    std::optional<double> duration(const Cue& cue, std::optional<double> mediaLength) const;
+    // A control cue whose target is not set or names nothing in the project.
+    bool hasMissingTarget(const Cue& cue) const;
+    // The lowest file format that holds the project: 5 with a web medium, 4 with
+    // an output off its default surface, 3 with a control cue, else 2.
+    qint64 requiredSchemaVersion() const;
+    // Group problems in group order, then missing outputs in cue order.
+    std::vector<ProjectIssue> validationIssues() const;
+
+    // Changes the web page of the first medium with the id in place; nothing
+    // when there is no such medium or it has no web page.
+    template <class Change>
+    void editWebPage(const QUuid& mediumID, Change&& change);
+    // Removes the media, clears fallback images that named them and removes the
+    // cues that showed them. Image layers keep their ids.
+    void removeMedia(const QSet<QUuid>& ids);
+    // Removes the cues; every group keeps its place, its bounds moving to the
+    // remaining cues of its range, or becoming empty when none remain.
+    void removeCues(const QSet<QUuid>& ids);
+
+    friend bool operator==(const Project&, const Project&) = default;
+};
+
+template <class Change>
+void Project::editWebPage(const QUuid& mediumID, Change&& change)
+{
+    for (Medium& item : media) {
+        if (item.id == mediumID) {
+            if (item.web) {
+                WebPage page = *item.web;
+                change(page);
+                item.web = std::move(page);
+            }
+            return;
+        }
+    }
+}
+
+// The root object: "schemaVersion" is written as the project holds it (the
+// codec decides what a file gets). Absent lists read as empty, an absent
+// "outputs" as one new output.
+void encode(JsonWriter& out, const Project& project);
+Project decodeProject(const JsonReader& in); // throws DecodingError
+
+} // namespace vorlane
