@@ -1,0 +1,49 @@
+#include "Storage/ProjectCodec.h"
+
+#include "Foundation/Json.h"
+#include "Storage/FormatOneConversion.h"
+#include "Storage/ProjectError.h"
+
+namespace vorlane::ProjectCodec {
+
+namespace {
+
+qint64 headerVersion(const QJsonValue& root)
+{
+    return JsonReader(root).integer("schemaVersion");
+}
+
+} // namespace
+
+Project decode(const QByteArray& bytes)
+{
+    QJsonValue root = JsonReader::parse(bytes);
+    const qint64 version = headerVersion(root);
+    if (version >= 6) {
+        throw ProjectError::newerSchema(version);
+    }
+    if (version < 1) {
+        throw ProjectError::unsupportedSchema(version);
+    }
+    if (version == 1) {
+        root = JsonReader::parse(convertFormatOne(bytes));
+    }
+    Project project = decodeProject(JsonReader(root));
+    project.schemaVersion = Project::currentSchemaVersion;
+    return project;
+}
+
+QByteArray encode(const Project& project)
+{
+    JsonWriter out;
+    vorlane::encode(out, project);
+    out.set("schemaVersion", project.requiredSchemaVersion());
+    return jsonBytesPretty(out.value());
+}
+
+qint64 schemaVersion(const QByteArray& bytes)
+{
+    return headerVersion(JsonReader::parse(bytes));
+}
+
+} // namespace vorlane::ProjectCodec

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Model/Project.h"
+
+#include <QByteArray>
+
+namespace vorlane::ProjectCodec {
+
+// Reads a project file. The schema version is checked before anything else:
+// 6 and above fail as ProjectError::newerSchema even when the rest would not
+// decode, 0 and below as unsupportedSchema, 1 is converted from format 1 first.
+// The project returned holds the current version whatever the file said.
+// Throws DecodingError, ProjectError.
+Project decode(const QByteArray& bytes);
+
+// Writes a project file: pretty-printed, keys sorted, labelled with the lowest
+// schema version that holds the project. Throws EncodingError.
+QByteArray encode(const Project& project);
+
+// The file's "schemaVersion" as it stands, without a range check. Throws
+// DecodingError.
+qint64 schemaVersion(const QByteArray& bytes);
+
+} // namespace vorlane::ProjectCodec
