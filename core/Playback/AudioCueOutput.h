@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Model/PlayableMedium.h"
+#include "Model/PlaybackSettings.h"
+
+#include <QUuid>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace vorlane {
+
+// What one sound cue plays.
+struct AudioCuePlayback {
+    QUuid cueID;
+    PlayableMedium item;
+    qint64 step = 0; // the engine step of this start
+    PlaybackSettings playback;
+
+    friend bool operator==(const AudioCuePlayback&, const AudioCuePlayback&) = default;
+};
+
+// Where the engine's sound goes: the application's audio cue players, or the
+// dry run's simulated output. Keeps one sound per cue id. All calls come from
+// the main thread; none fails.
+class AudioCueOutput {
+public:
+    virtual ~AudioCueOutput() = default;
+
+    // Starts the cue's sound now, replacing (without a fade) one that is still
+    // sounding for the same cue. Calls `onFinish` once, on the main thread, when
+    // the sound has played to its end by itself; stopping is not an end. The
+    // engine ignores calls that come late or belong to a replaced start.
+    virtual void play(const AudioCuePlayback& playback, std::function<void()> onFinish) = 0;
+    // Applies new settings to a playing cue; a cue that is not playing is ignored.
+    virtual void update(const QUuid& cueID, const PlaybackSettings& playback) = 0;
+    // Fades the cue out over `fadeOut` seconds and ends it.
+    virtual void stop(const QUuid& cueID, double fadeOut) = 0;
+    // Pauses (true) or resumes every sound.
+    virtual void setPaused(bool paused) = 0;
+    // Pauses or resumes the sound of one cue.
+    virtual void setPaused(bool paused, const QUuid& cueID) = 0;
+};
+
+} // namespace vorlane
