@@ -33,7 +33,21 @@ struct Rect {
     constexpr double maxX() const { return std::max(x, x + width); }
     constexpr double minY() const { return std::min(y, y + height); }
     constexpr double maxY() const { return std::max(y, y + height); }
-    constexpr Rect standardized() const { return Rect{minX(), minY(), maxX() - minX(), maxY() - minY()}; }
+    // A negative side is flipped; other values stay exactly as stored (x + width
+    // - x need not give width back).
+    constexpr Rect standardized() const
+    {
+        Rect result = *this;
+        if (width < 0.0) {
+            result.x += width;
+            result.width = -width;
+        }
+        if (height < 0.0) {
+            result.y += height;
+            result.height = -height;
+        }
+        return result;
+    }
     // All four values finite.
     bool isFinite() const;
     // True when other lies inside this rectangle, edges included. Exact: no

@@ -49,6 +49,17 @@ TEST(RectTest, EqualityIsExact)
     EXPECT_EQ((Rect{1, 0, -1, 1}).standardized(), (Rect{0, 0, 1, 1}));
 }
 
+TEST(RectTest, StandardizingKeepsPositiveSidesExact)
+{
+    // 0.5 + 0.05 - 0.5 is not 0.05 in doubles: recomputing the side from the
+    // edges would change a stored region by a rounding step.
+    const Rect rects[] = {{0.5, 0, 0.05, 1}, {0.95, 0.95, 0.05, 0.05}, {0.1, 0.2, 0.3, 0.4}};
+    for (const Rect& rect : rects) {
+        EXPECT_EQ(rect.standardized(), rect);
+    }
+    EXPECT_EQ((Rect{0.5, 1, -0.25, -1}).standardized(), (Rect{0.25, 0, 0.25, 1}));
+}
+
 TEST(RectTest, FileFormIsOriginThenSize)
 {
     const Rect rect{0.25, 0.5, 0.75, -1};
