@@ -23,6 +23,15 @@ Rect OutputSegment::effectiveRegion() const
     return fullRegion;
 }
 
+void OutputSegment::setEdgeOverlap(const EdgeOverlap& value)
+{
+    if (value.isZero()) {
+        overlap.reset();
+    } else {
+        overlap = value;
+    }
+}
+
 Rect OutputSegment::surfaceFrame(Size size) const
 {
     const Rect r = effectiveRegion();
@@ -113,16 +122,6 @@ OutputSurface OutputSurface::single(const QUuid& segmentID)
         {OutputSegment{segmentID, QString(), OutputSegment::fullRegion, {}, std::nullopt}}, std::nullopt, std::nullopt};
 }
 
-QHash<QUuid, Rect> OutputSurface::displayRegions() const
-{
-    QHash<QUuid, Rect> regions;
-    for (const OutputSegment& segment : segments) {
-        if (!regions.contains(segment.id)) {
-            regions.insert(segment.id, segment.effectiveRegion());
-        }
-    }
-    return regions;
-}
 
 std::vector<int> FrameRateCheck::distinctRates() const
 {

@@ -5,11 +5,13 @@
 #include "Model/CornerPin.h"
 #include "Model/Geometry.h"
 #include "Model/SoftEdge.h"
+#include "Model/SurfaceTemplate.h"
 
 #include <QHash>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -68,6 +70,12 @@ struct OutputSegment {
     std::vector<DeviceCalibration> calibrations; // at most one per device, as setCornerPin keeps it
     std::optional<EdgeOverlap> overlap; // none: zero on every edge
 
+    // The overlap, zero when none is stored. Setting zero stores none, so a
+    // segment without overlap carries no "overlap" key; other values are stored
+    // as given.
+    EdgeOverlap edgeOverlap() const { return overlap.value_or(EdgeOverlap::zero); }
+    void setEdgeOverlap(const EdgeOverlap& value);
+
     // The stored region when its width and height are above 0, its values finite
     // and it lies inside the unit square (edges included), in standardised form;
     // otherwise fullRegion.
@@ -102,9 +110,17 @@ private:
 
 // The geometry of one output over its devices. Segment ids are unique within a
 // surface; the first segment is the primary one.
+//
+// Every operation reads segments through their effective region (except the
+// template recognition, which compares stored regions) and never fails: an
+// unknown segment id changes nothing and gives empty or zero results.
 struct OutputSurface {
     // Assumed wherever no screen is routed.
     static constexpr PixelSize defaultDeviceSize{1920, 1080};
+    // Moves and resizes snap to 1/120 of the surface per axis.
+    static constexpr double snapStep = 1.0 / 120.0;
+    // No segment is made smaller than this share of the surface per axis.
+    static constexpr double minimumSegmentSize = 0.05;
 
     std::optional<PixelSize> size; // content canvas of a wall or blend; none for a single device
     SurfaceKind kind = SurfaceKind::single;
@@ -115,12 +131,80 @@ struct OutputSurface {
     // One device showing the whole output through one segment with the given id.
     static OutputSurface single(const QUuid& segmentID);
 
-    // Segment id to the region its device shows. For now every segment shows its
-    // effective region; wall and blend compensation are not applied yet. With two
+    // The template whose cells the stored regions match (within 1e-6), else free.
+    SurfaceTemplate surfaceTemplate() const;
+    // Lays the segments out on the template's cells: existing segments keep id,
+    // name, calibrations and overlap, missing ones are made with ids from newID,
+    // extra ones are dropped, empty names become "Gerät n". The canvas becomes the
+    // device size times the grid; a single device becomes a video wall. A blend
+    // gets its default overlaps, a wall its default bezel when it has none. Free
+    // changes nothing.
+    void apply(SurfaceTemplate surfaceTemplate, PixelSize deviceSize,
+        const std::function<QUuid()>& newID = [] { return QUuid::createUuid(); });
+    // Back to one device: the first segment (or a new one with primaryID) covers
+    // the whole surface, unnamed and without overlap, and keeps its calibrations.
+    void makeSingle(const QUuid& primaryID);
+    // Appends a half-size segment "Gerät n" at the top left; returns id.
+    QUuid addSegment(const QUuid& id);
+    // The last segment cannot be removed.
+    void removeSegment(const QUuid& id);
+    // Snaps the origin and keeps the segment, at its effective size, inside the surface.
+    void moveSegment(const QUuid& id, Point origin);
+    // Snaps the size and holds it to minimumSegmentSize … the room up to the
+    // right or bottom edge. A segment closer to that edge than the minimum size
+    // is moved in so that the minimum size still fits.
+    void resizeSegment(const QUuid& id, Size size);
+    // The name exactly as given.
+    void renameSegment(const QUuid& id, const QString& name);
+
+    // Segment id to the region its device shows: the wall's picture spread over
+    // the bezel gaps, or the blend's picture folded into the overlaps. With two
     // segments of one id (only from a hand-edited file) the first keeps its entry.
     QHash<QUuid, Rect> displayRegions() const;
+    // The canvas after compensation, rounded to whole pixels; none without size.
+    std::optional<PixelSize> compensatedSize() const;
+    // A wall's bezel gap in canvas pixels (also used for vertical seams); 0 for
+    // other kinds, without an active bezel or without segments.
+    double gapPixels() const;
+    // seamOffsets with the same gap at every seam.
+    static std::vector<double> gapOffsets(const std::vector<double>& starts, const std::vector<double>& ends, double gap);
+    // How far each segment's start moves along one axis: by the largest
+    // accumulated offset of the segments ending at or before it, plus
+    // gap(j, i) where segment j ends exactly where segment i starts (within 1e-6).
+    // starts and ends have one entry per segment.
+    static std::vector<double> seamOffsets(const std::vector<double>& starts, const std::vector<double>& ends,
+        const std::function<double(size_t j, size_t i)>& gap);
+
+    // The segments touching the given one at that edge and sharing more than
+    // 1e-6 along it, in segment order (corner contact is no neighbourhood).
+    std::vector<OutputSegment> neighbors(const QUuid& id, SegmentEdge edge) const;
+    // The blend overlap a segment really gets, each edge clamped to 0…0.5: a seam's
+    // value is the one stored on the right (lower) segment's left (top) edge, and
+    // an edge without neighbour never blends. Zero unless a projector blend.
+    EdgeOverlap effectiveOverlap(const QUuid& id) const;
+    // Sets the clamped value on that edge of the segment and on the opposite edge
+    // of its neighbours there, so both sides of the seam stay in step.
+    void setOverlap(double value, SegmentEdge edge, const QUuid& id);
+    // Sets the value on every seam, on both sides.
+    void setAllOverlaps(double value);
+    // Gives a new blend its default curve and every seam without overlap the
+    // default overlap; overlaps already set stay.
+    void prepareProjectorBlend();
+    // The brightness mask of a blended segment; none unless it really blends.
+    std::optional<SoftEdgeMask> softEdgeMask(const QUuid& id) const;
 
     friend bool operator==(const OutputSurface&, const OutputSurface&) = default;
+
+private:
+    struct Layout {
+        std::vector<Rect> regions; // parallel to segments
+        Size scale{1.0, 1.0}; // how much the canvas grows (walls) or shrinks (blends)
+    };
+    Layout compensatedLayout() const;
+    Layout overlapLayout() const;
+    const OutputSegment* segment(const QUuid& id) const;
+    OutputSegment* segment(const QUuid& id);
+    bool hasNeighbor(const QUuid& id, SegmentEdge edge) const;
 };
 
 // The refresh rates in whole Hz of the devices that show one output's segments.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 namespace vorlane {
 class JsonReader;
@@ -73,7 +74,40 @@ struct SoftEdge {
     double curve = 2.0;
     double gamma = 2.2;
 
+    // The share of light this projector gives at position t of a band (0 at the
+    // segment's outer border, 1 at the inner end of the band). The two
+    // projectors of a seam always add up to full light: lightShare(t) +
+    // lightShare(1 - t) = 1. t is held to 0…1, a non-finite t gives 0.
+    double lightShare(double t) const;
+    // The picture value that, after the display's gamma, gives lightShare(t).
+    double factor(double t) const;
+
     friend bool operator==(const SoftEdge&, const SoftEdge&) = default;
+};
+
+// One stop of an edge's gradient: position across the band and picture value.
+struct RampStop {
+    double location = 0.0;
+    double value = 0.0;
+    friend bool operator==(const RampStop&, const RampStop&) = default;
+};
+
+// The brightness mask of one blended segment: how its picture fades out in the
+// bands it shares with its neighbours.
+struct SoftEdgeMask {
+    EdgeOverlap overlap;
+    SoftEdge softEdge;
+
+    bool isActive() const { return !overlap.isZero(); }
+    // The brightness factor 0…1 at a point of the segment in its own unit
+    // coordinates (y down): the product of the factors of the edges whose band
+    // holds the point; 1 outside every band.
+    double value(double x, double y) const;
+    // The stops of one edge's gradient from the outer border (0) to the inner end
+    // of the band (1), evenly spaced; at least the two ends.
+    std::vector<RampStop> rampStops(int count) const;
+
+    friend bool operator==(const SoftEdgeMask&, const SoftEdgeMask&) = default;
 };
 
 // Every key is required when reading, nothing is clamped; all are always written.
