@@ -121,8 +121,42 @@ struct Project {
     // remaining cues of its range, or becoming empty when none remain.
     void removeCues(const QSet<QUuid>& ids);
 
+    // Output edits. Like every edit they never fail: an id that names no output
+    // changes nothing.
+    //
+    // Appends an output named "Ausgang n" with the lowest n whose name no output
+    // carries, on its default surface, and returns its id.
+    QUuid addOutput();
+    // The name trimmed of white space and line breaks at both ends; an empty
+    // result keeps the old name. Names need not be unique.
+    void renameOutput(const QUuid& id, const QString& name);
+    // The last output cannot be removed.
+    bool canRemoveOutput() const { return outputs.size() > 1; }
+    // Removes the output; its cues play on the first remaining output from now
+    // on. Control cues that target it and the routing of its segments stay.
+    void removeOutput(const QUuid& id);
+    // Changes the surface of the first output with the id in place; every
+    // surface edit of the output setup goes through here.
+    template <class Change>
+    void updateSurface(const QUuid& outputID, Change&& change);
+    // Stores a device's pin on one segment of the first output with the id (none:
+    // its primary segment); see OutputDefinition::setCornerPin.
+    void setCornerPin(const CornerPin& pin, const QUuid& outputID, const std::optional<QUuid>& segment,
+        const ScreenIdentity& device);
+
     friend bool operator==(const Project&, const Project&) = default;
 };
+
+template <class Change>
+void Project::updateSurface(const QUuid& outputID, Change&& change)
+{
+    for (OutputDefinition& output : outputs) {
+        if (output.id == outputID) {
+            change(output.surface);
+            return;
+        }
+    }
+}
 
 template <class Change>
 void Project::editWebPage(const QUuid& mediumID, Change&& change)
