@@ -3,6 +3,7 @@
 #include "Foundation/FileError.h"
 #include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
+#include "Model/Project.h"
 #include "Storage/MediaError.h"
 #include "Storage/WebArchiveUnpacker.h"
 
@@ -194,10 +195,15 @@ std::optional<QString> MediaStore::url(const Medium& medium, const std::optional
     if (const auto source = pendingSources.find(medium.fileName); source != pendingSources.end()) {
         return source->second;
     }
-    if (!package) {
+    if (!package || !medium.hasFile()) {
         return std::nullopt;
     }
-    return medium.filePath(QDir(*package).filePath(QStringLiteral("Media")));
+    // Plain joining: this runs for every cue whenever a show is compiled.
+    QString path = *package;
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    return path + QStringLiteral("Media/") + medium.fileName;
 }
 
 std::optional<MediaStore::PageLocation> MediaStore::pageLocation(const Medium& medium, const std::optional<QString>& package) const
@@ -214,6 +220,64 @@ std::optional<MediaStore::PageLocation> MediaStore::pageLocation(const Medium& m
         return std::nullopt;
     }
     return PageLocation{QUrl::fromLocalFile(QDir(*folder).filePath(entry)), folder};
+}
+
+std::optional<PlayableMedium> MediaStore::playable(const Medium& medium, const std::optional<QString>& package) const
+{
+    if (medium.kind == Medium::Kind::web) {
+        const std::optional<PageLocation> location = pageLocation(medium, package);
+        if (!location) {
+            return std::nullopt;
+        }
+        std::optional<QUrl> folder;
+        if (location->folder) {
+            folder = QUrl::fromLocalFile(*location->folder);
+        }
+        return PlayableMedium{medium, location->page, folder, std::nullopt};
+    }
+    const std::optional<QString> file = url(medium, package);
+    if (!file) {
+        return std::nullopt;
+    }
+    return PlayableMedium{medium, QUrl::fromLocalFile(*file), std::nullopt, std::nullopt};
+}
+
+MediaStore::LayerContext MediaStore::layerContext(const Project& project)
+{
+    LayerContext context;
+    context.media.reserve(static_cast<qsizetype>(project.media.size()));
+    for (const Medium& medium : project.media) {
+        if (!context.media.contains(medium.id)) {
+            context.media.insert(medium.id, &medium);
+        }
+    }
+    context.schedule = project.scheduledEntries();
+    return context;
+}
+
+std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const
+{
+    return renderLayers(layers, layerContext(project), package);
+}
+
+std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const LayerContext& context, const std::optional<QString>& package) const
+{
+    std::vector<RenderLayer> result;
+    result.reserve(layers.size());
+    for (const Layer& layer : layers) {
+        RenderLayer rendered{layer, std::nullopt, {}};
+        if (const auto* image = std::get_if<Layer::Image>(&layer.content)) {
+            if (const Medium* medium = context.media.value(image->mediumID, nullptr)) {
+                if (const std::optional<QString> file = url(*medium, package)) {
+                    rendered.imageURL = QUrl::fromLocalFile(*file);
+                }
+            }
+        } else if (std::holds_alternative<Layer::Clock>(layer.content)) {
+            rendered.schedule = context.schedule;
+        }
+        result.push_back(std::move(rendered));
+    }
+    return result;
 }
 
 PortableFileWrapper::Ptr MediaStore::folderWrapper(const std::vector<Medium>& media) const

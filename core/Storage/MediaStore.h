@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Model/Layer.h"
 #include "Model/Medium.h"
+#include "Model/PlayableMedium.h"
 #include "Storage/PortableFileWrapper.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <map>
 #include <optional>
@@ -14,6 +18,7 @@
 
 namespace vorlane {
 class WebArchiveUnpacker;
+struct Project;
 
 // The files of a project package's "Media" folder and those added since the
 // document was opened. Adding registers a file under a fresh unique name and
@@ -76,6 +81,24 @@ struct MediaStore {
     };
     // None without web settings, and for an entry path that would leave the folder.
     std::optional<PageLocation> pageLocation(const Medium& medium, const std::optional<QString>& package) const;
+
+    // What players open: the page and its folder for a web page (the fallback
+    // image is resolved by the show), else the medium's file. None when the
+    // medium resolves to nothing.
+    std::optional<PlayableMedium> playable(const Medium& medium, const std::optional<QString>& package) const;
+
+    // A cue's layers ready to draw, in their order: an image layer with its
+    // medium's file (none when the project has no such medium), a clock layer
+    // with the project's scheduled cues.
+    std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const;
+    // The project's media by id (the first of equal ids) and its scheduled
+    // cues, found once for many cues.
+    struct LayerContext {
+        QHash<QUuid, const Medium*> media;
+        std::vector<ScheduledEntry> schedule;
+    };
+    static LayerContext layerContext(const Project& project);
+    std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const LayerContext& context, const std::optional<QString>& package) const;
 
     // The "Media" folder to save: the files that a medium uses or whose names
     // the store has held since opening.

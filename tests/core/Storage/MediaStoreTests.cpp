@@ -2,6 +2,7 @@
 
 #include "Foundation/FileError.h"
 #include "Foundation/Uuid.h"
+#include "Model/Project.h"
 #include "Storage/MediaError.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
@@ -268,6 +269,65 @@ TEST_F(MediaStoreTest, PageLocations)
     EXPECT_EQ(m_store.pageLocation(Medium{QUuid(), Medium::Kind::web, QString(), u("p"), page}, std::nullopt),
               (MediaStore::PageLocation{QUrl(u("https://example.com/a")), std::nullopt}));
     EXPECT_EQ(m_store.pageLocation(Medium{QUuid(), Medium::Kind::image, u("a.png"), u("a")}, package), std::nullopt);
+}
+
+TEST_F(MediaStoreTest, PlayableMediaOpenTheFileOrThePage)
+{
+    const QString package = path("Show.vellamoor");
+    const Medium video{QUuid::createUuid(), Medium::Kind::video, u("clip.mov"), u("Clip")};
+    EXPECT_EQ(m_store.playable(video, package),
+              (PlayableMedium{video, QUrl::fromLocalFile(package + u("/Media/clip.mov")), std::nullopt, std::nullopt}));
+
+    WebPage page;
+    page.source = WebPage::Package{u("index.html")};
+    page.fallbackImageID = video.id;
+    const Medium stored{QUuid::createUuid(), Medium::Kind::web, u("page.web"), u("Seite"), page};
+    EXPECT_EQ(m_store.playable(stored, package),
+              (PlayableMedium{stored, QUrl::fromLocalFile(package + u("/Media/page.web/index.html")),
+                              QUrl::fromLocalFile(package + u("/Media/page.web")), std::nullopt}));
+
+    page.source = WebPage::Live{QUrl(u("https://example.com/"))};
+    const Medium live{QUuid::createUuid(), Medium::Kind::web, QString(), u("example.com"), page};
+    EXPECT_EQ(m_store.playable(live, std::nullopt), (PlayableMedium{live, QUrl(u("https://example.com/")), std::nullopt, std::nullopt}));
+
+    // Nothing to open: unsaved, a web medium without settings, a name leaving the folder.
+    EXPECT_EQ(m_store.playable(video, std::nullopt), std::nullopt);
+    EXPECT_EQ(m_store.playable(Medium{QUuid(), Medium::Kind::web, u("page.web"), u("x")}, package), std::nullopt);
+    EXPECT_EQ(m_store.playable(Medium{QUuid(), Medium::Kind::audio, u("../x.wav"), u("x")}, package), std::nullopt);
+}
+
+TEST_F(MediaStoreTest, RenderLayersResolveImagesAndClockSchedules)
+{
+    const QString package = path("Show.vellamoor");
+    Project project;
+    const Medium logo{QUuid::createUuid(), Medium::Kind::image, u("logo.png"), u("Logo")};
+    project.media = {logo, Medium{logo.id, Medium::Kind::image, u("second.png"), u("Zweites mit gleicher id")}};
+    Cue scheduled(QUuid::createUuid(), u("1"), std::nullopt, std::nullopt);
+    scheduled.name = u("Show");
+    scheduled.schedule = CueSchedule(15 * 60);
+    project.cues = {scheduled};
+
+    const std::vector<Layer> layers = {
+        Layer::image(logo.id),
+        Layer::image(QUuid::createUuid()), // its medium was deleted
+        Layer::clock(ClockStyle()),
+        Layer::text(u("Hallo")),
+        Layer::logo(),
+        Layer::qrCode(u("https://example.com")),
+    };
+    const std::vector<RenderLayer> rendered = m_store.renderLayers(layers, project, package);
+    const std::vector<ScheduledEntry> schedule{{u("Show"), CueSchedule(15 * 60)}};
+    ASSERT_EQ(rendered.size(), layers.size());
+    const std::vector<RenderLayer> expected = {
+        {layers[0], QUrl::fromLocalFile(package + u("/Media/logo.png")), {}},
+        {layers[1], std::nullopt, {}},
+        {layers[2], std::nullopt, schedule},
+        {layers[3], std::nullopt, {}},
+        {layers[4], std::nullopt, {}},
+        {layers[5], std::nullopt, {}},
+    };
+    EXPECT_EQ(rendered, expected);
+    EXPECT_EQ(m_store.renderLayers(layers, project, std::nullopt)[0].imageURL, std::nullopt);
 }
 
 TEST_F(MediaStoreTest, TheMediaFolderKeepsTheSessionsFilesUntilReopened)
