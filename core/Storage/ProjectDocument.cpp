@@ -1,0 +1,66 @@
+#include "Storage/ProjectDocument.h"
+
+#include "Foundation/FileError.h"
+#include "Storage/FileReplacement.h"
+#include "Storage/MediaError.h"
+#include "Storage/ProjectPackage.h"
+
+#include <algorithm>
+
+namespace vorlane {
+
+ProjectDocument::ProjectDocument(const PortableFileWrapper& package)
+{
+    ProjectPackage::Contents contents = ProjectPackage::read(package);
+    project = std::move(contents.project);
+    media = std::move(contents.media);
+    v1Backup = ProjectPackage::v1Backup(package);
+    isConvertedFromFormat1 = ProjectPackage::isFormat1(package);
+}
+
+PortableFileWrapper::Ptr ProjectDocument::fileWrapper() const
+{
+    return ProjectPackage::write(project, media, v1Backup);
+}
+
+ProjectDocument ProjectDocument::open(const QString& packagePath)
+{
+    FileReplacement::recover(packagePath);
+    return ProjectDocument(*PortableFileWrapper::fromPath(packagePath));
+}
+
+void ProjectDocument::save(const QString& packagePath) const
+{
+    fileWrapper()->write(packagePath, PortableFileWrapper::atomic, packagePath);
+}
+
+ProjectDocument::ImportResult ProjectDocument::importMedia(const QStringList& paths, qsizetype index, const WebArchiveUnpacker& unpacker)
+{
+    ImportResult result;
+    for (const QString& path : paths) {
+        try {
+            result.media.push_back(media.add(path, unpacker));
+        } catch (const MediaError& error) {
+            result.failures.push_back(std::make_shared<MediaError>(error));
+        } catch (const FileError& error) {
+            result.failures.push_back(std::make_shared<FileError>(error));
+        }
+    }
+    const auto count = static_cast<qsizetype>(project.media.size());
+    const qsizetype at = std::clamp<qsizetype>(index, 0, count);
+    project.media.insert(project.media.begin() + at, result.media.begin(), result.media.end());
+    return result;
+}
+
+Medium ProjectDocument::addLivePage(const QString& typed)
+{
+    const std::optional<QUrl> url = WebPage::liveURL(typed);
+    if (!url) {
+        throw MediaError::unsupportedWebAddress(typed);
+    }
+    Medium medium = media.addLivePage(*url);
+    project.media.push_back(medium);
+    return medium;
+}
+
+} // namespace vorlane

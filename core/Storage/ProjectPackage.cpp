@@ -1,0 +1,83 @@
+#include "Storage/ProjectPackage.h"
+
+#include "Foundation/Error.h"
+#include "Storage/ProjectCodec.h"
+#include "Storage/ProjectError.h"
+
+#include <utility>
+
+namespace vorlane::ProjectPackage {
+namespace {
+
+PortableFileWrapper::Ptr child(const PortableFileWrapper& package, QLatin1StringView name)
+{
+    const auto children = package.fileWrappers();
+    if (!children) {
+        return nullptr;
+    }
+    const auto found = children->find(QString(name));
+    return found != children->end() ? found->second : nullptr;
+}
+
+std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name)
+{
+    const PortableFileWrapper::Ptr node = child(package, name);
+    return node ? node->regularFileContents() : std::nullopt;
+}
+
+QByteArray projectData(const PortableFileWrapper& package)
+{
+    if (std::optional<QByteArray> bytes = regularFile(package, projectFileName)) {
+        return std::move(*bytes);
+    }
+    throw ProjectError::missingProjectFile();
+}
+
+} // namespace
+
+Contents read(const PortableFileWrapper& package)
+{
+    std::map<QString, PortableFileWrapper::Ptr> files;
+    if (const PortableFileWrapper::Ptr media = child(package, mediaFolderName); media && media->isDirectory()) {
+        files = *media->fileWrappers();
+    }
+    Contents contents{ProjectCodec::decode(projectData(package)), MediaStore(std::move(files))};
+    for (const Medium& medium : contents.project.media) {
+        contents.media.sessionFiles.insert(medium.fileName);
+    }
+    return contents;
+}
+
+PortableFileWrapper::Ptr write(const Project& project, const MediaStore& media, const std::optional<QByteArray>& v1Backup)
+{
+    PortableFileWrapper::Children children{
+        {QString(projectFileName), PortableFileWrapper::regularFile(ProjectCodec::encode(project))},
+        {QString(mediaFolderName), media.folderWrapper(project.media)},
+    };
+    if (v1Backup) {
+        children.emplace(QString(v1BackupFileName), PortableFileWrapper::regularFile(*v1Backup));
+    }
+    return PortableFileWrapper::directory(std::move(children));
+}
+
+std::optional<QByteArray> v1Backup(const PortableFileWrapper& package)
+{
+    if (std::optional<QByteArray> backup = regularFile(package, v1BackupFileName)) {
+        return backup;
+    }
+    if (isFormat1(package)) {
+        return regularFile(package, projectFileName);
+    }
+    return std::nullopt;
+}
+
+bool isFormat1(const PortableFileWrapper& package)
+{
+    try {
+        return ProjectCodec::schemaVersion(projectData(package)) == 1;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+} // namespace vorlane::ProjectPackage

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Model/Project.h"
+#include "Storage/MediaStore.h"
+#include "Storage/PortableFileWrapper.h"
+
+#include <QByteArray>
+#include <QLatin1StringView>
+
+#include <optional>
+
+namespace vorlane::ProjectPackage {
+
+// A project package is a folder holding exactly these entries.
+inline constexpr QLatin1StringView projectFileName("project.json");
+inline constexpr QLatin1StringView mediaFolderName("Media");
+// The untouched format-1 project file a package was converted from.
+inline constexpr QLatin1StringView v1BackupFileName("project.v1.json");
+
+struct Contents {
+    Project project;
+    MediaStore media; // the stored files; the media's file names are kept names
+};
+
+// Reads a package tree. A missing "Media" folder means no stored files. Throws
+// ProjectError::missingProjectFile when "project.json" is missing or no regular
+// file, and whatever ProjectCodec::decode throws.
+Contents read(const PortableFileWrapper& package);
+
+// The tree to save: "project.json", "Media" with the files the store keeps for
+// the project and, when given, "project.v1.json". Nothing else of the package
+// on disk is carried over. Throws EncodingError.
+PortableFileWrapper::Ptr write(const Project& project, const MediaStore& media, const std::optional<QByteArray>& v1Backup);
+
+// The format-1 file to keep: "project.v1.json", else "project.json" while that
+// is still format 1, else none.
+std::optional<QByteArray> v1Backup(const PortableFileWrapper& package);
+// "project.json" holds format 1; false when it cannot be read at all.
+bool isFormat1(const PortableFileWrapper& package);
+
+} // namespace vorlane::ProjectPackage

@@ -1,0 +1,309 @@
+#include "Storage/ProjectDocument.h"
+
+#include "Foundation/FileError.h"
+#include "Foundation/Uuid.h"
+#include "Storage/FileReplacement.h"
+#include "Storage/MediaError.h"
+#include "Storage/ProjectCodec.h"
+#include "Storage/ProjectError.h"
+#include "Storage/ProjectPackage.h"
+#include "support/FakeWebArchiveUnpacker.h"
+#include "support/FileTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vorlane {
+namespace {
+
+using test::entries;
+using test::readFile;
+using test::snapshot;
+using test::writeFile;
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_ino;
+}
+
+const QByteArray formatOne = R"({"schemaVersion": 1, "groups": [
+    {"id": "00000000-0000-0000-0000-000000000030", "name": "Alt", "entries": [
+        {"id": "00000000-0000-0000-0000-000000000020", "mediumID": "00000000-0000-0000-0000-000000000010"}]}]})";
+
+class ProjectDocumentTest : public ::testing::Test {
+protected:
+    QString path(const char* relative) const { return m_dir.filePath(u(relative)); }
+    QString package() const { return path("Show.vellamoor"); }
+    QString file(const char* relative, const QByteArray& bytes = "x") const
+    {
+        writeFile(path(relative), bytes);
+        return path(relative);
+    }
+    // A saved package with a picture and a video, each used by a cue.
+    ProjectDocument savedShow()
+    {
+        ProjectDocument document;
+        const auto result = document.importMedia({file("Bühne.png", "png"), file("Film.mov", "mov")}, 0, m_unpacker);
+        EXPECT_TRUE(result.failures.empty());
+        for (const Medium& medium : result.media) {
+            document.project.cues.emplace_back(QUuid::createUuid(), document.project.nextCueNumber(), medium.id, std::nullopt);
+        }
+        document.save(package());
+        return ProjectDocument::open(package());
+    }
+
+    test::RedirectedTempPath m_temp;
+    QTemporaryDir m_dir;
+    test::FakeWebArchiveUnpacker m_unpacker;
+};
+
+TEST_F(ProjectDocumentTest, ANewDocumentIsTheDefaultProject)
+{
+    const ProjectDocument document;
+    EXPECT_TRUE(document.project.media.empty());
+    EXPECT_TRUE(document.project.cues.empty());
+    EXPECT_EQ(document.project.outputs.size(), 1u);
+    EXPECT_TRUE(document.media.files.empty());
+    EXPECT_EQ(document.v1Backup, std::nullopt);
+    EXPECT_FALSE(document.isConvertedFromFormat1);
+    EXPECT_EQ(ProjectDocument::readableContentTypes(), QStringList{u("de.ostravelk.vellamoor")});
+}
+
+TEST_F(ProjectDocumentTest, SavesAndOpensAPackage)
+{
+    ProjectDocument document;
+    document.importMedia({file("Bühne.png", "png")}, 0, m_unpacker);
+    document.project.cues.emplace_back(QUuid::createUuid(), u("1"), document.project.media[0].id, std::nullopt);
+    document.save(package());
+
+    const Medium& medium = document.project.media[0];
+    EXPECT_EQ(entries(package()), (QStringList{u("Media"), u("project.json")}));
+    EXPECT_EQ(entries(package() + u("/Media")), QStringList{medium.fileName});
+    EXPECT_EQ(readFile(package() + u("/Media/") + medium.fileName), QByteArray("png"));
+    EXPECT_EQ(readFile(package() + u("/project.json")), ProjectCodec::encode(document.project));
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{u("Bühne.png"), u("Show.vellamoor")}));
+
+    // The saved document still plays the file from where it came.
+    EXPECT_EQ(document.media.url(medium, package()), path("Bühne.png"));
+
+    const ProjectDocument opened = ProjectDocument::open(package());
+    EXPECT_EQ(opened.project, document.project);
+    EXPECT_FALSE(opened.isConvertedFromFormat1);
+    EXPECT_EQ(opened.v1Backup, std::nullopt);
+    EXPECT_EQ(opened.media.url(medium, package()), package() + u("/Media/") + medium.fileName);
+    EXPECT_EQ(opened.media.sessionFiles, std::set<QString>{medium.fileName});
+}
+
+TEST_F(ProjectDocumentTest, AResaveWritesExactlyThePackageEntries)
+{
+    const ProjectDocument show = savedShow();
+    writeFile(package() + u("/notes.txt"), "unknown");
+    writeFile(package() + u("/Media/orphan.png"), "no medium uses it");
+    QDir().mkpath(package() + u("/.cache"));
+    const QByteArray project = readFile(package() + u("/project.json"));
+
+    ProjectDocument::open(package()).save(package());
+    std::map<QString, QByteArray> expected{{u("Media/"), {}}, {u("project.json"), project}};
+    for (const Medium& medium : show.project.media) {
+        expected[u("Media/") + medium.fileName] = medium.kind == Medium::Kind::image ? "png" : "mov";
+    }
+    EXPECT_EQ(snapshot(package()), expected);
+}
+
+TEST_F(ProjectDocumentTest, AFormatOnePackageKeepsItsOldFileByteForByte)
+{
+    writeFile(package() + u("/project.json"), formatOne);
+    ProjectDocument converted = ProjectDocument::open(package());
+    EXPECT_TRUE(converted.isConvertedFromFormat1);
+    EXPECT_EQ(converted.v1Backup, formatOne);
+    EXPECT_EQ(converted.project.groups.size(), 1u);
+
+    converted.save(package());
+    EXPECT_EQ(entries(package()), (QStringList{u("Media"), u("project.json"), u("project.v1.json")}));
+    EXPECT_EQ(readFile(package() + u("/project.v1.json")), formatOne);
+    EXPECT_EQ(ProjectCodec::schemaVersion(readFile(package() + u("/project.json"))), 2);
+
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        const ProjectDocument reopened = ProjectDocument::open(package());
+        EXPECT_FALSE(reopened.isConvertedFromFormat1);
+        EXPECT_EQ(reopened.v1Backup, formatOne);
+        EXPECT_EQ(reopened.project, converted.project);
+        reopened.save(package());
+        EXPECT_EQ(readFile(package() + u("/project.v1.json")), formatOne);
+    }
+}
+
+TEST_F(ProjectDocumentTest, AMissingMediaFolderIsCreatedOnSave)
+{
+    const QByteArray empty = ProjectCodec::encode(Project());
+    writeFile(package() + u("/project.json"), empty);
+    const ProjectDocument document = ProjectDocument::open(package());
+    EXPECT_TRUE(document.media.files.empty());
+    document.save(package());
+    EXPECT_EQ(snapshot(package()), (std::map<QString, QByteArray>{{u("Media/"), {}}, {u("project.json"), empty}}));
+
+    // A file named "Media" is no media folder either.
+    writeFile(path("Other.vellamoor/project.json"), ProjectCodec::encode(Project()));
+    writeFile(path("Other.vellamoor/Media"), "not a folder");
+    EXPECT_TRUE(ProjectDocument::open(path("Other.vellamoor")).media.files.empty());
+}
+
+TEST_F(ProjectDocumentTest, APackageWithoutAProjectFileIsDamaged)
+{
+    QDir().mkpath(path("Folder.vellamoor/project.json"));
+    QDir().mkpath(path("Empty.vellamoor/Media"));
+    writeFile(path("Plain.vellamoor"), "a file, not a package");
+    for (const char* name : {"Folder.vellamoor", "Empty.vellamoor", "Plain.vellamoor"}) {
+        SCOPED_TRACE(name);
+        try {
+            ProjectDocument::open(path(name));
+            FAIL() << "opened";
+        } catch (const ProjectError& error) {
+            EXPECT_EQ(error, ProjectError::missingProjectFile());
+            EXPECT_EQ(error.description(), u("Die Projektdatei ist beschädigt: project.json fehlt."));
+        }
+    }
+    EXPECT_THROW(ProjectDocument::open(path("Nothing.vellamoor")), FileError);
+
+    writeFile(path("Newer.vellamoor/project.json"), R"({"schemaVersion": 6, "cues": 1})");
+    try {
+        ProjectDocument::open(path("Newer.vellamoor"));
+        FAIL() << "opened";
+    } catch (const ProjectError& error) {
+        EXPECT_EQ(error, ProjectError::newerSchema(6));
+    }
+}
+
+TEST_F(ProjectDocumentTest, SavingLinksTheUnchangedMediaInsteadOfCopyingThem)
+{
+    ProjectDocument show = savedShow();
+    std::vector<ino_t> before;
+    for (const Medium& medium : show.project.media) {
+        before.push_back(inodeOf(package() + u("/Media/") + medium.fileName));
+    }
+    show.project.cues[0].name = u("Geändert");
+    show.save(package());
+    for (size_t i = 0; i < show.project.media.size(); ++i) {
+        EXPECT_EQ(inodeOf(package() + u("/Media/") + show.project.media[i].fileName), before[i]);
+    }
+    EXPECT_EQ(ProjectDocument::open(package()).project.cues[0].name, u("Geändert"));
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{u("Bühne.png"), u("Film.mov"), u("Show.vellamoor")}));
+
+    // Saved elsewhere, the files are copies.
+    show.save(path("Copy.vellamoor"));
+    EXPECT_NE(inodeOf(path("Copy.vellamoor/Media/") + show.project.media[0].fileName), before[0]);
+}
+
+TEST_F(ProjectDocumentTest, AnInterruptedSaveLeavesAPackageWithTheOldOrTheNewContent)
+{
+    struct Case {
+        FileReplacement::Step stopAfter;
+        const char* expectedName;
+    };
+    for (const Case c : {Case{FileReplacement::Step::movedAside, "Alt"}, Case{FileReplacement::Step::movedIn, "Neu"}}) {
+        SCOPED_TRACE(c.expectedName);
+        ProjectDocument show = savedShow();
+        show.project.cues[0].name = u("Alt");
+        show.save(package());
+        show.project.cues[0].name = u("Neu");
+        // The steps of save(), stopped half way as by a crash.
+        show.fileWrapper()->write(path("new.part"), {}, package());
+        EXPECT_ANY_THROW(FileReplacement::replace(package(), path("new.part"), [&](FileReplacement::Step step) {
+            if (step == c.stopAfter) {
+                throw std::runtime_error("stopped");
+            }
+        }));
+        const ProjectDocument opened = ProjectDocument::open(package());
+        EXPECT_EQ(opened.project.cues[0].name, u(c.expectedName));
+        for (const Medium& medium : opened.project.media) {
+            EXPECT_TRUE(QFile::exists(package() + u("/Media/") + medium.fileName));
+        }
+        EXPECT_FALSE(FileReplacement::itemExists(FileReplacement::asidePath(package())));
+        FileReplacement::removeItem(path("new.part"));
+        FileReplacement::removeItem(package());
+    }
+}
+
+TEST_F(ProjectDocumentTest, AMediumRemovedWhileOpenKeepsItsFileUntilReopened)
+{
+    ProjectDocument show = savedShow();
+    const Medium removed = show.project.media[1];
+    show.project.removeMedia({removed.id});
+    show.save(package());
+    EXPECT_TRUE(QFile::exists(package() + u("/Media/") + removed.fileName));
+
+    ProjectDocument::open(package()).save(package());
+    EXPECT_FALSE(QFile::exists(package() + u("/Media/") + removed.fileName));
+}
+
+TEST_F(ProjectDocumentTest, ImportInsertsTheNewMediaAsOneBlockAtTheClampedIndex)
+{
+    const struct {
+        qsizetype index;
+        qsizetype expectedAt;
+    } cases[] = {{-5, 0}, {0, 0}, {1, 1}, {3, 3}, {1000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        ProjectDocument document;
+        document.importMedia({file("a.png"), file("b.png"), file("c.png")}, 0, m_unpacker);
+        const std::vector<Medium> before = document.project.media;
+        const auto result = document.importMedia({file("x.png"), file("y.mov")}, c.index, m_unpacker);
+        ASSERT_EQ(result.media.size(), 2u);
+        ASSERT_EQ(document.project.media.size(), 5u);
+        EXPECT_EQ(document.project.media[c.expectedAt], result.media[0]);
+        EXPECT_EQ(document.project.media[c.expectedAt + 1], result.media[1]);
+        EXPECT_EQ(result.media[0].displayName, u("x.png"));
+        EXPECT_EQ(result.media[1].displayName, u("y.mov"));
+    }
+}
+
+TEST_F(ProjectDocumentTest, ImportReportsEachFailingFileAndAddsTheRest)
+{
+    ProjectDocument document;
+    const auto result = document.importMedia({file("Notizen.txt"), file("Bild.PNG"), path("weg.mov")}, 0, m_unpacker);
+    ASSERT_EQ(result.media.size(), 1u);
+    EXPECT_EQ(result.media[0].fileName, uuidText(result.media[0].id) + u(".png"));
+    EXPECT_EQ(result.media[0].displayName, u("Bild.PNG"));
+    EXPECT_EQ(document.project.media, result.media);
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.failures[0]->description(), u("„Notizen.txt“ ist kein unterstütztes Bild- oder Videoformat."));
+    EXPECT_NE(dynamic_cast<const FileError*>(result.failures[1].get()), nullptr);
+}
+
+TEST_F(ProjectDocumentTest, LivePagesAreAppendedOrRefusedAsTyped)
+{
+    ProjectDocument document;
+    document.importMedia({file("a.png")}, 0, m_unpacker);
+    const Medium page = document.addLivePage(u("  messe.example.com/stand "));
+    EXPECT_EQ(document.project.media.back(), page);
+    EXPECT_EQ(page.displayName, u("messe.example.com"));
+    EXPECT_EQ(std::get<WebPage::Live>(page.web->source).url, QUrl(u("https://messe.example.com/stand")));
+
+    const Project before = document.project;
+    for (const char* typed : {"ftp://x", " ftp://x ", "zwei worte.de", ""}) {
+        SCOPED_TRACE(typed);
+        try {
+            document.addLivePage(u(typed));
+            FAIL() << "added";
+        } catch (const MediaError& error) {
+            EXPECT_EQ(error, MediaError::unsupportedWebAddress(u(typed)));
+        }
+    }
+    EXPECT_EQ(document.project, before);
+}
+
+} // namespace
+} // namespace vorlane
