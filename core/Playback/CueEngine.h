@@ -1,0 +1,208 @@
+#pragma once
+
+#include "Foundation/Clock.h"
+#include "Model/OutputState.h"
+#include "Playback/AudioCueOutput.h"
+#include "Playback/CueShow.h"
+#include "Playback/GroupOrder.h"
+#include "Playback/RunningCue.h"
+#include "Playback/StepScheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUuid>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace vorlane {
+
+// The playback engine: plays one compiled show on the main thread. Commands
+// never throw; one that cannot apply changes nothing. Every start of a cue,
+// every blank of an output and every level change takes the next number of
+// one step counter that is never reset; reports from players carry the number
+// of the start they belong to and are ignored when it is not current.
+//
+// Observed fields emit their xChanged signal when a new value differs from the
+// old one; a change of an entry of running, levels or the channels always
+// emits. Clock, scheduler, audio output and shuffle are injected, so the same
+// engine runs on a virtual clock for the dry run and in tests.
+class CueEngine final : public QObject {
+    Q_OBJECT
+public:
+    using RunningCues = std::map<QUuid, RunningCue>;
+    using LevelFades = std::map<QUuid, LevelFade>;
+
+    // The sound fade-out of ordinary stops, loads, live deletions and restarts.
+    static constexpr double audioStopFade = 0.2;
+    // The longest a started web page waits for its readiness report.
+    static constexpr double mediaLoadTimeout = 12.0;
+
+    // The services are used for the engine's whole life and must outlive it.
+    CueEngine(StepScheduler& scheduler, const Clock& clock, AudioCueOutput& audio, GroupOrder::Shuffle shuffle,
+        QObject* parent = nullptr);
+    ~CueEngine() override;
+
+    const CueShow& show() const { return m_show; }
+    std::optional<QUuid> playheadID() const { return m_playheadID; }
+    const RunningCues& running() const { return m_running; } // waiting, loading or running
+    bool isBlack() const { return m_isBlack; } // all outputs
+    const std::set<QUuid>& blackOutputIDs() const { return m_blackOutputIDs; }
+    bool isPaused() const { return m_isPaused; }
+    // The cue whose medium could not be played when it was last started by hand.
+    std::optional<QUuid> missingCueID() const { return m_missingCueID; }
+    // The control cue whose target was not active when it came up.
+    std::optional<QUuid> inactiveTargetCueID() const { return m_inactiveTargetCueID; }
+    const LevelFades& levels() const { return m_levels; } // keyed by the faded cue
+    std::optional<QUuid> ownerID() const { return m_ownerID; } // the window whose show is loaded
+
+    // Stops everything (sound fading over audioStopFade), installs the show and
+    // puts the playhead on its first cue. Black and the step counter are kept.
+    void load(CueShow show, std::optional<QUuid> owner);
+    std::optional<qsizetype> playheadIndex() const;
+    // An id that names no cue of the show removes the playhead.
+    void setPlayhead(std::optional<QUuid> cueID);
+    // By whole cues, held to the list; without a playhead from one past the end.
+    void movePlayhead(qint64 offset);
+
+    // Starts the chain at the playhead (at its group's first cue inside a group).
+    void go();
+    // Starts the chain at the cue; inside a group the pass begins with that cue.
+    void start(const QUuid& cueID);
+    // A web page prepared for a loading cue is ready.
+    void mediaIsReady(const QUuid& cueID, qint64 step);
+    // A player's medium of the start with that step played to its end.
+    void mediaDidFinish(const QUuid& cueID, qint64 step);
+    // Started cues whose web page is still loading, earliest start first.
+    std::vector<LoadingMedium> loadingMedia() const;
+    // The medium expected next on an output, to prepare it ahead of time.
+    std::optional<PlayableMedium> upcoming(const std::optional<QUuid>& outputID) const;
+
+    // Cancels the cue's pending successor start and takes the cue off.
+    void stop(const QUuid& cueID);
+    void stopAll(); // sound fades over audioStopFade, pictures leave at once
+    void emergencyStop(); // sound is cut at once
+    // Black changes only the black flags; it stops, pauses and silences nothing.
+    void toggleBlack();
+    void toggleBlack(const QUuid& outputID);
+
+    // What one output shows now; a nil id gives idle content.
+    OutputState state(const std::optional<QUuid>& outputID) const;
+    OutputState state() const { return state(m_show.primaryOutputID); } // the primary output
+
+Q_SIGNALS:
+    void showChanged(const vorlane::CueShow& show);
+    void playheadIDChanged(std::optional<QUuid> playheadID);
+    void runningChanged(const vorlane::CueEngine::RunningCues& running);
+    void blackChanged(bool isBlack);
+    void blackOutputIDsChanged(const std::set<QUuid>& blackOutputIDs);
+    void pausedChanged(bool isPaused);
+    void missingCueIDChanged(std::optional<QUuid> cueID);
+    void inactiveTargetCueIDChanged(std::optional<QUuid> cueID);
+    void levelsChanged(const vorlane::CueEngine::LevelFades& levels);
+    void ownerIDChanged(std::optional<QUuid> ownerID);
+    // What some output shows, or its transition, changed: ask state(for:) again.
+    void channelsChanged();
+
+private:
+    // What one output shows and the cross-fade into it.
+    struct Channel {
+        OutputContent content;
+        double transition = 0.0;
+        friend bool operator==(const Channel&, const Channel&) = default;
+    };
+    // The steps of one start or end that are still to run (see CueEngineWork.h).
+    struct Work;
+
+    // Observed fields.
+    void setShow(CueShow show);
+    void setPlayheadID(std::optional<QUuid> id);
+    void setRunning(const QUuid& cueID, RunningCue entry);
+    bool removeRunning(const QUuid& cueID);
+    void setBlack(bool black);
+    void setPausedFlag(bool paused);
+    void setMissingCueID(std::optional<QUuid> id);
+    void setInactiveTargetCueID(std::optional<QUuid> id);
+    void setLevel(const QUuid& cueID, LevelFade fade);
+    bool removeLevel(const QUuid& cueID);
+    void setOwnerID(std::optional<QUuid> id);
+    void setChannel(const QUuid& outputID, Channel channel);
+
+    // Lookups.
+    std::optional<qsizetype> indexOf(const QUuid& cueID) const;
+    const ShowCue* cue(const QUuid& cueID) const;
+    std::optional<QUuid> effectiveOutput(const ShowCue& cue) const;
+    PlaybackSettings playbackSettings(const ShowCue& cue) const;
+    qint64 takeStep() { return ++m_step; }
+
+    // Starting.
+    void run(Work& work);
+    void startChain(Work& work, qsizetype index, bool manual, bool keepsFirstCue);
+    void launchInChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue);
+    void continueChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue);
+    void launch(Work& work, qsizetype index, std::optional<GroupRun> groupRun, bool manual);
+    void appear(Work& work, const QUuid& cueID);
+    void display(const ShowCue& cue, qint64 step, const std::optional<GroupRun>& groupRun);
+    void startAudio(const ShowCue& cue, qint64 step);
+
+    // Ending.
+    void end(Work& work, const QUuid& cueID);
+    void blankEndedVideo(const std::optional<QUuid>& cueOutput, double blendOut, qint64 step);
+    void finish(Work& work, qsizetype index, const std::optional<GroupRun>& groupRun);
+    void finishInGroup(Work& work, const ShowGroup& group, const GroupRun& run);
+    std::optional<std::pair<qsizetype, GroupRun>> nextInRun(GroupRun run, const ShowGroup& group) const;
+    FollowAction effectiveFollowAction(qsizetype index) const;
+    void advancePlayhead(qsizetype first, qsizetype last, bool manual);
+    void schedule(const QUuid& cueID, double seconds, std::function<void(CueEngine&)> action);
+    void schedulePendingStart(const QUuid& cueID, double delay);
+    void schedulePending(const QUuid& cueID, double seconds);
+    void firePendingStart(const QUuid& cueID);
+    bool perform(const CueAction& action);
+    void cancel(const QUuid& cueID);
+    void dropPendingStart(const QUuid& cueID);
+
+    // Stopping.
+    bool isActive(const QUuid& cueID) const;
+    void stopCue(const QUuid& cueID, double fadeOut);
+    void stopAudio(const QUuid& cueID, double fadeOut);
+    void stopEverything(double audioFade);
+    void stopOutput(const QUuid& outputID, double fadeOut);
+    void blank(const QUuid& outputID, double transition);
+
+    // Live changes of what is on air.
+    void refreshVisibleFrames();
+    void refreshAudio();
+
+    StepScheduler& m_scheduler;
+    const Clock& m_clock;
+    AudioCueOutput& m_audio;
+    GroupOrder::Shuffle m_shuffle;
+
+    CueShow m_show;
+    QHash<QUuid, qsizetype> m_cueIndex; // first index of each id in m_show
+    std::optional<QUuid> m_playheadID;
+    RunningCues m_running;
+    bool m_isBlack = false;
+    std::set<QUuid> m_blackOutputIDs;
+    bool m_isPaused = false;
+    std::optional<QUuid> m_missingCueID;
+    std::optional<QUuid> m_inactiveTargetCueID;
+    LevelFades m_levels;
+    std::optional<QUuid> m_ownerID;
+    std::map<QUuid, Channel> m_channels;
+
+    // Ordered by id, so that operations over several entries take their step
+    // numbers in a reproducible order.
+    std::map<QUuid, qint64> m_audibleSteps; // sounds handed to the audio output
+    std::map<QUuid, Cancellation> m_handles; // each cue's one pending timed step
+    qint64 m_step = 0;
+    std::set<QUuid> m_soloPausedAudio;
+    std::map<QUuid, StepProgress> m_pendingStarts; // post-waits, keyed by the cue whose post-wait runs
+    std::map<QUuid, Cancellation> m_pendingHandles;
+};
+
+} // namespace vorlane

@@ -1,0 +1,277 @@
+// Ending cues: end reports and timers, follow actions, loop group passes,
+// post-waits, the playhead behind a chain, and control cues.
+
+#include "Playback/CueEngine.h"
+
+#include "Foundation/Clamped.h"
+#include "Playback/CueEngineWork.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+namespace vorlane {
+
+void CueEngine::mediaDidFinish(const QUuid& cueID, qint64 step)
+{
+    const auto found = m_running.find(cueID);
+    if (found == m_running.end() || found->second.step != step || found->second.phase != CuePhase::running) {
+        return;
+    }
+    Work work;
+    work.push(Work::End{cueID});
+    run(work);
+}
+
+void CueEngine::end(Work& work, const QUuid& cueID)
+{
+    const auto found = m_running.find(cueID);
+    if (found == m_running.end()) {
+        return;
+    }
+    const RunningCue entry = found->second;
+    const auto index = indexOf(cueID);
+    if (!index) {
+        return;
+    }
+    const ShowCue& cue = m_show.cues[static_cast<size_t>(*index)];
+    const bool isVideo = cue.isVideo();
+    const std::optional<QUuid> cueOutput = cue.outputID;
+    const double blendOut = cue.blendOut;
+    std::optional<QUuid> stoppedTarget;
+    if (cue.action) {
+        if (const FadeAction* fade = cue.action->fade(); fade && fade->stopsTarget) {
+            stoppedTarget = fade->targetCueID;
+        }
+    }
+
+    stopAudio(cueID, 0.0);
+    cancel(cueID);
+    if (stoppedTarget) {
+        stopCue(*stoppedTarget, 0.0);
+    }
+    // The follow-on starts before the picture is dealt with, so that a
+    // successor on the same output replaces the video without a blank between.
+    if (isVideo) {
+        work.push(Work::BlankEndedVideo{cueOutput, blendOut, entry.step});
+    }
+    work.push(Work::Finish{*index, entry.groupRun});
+}
+
+void CueEngine::blankEndedVideo(const std::optional<QUuid>& cueOutput, double blendOut, qint64 step)
+{
+    const std::optional<QUuid> output = cueOutput ? cueOutput : m_show.primaryOutputID;
+    if (!output) {
+        return;
+    }
+    const auto channel = m_channels.find(*output);
+    if (channel == m_channels.end()) {
+        return;
+    }
+    // Only while the video is still what the output shows.
+    const CueFrame* frame = channel->second.content.frame();
+    if (frame && frame->step == step) {
+        setChannel(*output, Channel{OutputContent::blank(takeStep()), blendOut});
+    }
+}
+
+void CueEngine::finish(Work& work, qsizetype index, const std::optional<GroupRun>& groupRun)
+{
+    if (groupRun) {
+        const auto group = std::find_if(m_show.groups.begin(), m_show.groups.end(),
+            [&](const ShowGroup& candidate) { return candidate.id == groupRun->groupID; });
+        // A group removed by a live edit, or one that no longer holds the cue,
+        // leaves the cue ungrouped.
+        if (group != m_show.groups.end() && group->range.contains(index)) {
+            finishInGroup(work, *group, *groupRun);
+            return;
+        }
+    }
+    if (index < 0 || index + 1 >= static_cast<qsizetype>(m_show.cues.size())) {
+        return;
+    }
+    if (m_show.cues[static_cast<size_t>(index)].followAction == FollowAction::followOnEnd) {
+        work.push(Work::StartChain{index + 1, false, false});
+    }
+}
+
+void CueEngine::finishInGroup(Work& work, const ShowGroup& group, const GroupRun& run)
+{
+    if (run.ending != LoopEnding::afterCue) {
+        if (auto next = nextInRun(run, group)) {
+            work.push(Work::Launch{next->first, std::move(next->second), false});
+            return;
+        }
+    }
+
+    const std::optional<qint64> repeatCount = std::holds_alternative<CueGroup::RepeatCount>(group.mode)
+        ? std::optional(std::get<CueGroup::RepeatCount>(group.mode).count)
+        : std::nullopt;
+    const bool anotherPass = !run.ending && run.hasPlayed && (!repeatCount || run.pass < *repeatCount);
+    if (anotherPass) {
+        std::vector<QUuid> ids;
+        for (qsizetype i = group.range.lower; i <= group.range.upper && i < static_cast<qsizetype>(m_show.cues.size());
+             ++i) {
+            ids.push_back(m_show.cues[static_cast<size_t>(i)].id);
+        }
+        const std::optional<QUuid> previousLast = run.order.isEmpty() ? std::nullopt : std::optional(run.order.last());
+        const std::vector<QUuid> order = GroupOrder::pass(ids, group.isShuffled, std::nullopt, previousLast, m_shuffle);
+        GroupRun next;
+        next.groupID = group.id;
+        next.pass = run.pass + 1;
+        next.order = QList<QUuid>(order.begin(), order.end());
+        const std::optional<qsizetype> target = order.empty() ? std::nullopt : indexOf(order.front());
+        work.push(Work::Launch{target.value_or(group.range.lower), std::move(next), false});
+        return;
+    }
+
+    const qsizetype last = group.range.upper;
+    if (last >= 0 && last + 1 < static_cast<qsizetype>(m_show.cues.size())
+        && m_show.cues[static_cast<size_t>(last)].followAction != FollowAction::hold) {
+        work.push(Work::StartChain{last + 1, false, false});
+    }
+}
+
+std::optional<std::pair<qsizetype, GroupRun>> CueEngine::nextInRun(GroupRun run, const ShowGroup& group) const
+{
+    // Cues removed from the show or moved out of the group are skipped.
+    for (qsizetype p = run.position + 1; p >= 0 && p < run.order.size(); ++p) {
+        run.position = p;
+        const auto index = indexOf(run.order.at(p));
+        if (index && group.range.contains(*index)) {
+            return std::pair(*index, std::move(run));
+        }
+    }
+    return std::nullopt;
+}
+
+FollowAction CueEngine::effectiveFollowAction(qsizetype index) const
+{
+    if (m_show.group(index)) {
+        return FollowAction::followOnEnd;
+    }
+    return m_show.cues[static_cast<size_t>(index)].followAction;
+}
+
+void CueEngine::advancePlayhead(qsizetype first, qsizetype last, bool manual)
+{
+    if (const ShowGroup* group = m_show.group(last)) {
+        last = group->range.upper;
+    }
+    if (!manual) {
+        // An operator who put the playhead elsewhere keeps it there.
+        const auto playhead = playheadIndex();
+        if (!playhead || *playhead < first || *playhead > last) {
+            return;
+        }
+    }
+    const bool hasNext = last + 1 >= 0 && last + 1 < static_cast<qsizetype>(m_show.cues.size());
+    setPlayheadID(hasNext ? std::optional(m_show.cues[static_cast<size_t>(last + 1)].id) : std::nullopt);
+}
+
+void CueEngine::schedule(const QUuid& cueID, double seconds, std::function<void(CueEngine&)> action)
+{
+    if (const auto previous = m_handles.find(cueID); previous != m_handles.end()) {
+        previous->second.cancel();
+    }
+    m_handles.insert_or_assign(cueID,
+        m_scheduler.schedule(seconds, [engine = QPointer<CueEngine>(this), action = std::move(action)] {
+            if (engine) {
+                action(*engine);
+            }
+        }));
+}
+
+void CueEngine::schedulePendingStart(const QUuid& cueID, double delay)
+{
+    m_pendingStarts.insert_or_assign(cueID, StepProgress{m_clock.now(), delay, std::nullopt});
+    schedulePending(cueID, delay);
+}
+
+void CueEngine::schedulePending(const QUuid& cueID, double seconds)
+{
+    if (const auto previous = m_pendingHandles.find(cueID); previous != m_pendingHandles.end()) {
+        previous->second.cancel();
+    }
+    m_pendingHandles.insert_or_assign(
+        cueID, m_scheduler.schedule(seconds, [engine = QPointer<CueEngine>(this), cueID] {
+            if (engine) {
+                engine->firePendingStart(cueID);
+            }
+        }));
+}
+
+void CueEngine::firePendingStart(const QUuid& cueID)
+{
+    dropPendingStart(cueID);
+    const auto index = indexOf(cueID);
+    if (!index || *index + 1 >= static_cast<qsizetype>(m_show.cues.size())) {
+        return;
+    }
+    Work work;
+    work.push(Work::StartChain{*index + 1, false, false});
+    run(work);
+}
+
+void CueEngine::dropPendingStart(const QUuid& cueID)
+{
+    if (const auto handle = m_pendingHandles.find(cueID); handle != m_pendingHandles.end()) {
+        const Cancellation pending = handle->second;
+        m_pendingHandles.erase(handle);
+        pending.cancel();
+    }
+    m_pendingStarts.erase(cueID);
+}
+
+void CueEngine::cancel(const QUuid& cueID)
+{
+    if (const auto handle = m_handles.find(cueID); handle != m_handles.end()) {
+        const Cancellation timed = handle->second;
+        m_handles.erase(handle);
+        timed.cancel();
+    }
+    removeRunning(cueID);
+}
+
+bool CueEngine::perform(const CueAction& action)
+{
+    if (const StopAction* stopAction = action.stop()) {
+        if (!stopAction->target) {
+            return false;
+        }
+        if (const auto* output = std::get_if<StopAction::Output>(&*stopAction->target)) {
+            stopOutput(output->id, stopAction->fadeOut);
+            return true;
+        }
+        const QUuid target = std::get<StopAction::Cue>(*stopAction->target).id;
+        if (!isActive(target)) {
+            return false;
+        }
+        stopCue(target, stopAction->fadeOut);
+        return true;
+    }
+
+    const FadeAction& fade = *action.fade();
+    if (!fade.targetCueID || !isActive(*fade.targetCueID)) {
+        return false;
+    }
+    const QUuid target = *fade.targetCueID;
+    const auto old = m_levels.find(target);
+    // A file may carry any level; players are only ever handed 0…1.
+    const auto level = [](std::optional<double> value) {
+        return value ? std::optional(clampedTo(*value, 0.0, 1.0)) : std::nullopt;
+    };
+    LevelFade change;
+    change.id = takeStep();
+    change.volume = fade.volume ? level(fade.volume.value()) : (old != m_levels.end() ? old->second.volume : std::nullopt);
+    change.opacity =
+        fade.opacity ? level(fade.opacity.value()) : (old != m_levels.end() ? old->second.opacity : std::nullopt);
+    change.duration = fade.duration;
+    setLevel(target, change);
+    refreshVisibleFrames();
+    refreshAudio();
+    return true;
+}
+
+} // namespace vorlane
