@@ -37,6 +37,26 @@ bool OutputPresentation::setIdentification(const std::optional<OutputIdentificat
     return true;
 }
 
+bool OutputPresentation::setTestPattern(const std::optional<TestPatternInfo>& testPattern)
+{
+    if (testPattern == m_testPattern) {
+        return false;
+    }
+    m_testPattern = testPattern;
+    Q_EMIT testPatternChanged();
+    return true;
+}
+
+bool OutputPresentation::setSoftEdgeMask(const std::optional<SoftEdgeMask>& softEdgeMask)
+{
+    if (softEdgeMask == m_softEdgeMask) {
+        return false;
+    }
+    m_softEdgeMask = softEdgeMask;
+    Q_EMIT softEdgeMaskChanged();
+    return true;
+}
+
 QString OutputPresentation::identificationName() const
 {
     return m_identification ? m_identification->name : QString();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Features/Output/TestPatternInfo.h"
 #include "Model/Geometry.h"
+#include "Model/SoftEdge.h"
 
 #include <QObject>
 #include <QRectF>
@@ -21,12 +23,13 @@ struct OutputIdentification {
 
 // What one segment window of an output shows beyond the output's picture, which
 // every window of the output shares: whether the segment has a screen, which
-// part of the output picture the window shows and the identification badge.
+// part of the output picture the window shows, the test pattern facts, the
+// soft-edge mask of a projector blend and the identification badge.
 // The window's controller keeps it current; the window's view reads it.
 //
 // Every setter compares with the current value (rectangles exactly) and
 // notifies only on a real change. A new presentation draws black: not on
-// screen, no badge, the whole output as region.
+// screen, no badge, no test pattern, the whole output as region and no mask.
 //
 // Main thread only. QML receives it through the view's root property and only
 // reads it.
@@ -39,6 +42,8 @@ class OutputPresentation final : public QObject {
     Q_PROPERTY(bool hasIdentification READ hasIdentification NOTIFY identificationChanged)
     Q_PROPERTY(QString identificationName READ identificationName NOTIFY identificationChanged)
     Q_PROPERTY(int identificationColorIndex READ identificationColorIndex NOTIFY identificationChanged)
+    Q_PROPERTY(bool hasTestPattern READ hasTestPattern NOTIFY testPatternChanged)
+    Q_PROPERTY(bool hasSoftEdgeMask READ hasSoftEdgeMask NOTIFY softEdgeMaskChanged)
 public:
     static constexpr Rect wholeOutput{0.0, 0.0, 1.0, 1.0};
 
@@ -59,22 +64,36 @@ public:
     const std::optional<OutputIdentification>& identification() const { return m_identification; }
     bool setIdentification(const std::optional<OutputIdentification>& identification);
 
+    // When set, the window shows the test pattern with these facts.
+    const std::optional<TestPatternInfo>& testPattern() const { return m_testPattern; }
+    bool setTestPattern(const std::optional<TestPatternInfo>& testPattern);
+
+    // The blend mask drawn over the window of a projector-blend segment.
+    const std::optional<SoftEdgeMask>& softEdgeMask() const { return m_softEdgeMask; }
+    bool setSoftEdgeMask(const std::optional<SoftEdgeMask>& softEdgeMask);
+
     // For QML: the region as a rectangle, and the badge in parts (empty name and
     // index 0 without a badge).
     QRectF regionF() const { return QRectF(m_region.x, m_region.y, m_region.width, m_region.height); }
     bool hasIdentification() const { return m_identification.has_value(); }
     QString identificationName() const;
     int identificationColorIndex() const;
+    bool hasTestPattern() const { return m_testPattern.has_value(); }
+    bool hasSoftEdgeMask() const { return m_softEdgeMask.has_value(); }
 
 Q_SIGNALS:
     void isOnScreenChanged(bool isOnScreen);
     void regionChanged();
     void identificationChanged();
+    void testPatternChanged();
+    void softEdgeMaskChanged();
 
 private:
     bool m_isOnScreen = false;
     Rect m_region = wholeOutput;
     std::optional<OutputIdentification> m_identification;
+    std::optional<TestPatternInfo> m_testPattern;
+    std::optional<SoftEdgeMask> m_softEdgeMask;
 };
 
 } // namespace vorlane

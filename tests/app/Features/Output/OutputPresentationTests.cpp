@@ -20,6 +20,8 @@ TEST(OutputPresentationTest, StartsBlackWithTheWholeOutput)
     EXPECT_EQ(presentation.region(), (Rect{0, 0, 1, 1}));
     EXPECT_FALSE(presentation.identification());
     EXPECT_EQ(presentation.regionF(), QRectF(0, 0, 1, 1));
+    EXPECT_FALSE(presentation.testPattern());
+    EXPECT_FALSE(presentation.softEdgeMask());
 }
 
 TEST(OutputPresentationTest, NotifiesTheRegionOnlyWhenAnyCoordinateChanges)
@@ -77,6 +79,41 @@ TEST(OutputPresentationTest, NotifiesBeingOnScreenOnlyOnAChange)
     EXPECT_EQ(changes.at(0).at(0).toBool(), true);
 }
 
+TEST(OutputPresentationTest, NotifiesTheTestPatternOnlyWhenAFactChanges)
+{
+    TestPatternInfo info{QStringLiteral("Ausgang 1"), {}, QStringLiteral("Monitor 2"), 60, QStringLiteral("1.0"),
+                         {TestPatternSegment{1, {}, Rect{0, 0, 0.5, 1}}, TestPatternSegment{2, {}, Rect{0.5, 0, 0.5, 1}}}};
+    OutputPresentation presentation(nullptr);
+    QSignalSpy changes(&presentation, &OutputPresentation::testPatternChanged);
+
+    EXPECT_TRUE(presentation.setTestPattern(info));
+    EXPECT_FALSE(presentation.setTestPattern(TestPatternInfo(info)));
+    info.segments[1].name = QStringLiteral("Rechts");
+    EXPECT_TRUE(presentation.setTestPattern(info));
+    info.framesPerSecond = 50;
+    EXPECT_TRUE(presentation.setTestPattern(info));
+    EXPECT_TRUE(presentation.setTestPattern(std::nullopt));
+    EXPECT_FALSE(presentation.setTestPattern(std::nullopt));
+    EXPECT_EQ(changes.count(), 4);
+}
+
+TEST(OutputPresentationTest, NotifiesTheSoftEdgeMaskOnlyWhenItsValueChanges)
+{
+    SoftEdgeMask mask{EdgeOverlap{0.15, 0, 0, 0}, SoftEdge{2.0, 2.2}};
+    OutputPresentation presentation(nullptr);
+    QSignalSpy changes(&presentation, &OutputPresentation::softEdgeMaskChanged);
+
+    EXPECT_TRUE(presentation.setSoftEdgeMask(mask));
+    EXPECT_FALSE(presentation.setSoftEdgeMask(mask));
+    mask.softEdge.gamma = 1.8;
+    EXPECT_TRUE(presentation.setSoftEdgeMask(mask));
+    mask.overlap.right = 0.1;
+    EXPECT_TRUE(presentation.setSoftEdgeMask(mask));
+    EXPECT_TRUE(presentation.setSoftEdgeMask(std::nullopt));
+    EXPECT_EQ(changes.count(), 4);
+    EXPECT_FALSE(presentation.hasSoftEdgeMask());
+}
+
 TEST(OutputPresentationTest, IsReadByQmlThroughTheAppModule)
 {
     OutputPresentation presentation(nullptr);
@@ -90,6 +127,8 @@ TEST(OutputPresentationTest, IsReadByQmlThroughTheAppModule)
             property bool shown: presentation.isOnScreen
             property rect part: presentation.region
             property string badge: presentation.hasIdentification ? presentation.identificationName : "-"
+            property bool pattern: presentation.hasTestPattern
+            property bool mask: presentation.hasSoftEdgeMask
         })",
         qmlModuleUrl(u"Features/Output/Probe.qml"));
     const std::unique_ptr<QObject> probe(
@@ -99,9 +138,13 @@ TEST(OutputPresentationTest, IsReadByQmlThroughTheAppModule)
     presentation.setOnScreen(true);
     presentation.setRegion(Rect{0.5, 0, 0.5, 1});
     presentation.setIdentification(OutputIdentification{QStringLiteral("Ausgang 1"), 2});
+    presentation.setTestPattern(TestPatternInfo{});
+    presentation.setSoftEdgeMask(SoftEdgeMask{});
     EXPECT_TRUE(probe->property("shown").toBool());
     EXPECT_EQ(probe->property("part").toRectF(), QRectF(0.5, 0, 0.5, 1));
     EXPECT_EQ(probe->property("badge").toString(), QStringLiteral("Ausgang 1"));
+    EXPECT_TRUE(probe->property("pattern").toBool());
+    EXPECT_TRUE(probe->property("mask").toBool());
 }
 
 } // namespace
