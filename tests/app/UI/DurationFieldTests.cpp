@@ -1,0 +1,103 @@
+#include "UI/DurationField.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vorlane {
+namespace {
+
+void type(DurationField& field, const QString& text)
+{
+    QLineEdit* edit = field.findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+TEST(DurationFieldTest, TypedTextIsReadByTheTimeFormatAndHeldToTheRange)
+{
+    struct Case {
+        const char* typed;
+        std::optional<double> written; // none: nothing is written
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1:30", 90.0, "1:30.00"},
+        {"1,5", 1.5, "0:01.50"},
+        {"1:02:03", 3600.0, "60:00.00"}, // above the range
+        {"4000", 3600.0, "60:00.00"},
+        {"0", 0.1, "0:00.10"}, // below the range
+        {"0:10", std::nullopt, "0:10.00"}, // the value it has already
+        {"abc", std::nullopt, "0:10.00"},
+        {"-5", std::nullopt, "0:10.00"},
+        {"", std::nullopt, "0:10.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DurationField field(0.1, 3600, std::nullopt, 64);
+        field.setSeconds(10);
+        QSignalSpy edits(&field, &DurationField::secondsEdited);
+        type(field, QString::fromUtf8(c.typed));
+        if (c.written) {
+            ASSERT_EQ(edits.count(), 1);
+            EXPECT_DOUBLE_EQ(edits.at(0).at(0).toDouble(), *c.written);
+            EXPECT_DOUBLE_EQ(field.seconds(), *c.written);
+        } else {
+            EXPECT_EQ(edits.count(), 0);
+            EXPECT_DOUBLE_EQ(field.seconds(), 10.0);
+        }
+        EXPECT_EQ(field.findChild<QLineEdit*>()->text(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(DurationFieldTest, AValueSetElsewhereIsShownUnchangedUntilEdited)
+{
+    DurationField field(0, 3600, 0.5, 64);
+    QSignalSpy edits(&field, &DurationField::secondsEdited);
+    field.setSeconds(4000);
+    EXPECT_EQ(field.findChild<QLineEdit*>()->text(), QStringLiteral("66:40.00"));
+    EXPECT_DOUBLE_EQ(field.seconds(), 4000.0);
+    EXPECT_EQ(edits.count(), 0);
+
+    // The first step brings it back into the range.
+    field.stepBy(1);
+    EXPECT_DOUBLE_EQ(field.seconds(), 3600.0);
+    ASSERT_EQ(edits.count(), 1);
+}
+
+TEST(DurationFieldTest, ArrowsStepWithinTheRangeAndOnlyExistWithAStep)
+{
+    DurationField plain(0, 10, std::nullopt, 64);
+    EXPECT_TRUE(plain.findChildren<QToolButton*>().isEmpty());
+    plain.stepBy(1);
+    EXPECT_DOUBLE_EQ(plain.seconds(), 0.0);
+
+    DurationField field(0, 10, 0.5, 64);
+    const QList<QToolButton*> arrows = field.findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    QToolButton* up = arrows.at(0)->arrowType() == Qt::UpArrow ? arrows.at(0) : arrows.at(1);
+    QToolButton* down = up == arrows.at(0) ? arrows.at(1) : arrows.at(0);
+    QSignalSpy edits(&field, &DurationField::secondsEdited);
+
+    EXPECT_FALSE(down->isEnabled());
+    up->click();
+    EXPECT_DOUBLE_EQ(field.seconds(), 0.5);
+    field.setSeconds(9.8);
+    up->click();
+    EXPECT_DOUBLE_EQ(field.seconds(), 10.0);
+    EXPECT_FALSE(up->isEnabled());
+    field.setSeconds(0.2);
+    down->click();
+    EXPECT_DOUBLE_EQ(field.seconds(), 0.0);
+    EXPECT_EQ(edits.count(), 3);
+    EXPECT_EQ(field.findChild<QLineEdit*>()->width(), 64);
+}
+
+} // namespace
+} // namespace vorlane
