@@ -1,4 +1,5 @@
 #include "UI/DurationField.h"
+#include "support/QtPrinters.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
 #include "UI/HorizontalOverflow.h"
+#include "support/QtPrinters.h"
 
 #include <QScrollBar>
 

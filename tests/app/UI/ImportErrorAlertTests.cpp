@@ -1,4 +1,5 @@
 #include "UI/ImportErrorAlert.h"
+#include "support/QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "UI/PanelHeader.h"
+#include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "UI/ReorderableList.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

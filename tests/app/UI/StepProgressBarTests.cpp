@@ -1,6 +1,7 @@
 #include "UI/StepProgressBar.h"
 
 #include "support/ManualClock.h"
+#include "support/QtPrinters.h"
 
 #include <QLabel>
 #include <QTimer>

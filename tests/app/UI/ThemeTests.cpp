@@ -1,5 +1,6 @@
 #include "UI/ModelColor.h"
 #include "UI/Theme.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
