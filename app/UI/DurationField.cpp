@@ -33,6 +33,7 @@ DurationField::DurationField(double lower, double upper, std::optional<double> s
     : QWidget(parent), m_lower(lower), m_upper(upper), m_step(step), m_seconds(lower), m_text(new QLineEdit(this))
 {
     Q_ASSERT(lower <= upper);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);

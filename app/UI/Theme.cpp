@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -219,6 +221,20 @@ void applyTo(QApplication& application)
         QApplication::setStyle(fusion);
     }
     application.setPalette(darkPalette());
+    // Symbols come from the freedesktop icon theme that setup installs. Outside
+    // a desktop that names its own theme Qt looks for none, and without a
+    // platform theme it does not even search the system's icon folders.
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!searchPaths.contains(icons)) {
+            searchPaths.append(icons);
+        }
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QIcon::setThemeName(QStringLiteral("breeze-dark"));
+    }
 }
 
 } // namespace vorlane::Theme

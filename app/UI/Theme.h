@@ -51,7 +51,8 @@ QFont monospacedFont(TextStyle style);
 // TextOnDark, selections and links in Highlight.
 const QPalette& darkPalette();
 
-// Gives the application the Fusion style and the dark palette.
+// Gives the application the Fusion style, the dark palette and, unless the
+// desktop names one, the dark Breeze icon theme.
 void applyTo(QApplication& application);
 
 } // namespace Theme
