@@ -1,0 +1,234 @@
+// Decoding and encoding a large project file, against python3's json module
+// (load, then dump with sorted keys and indent) as the yardstick. Prints the
+// peak memory of one round trip in a fresh process for both at the end.
+
+#include "Storage/ProjectCodec.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace vorlane {
+namespace {
+
+constexpr int cueCount = 10000;
+constexpr int layersPerCue = 3;
+constexpr int mediumCount = 2000;
+constexpr int groupCount = 50;
+
+// A show as large as a long trade-fair day gets: every cue shows a medium with
+// a text, a QR code and a clock over it; groups of consecutive cues loop.
+Project generatedProject()
+{
+    Project project;
+    project.outputs.push_back(OutputDefinition::numbered(2));
+    for (int i = 0; i < mediumCount; ++i) {
+        const Medium::Kind kind = static_cast<Medium::Kind>(i % 4);
+        Medium medium{QUuid::createUuid(), kind, QStringLiteral("Datei %1.bin").arg(i), QStringLiteral("Medium %1").arg(i)};
+        if (kind == Medium::Kind::web) {
+            medium.web = WebPage{WebPage::Package{QStringLiteral("index.html")}};
+            medium.web->zoom = 1.25;
+        }
+        project.media.push_back(std::move(medium));
+    }
+    for (int i = 0; i < cueCount; ++i) {
+        Cue cue(QUuid::createUuid(), QString::number(i + 1), project.media[i % mediumCount].id,
+            project.outputs[i % 2].id);
+        cue.name = QStringLiteral("Cue Nummer %1").arg(i + 1);
+        cue.stillDuration = 4.0 + i % 7;
+        cue.followAction = FollowAction::followOnEnd;
+        cue.volume = 0.8;
+        cue.notes = QStringLiteral("Hinweis für die Regie zu Cue %1").arg(i + 1);
+        cue.layers = {Layer::text(QStringLiteral("Willkommen am Stand %1").arg(i)),
+            Layer::qrCode(QStringLiteral("https://example.com/produkt/%1").arg(i)), Layer::clock(ClockStyle())};
+        if (i % 100 == 0) {
+            cue.schedule = CueSchedule(9 * 60 + i % 600, {2, 3, 4, 5, 6});
+        }
+        project.cues.push_back(std::move(cue));
+    }
+    const int perGroup = cueCount / groupCount;
+    for (int g = 0; g < groupCount; ++g) {
+        CueGroup group{QUuid::createUuid(), QStringLiteral("Schleife %1").arg(g + 1),
+            project.cues[g * perGroup].id, project.cues[g * perGroup + perGroup / 2].id};
+        group.mode = CueGroup::RepeatCount{g % 5 + 1};
+        project.groups.push_back(std::move(group));
+    }
+    return project;
+}
+
+const Project& project()
+{
+    static const Project value = generatedProject();
+    return value;
+}
+
+const QByteArray& projectFile()
+{
+    static const QByteArray bytes = ProjectCodec::encode(project());
+    return bytes;
+}
+
+QString g_filePath;
+
+// One load, dump or both in python3, timed inside python so that the
+// interpreter's start is not counted. Prints the seconds and the peak memory.
+const char* const pythonScript = R"(
+import json, resource, sys, time
+data = open(sys.argv[1], 'rb').read()
+mode = sys.argv[2]
+start = time.perf_counter()
+value = json.loads(data)
+if mode == 'dump':
+    start = time.perf_counter()
+if mode != 'load':
+    out = json.dumps(value, sort_keys=True, indent=4).encode()
+elapsed = time.perf_counter() - start
+print(elapsed, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+)";
+
+struct PythonRun {
+    double seconds = 0.0;
+    long peakKiB = 0;
+};
+
+std::optional<PythonRun> runPython(const char* mode)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), g_filePath, QString::fromLatin1(mode)});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2) {
+        return std::nullopt;
+    }
+    return PythonRun{fields[0].toDouble(), fields[1].toLong()};
+}
+
+void setCounters(benchmark::State& state)
+{
+    state.counters["MiB"] = static_cast<double>(projectFile().size()) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * projectFile().size());
+}
+
+void decodeProjectFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ProjectCodec::decode(projectFile()));
+    }
+    setCounters(state);
+}
+BENCHMARK(decodeProjectFile)->Unit(benchmark::kMillisecond);
+
+void encodeProjectFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ProjectCodec::encode(project()));
+    }
+    setCounters(state);
+}
+BENCHMARK(encodeProjectFile)->Unit(benchmark::kMillisecond);
+
+void roundTripProjectFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ProjectCodec::encode(ProjectCodec::decode(projectFile())));
+    }
+    setCounters(state);
+}
+BENCHMARK(roundTripProjectFile)->Unit(benchmark::kMillisecond);
+
+void python(benchmark::State& state, const char* mode)
+{
+    for (auto _ : state) {
+        const auto run = runPython(mode);
+        if (!run) {
+            state.SkipWithError("python3 is missing or failed");
+            return;
+        }
+        state.SetIterationTime(run->seconds);
+    }
+    setCounters(state);
+}
+BENCHMARK_CAPTURE(python, load, "load")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(python, dump, "dump")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(python, loadAndDump, "both")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The round trip alone in a fresh process, so that its peak memory is not
+// mixed with the generated project and earlier runs.
+int measurePeak(const char* path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const QByteArray written = ProjectCodec::encode(ProjectCodec::decode(bytes));
+    std::printf("%ld %lld\n", peakKiB(), static_cast<long long>(written.size()));
+    return 0;
+}
+
+void reportPeaks(const char* self)
+{
+    QProcess ours;
+    ours.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), g_filePath});
+    ours.waitForFinished(120000);
+    const QList<QByteArray> fields = ours.readAllStandardOutput().trimmed().split(' ');
+    const auto theirs = runPython("both");
+    std::printf("\nPeak memory of one load and dump of a %.1f MiB project file (fresh process):\n",
+        static_cast<double>(projectFile().size()) / (1024.0 * 1024.0));
+    std::printf("  Vorlane  %8.1f MiB\n", fields.isEmpty() ? 0.0 : fields[0].toDouble() / 1024.0);
+    if (theirs) {
+        std::printf("  python3  %8.1f MiB\n", static_cast<double>(theirs->peakKiB) / 1024.0);
+    } else {
+        std::printf("  python3  not available\n");
+    }
+}
+
+} // namespace
+} // namespace vorlane
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        return vorlane::measurePeak(argv[2]);
+    }
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    vorlane::g_filePath = folder.filePath(QStringLiteral("project.json"));
+    QFile file(vorlane::g_filePath);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(vorlane::projectFile()) < 0) {
+        std::fprintf(stderr, "cannot write the project file\n");
+        return 1;
+    }
+    file.close();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    vorlane::reportPeaks(argv[0]);
+    return 0;
+}
