@@ -16,8 +16,10 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vorlane {
@@ -157,14 +159,60 @@ private:
 
 class JsonWriter;
 
+// A JSON value as the writer builds it. Cheaper to build than QJsonObject
+// trees (keys are short UTF-8 strings, children are moved, not copied) and
+// written straight to bytes, with keys sorted and laid out exactly as
+// QJsonDocument writes them.
+class JsonNode {
+public:
+    enum class Type : quint8 { null, boolean, integer, number, string, array, object };
+    struct Member;
+
+    JsonNode() = default;
+    static JsonNode boolean(bool value);
+    static JsonNode integer(qint64 value);
+    static JsonNode number(double value); // throws EncodingError when not finite
+    static JsonNode string(QString value);
+    static JsonNode array(std::vector<JsonNode> elements);
+    // Members in any order; of two with the same key the later one counts.
+    static JsonNode object(std::vector<Member> members);
+    static JsonNode fromJsonValue(const QJsonValue& value);
+
+    Type type() const { return m_type; }
+    QJsonValue toJsonValue() const;
+    // Appends the value as QJsonDocument would write it (pretty: indented by
+    // four blanks per level starting at `level`, no final line break).
+    void write(std::string& out, bool pretty, int level = 0) const;
+
+private:
+    Type m_type = Type::null;
+    union {
+        bool m_boolean;
+        qint64 m_integer;
+        double m_number = 0.0;
+    };
+    std::variant<std::monostate, QString, std::vector<JsonNode>, std::vector<Member>> m_content;
+};
+
+struct JsonNode::Member {
+    std::string key; // UTF-8
+    JsonNode value;
+};
+
 // Values that become JSON directly; records provide
 //   void encode(JsonWriter& out, const Record& value);
 // which the writer finds by argument-dependent lookup.
 template <class T>
-QJsonValue toJsonValue(const T& value);
+JsonNode toJsonNode(const T& value);
+template <class T>
+QJsonValue toJsonValue(const T& value)
+{
+    return toJsonNode(value).toJsonValue();
+}
 
 // Writes one JSON value, by default an object. Optional fields are written only
-// when present, never as null; non-finite numbers fail with EncodingError.
+// when present, never as null; non-finite numbers fail with EncodingError. A
+// key set twice keeps the later value.
 class JsonWriter {
 public:
     JsonWriter() = default;
@@ -184,27 +232,35 @@ public:
         set(key, value.value());
     }
     void setJson(QAnyStringView key, const QJsonValue& value);
+    void setNode(QAnyStringView key, JsonNode node);
 
     // Makes the written value something other than an object (an array, a text).
     void setValue(const QJsonValue& value);
     // Writes the one-key object of an enumeration case: {caseName: payload}.
     void setCase(QAnyStringView caseName, const QJsonValue& payload);
+    void setCase(QAnyStringView caseName, JsonWriter payload);
     // Same, with an unlabelled payload: {caseName: {"_0": payload}}.
     template <class T>
     void setUnlabelledCase(QAnyStringView caseName, const T& payload);
 
     QJsonValue value() const;
-    const QJsonObject& object() const { return m_object; }
+    const QJsonObject& object() const; // valid until the next call on this writer
+    JsonNode node() const&;
+    JsonNode node() &&;
 
 private:
+    friend QByteArray jsonBytesPretty(const JsonWriter& writer);
     static EncodingError atKey(QAnyStringView key, const EncodingError& error);
 
-    QJsonObject m_object;
-    std::optional<QJsonValue> m_value;
+    std::vector<JsonNode::Member> m_members;
+    std::optional<JsonNode> m_value;
+    mutable QJsonObject m_objectCache;
 };
 
 // Pretty-printed with keys sorted in every object (the project file form).
 QByteArray jsonBytesPretty(const QJsonValue& value);
+// The same bytes, written straight from the writer without a QJsonDocument.
+QByteArray jsonBytesPretty(const JsonWriter& writer);
 // Compact.
 QByteArray jsonBytesCompact(const QJsonValue& value);
 
@@ -227,34 +283,35 @@ struct IsClamped<Clamped<L, U, V>> : std::true_type {};
 } // namespace detail
 
 template <class T>
-QJsonValue toJsonValue(const T& value)
+JsonNode toJsonNode(const T& value)
 {
     if constexpr (std::is_same_v<T, bool>) {
-        return QJsonValue(value);
+        return JsonNode::boolean(value);
     } else if constexpr (std::is_floating_point_v<T>) {
-        return jsonNumber(static_cast<double>(value));
+        return JsonNode::number(static_cast<double>(value));
     } else if constexpr (std::is_integral_v<T>) {
-        return QJsonValue(static_cast<qint64>(value));
+        return JsonNode::integer(static_cast<qint64>(value));
     } else if constexpr (std::is_same_v<T, QString>) {
-        return QJsonValue(value);
+        return JsonNode::string(value);
     } else if constexpr (std::is_same_v<T, QUuid>) {
-        return QJsonValue(value.toString(QUuid::WithoutBraces).toUpper());
+        return JsonNode::string(value.toString(QUuid::WithoutBraces).toUpper());
     } else if constexpr (std::is_same_v<T, QJsonValue>) {
-        return value;
+        return JsonNode::fromJsonValue(value);
     } else if constexpr (detail::RawEnumeration<T>) {
-        return QJsonValue(toRaw(value));
+        return JsonNode::string(toRaw(value));
     } else if constexpr (detail::IsClamped<T>::value) {
-        return toJsonValue(value.value());
+        return toJsonNode(value.value());
     } else if constexpr (detail::IsVector<T>::value) {
-        QJsonArray array;
+        std::vector<JsonNode> elements;
+        elements.reserve(static_cast<size_t>(value.size()));
         for (const auto& element : value) {
-            array.append(toJsonValue(element));
+            elements.push_back(toJsonNode(element));
         }
-        return array;
+        return JsonNode::array(std::move(elements));
     } else {
         JsonWriter writer;
         encode(writer, value);
-        return writer.value();
+        return std::move(writer).node();
     }
 }
 
@@ -262,7 +319,7 @@ template <class T>
 void JsonWriter::set(QAnyStringView key, const T& value)
 {
     try {
-        setJson(key, toJsonValue(value));
+        setNode(key, toJsonNode(value));
     } catch (const EncodingError& error) {
         throw atKey(key, error);
     }
@@ -271,9 +328,9 @@ void JsonWriter::set(QAnyStringView key, const T& value)
 template <class T>
 void JsonWriter::setUnlabelledCase(QAnyStringView caseName, const T& payload)
 {
-    QJsonObject inner;
-    inner.insert(QLatin1StringView("_0"), toJsonValue(payload));
-    setCase(caseName, inner);
+    JsonWriter inner;
+    inner.set("_0", payload);
+    setCase(caseName, std::move(inner));
 }
 
 template <class E>

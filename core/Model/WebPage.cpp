@@ -221,7 +221,7 @@ void encode(JsonWriter& out, const WebPage::Source& source)
     if (const auto* package = std::get_if<WebPage::Package>(&source)) {
         JsonWriter payload;
         payload.set("entry", package->entry);
-        out.setCase("package", payload.value());
+        out.setCase("package", std::move(payload));
     } else {
         out.setUnlabelledCase("live", std::get<WebPage::Live>(source).url.toString(QUrl::FullyEncoded));
     }

@@ -38,7 +38,7 @@ QByteArray encode(const Project& project)
     JsonWriter out;
     vorlane::encode(out, project);
     out.set("schemaVersion", project.requiredSchemaVersion());
-    return jsonBytesPretty(out.value());
+    return jsonBytesPretty(out);
 }
 
 qint64 schemaVersion(const QByteArray& bytes)

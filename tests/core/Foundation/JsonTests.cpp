@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace vorlane {
 namespace {
@@ -207,6 +209,69 @@ TEST(JsonWriterTest, RoundTripKeepsTheValue)
     const Sample sample{12.25, QStringLiteral("Grüße „x“"), Colour::darkBlue};
     const QByteArray bytes = jsonBytesPretty(toJsonValue(sample));
     EXPECT_EQ(decodeSample(JsonReader(JsonReader::parse(bytes))), sample);
+}
+
+// The project file is written by our own writer; its bytes must stay exactly
+// those QJsonDocument writes, or files would change on every save.
+TEST(JsonWriterTest, BytesAreThoseOfQJsonDocument)
+{
+    QString awkward = QStringLiteral("ä\"\\/\n\r\t\b\f\u007F\u2028😀\uFEFF");
+    awkward += QChar(0x01);
+    awkward += QChar(0x1F);
+    awkward += QChar(0xD800); // lone surrogates
+    awkward += QLatin1Char('x');
+    awkward += QChar(0xDC00);
+    JsonWriter out;
+    out.set("text", awkward);
+    out.set("empty", QString());
+    out.set("integers", std::vector<qint64>{0, -1, 42, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()});
+    out.set("numbers",
+        std::vector<double>{0.0, -0.0, 0.1, 1e-4, 1e-3, 0.5, 5.0, 100.0, 1e4, 1e5, 120000.0, 1200000.0, 1.2e7, 1e15, 1e16,
+            123456789012345678.0, 9007199254740993.0, 1e21, 1.5e300, 5e-324, -2.5, -1e-7,
+            std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()});
+    out.set("flags", std::vector<bool>{true, false});
+    out.set("nothing", std::vector<QString>());
+    out.setJson("null", QJsonValue(QJsonValue::Null));
+    out.setJson("nested", json(R"({"z": {}, "a": [[], {"b": 1}], "B": 2, "_0": 3, "ä": 4, "ab": 5, "a": 6})"));
+    out.setJson("big", QJsonValue(qint64(9007199254740993LL)));
+    out.setJson("Z", QJsonValue(1e16));
+    out.set("text", QStringLiteral("replaced")); // the later value counts
+    out.set("text2", awkward);
+
+    const QJsonObject object = out.value().toObject();
+    EXPECT_EQ(jsonBytesPretty(out), QJsonDocument(object).toJson(QJsonDocument::Indented));
+    EXPECT_EQ(object.value(QStringLiteral("text")).toString(), QStringLiteral("replaced"));
+}
+
+TEST(JsonWriterTest, RandomNumbersAreWrittenAsQJsonDocumentWritesThem)
+{
+    std::mt19937_64 random(20240611);
+    std::vector<double> numbers;
+    for (int i = 0; i < 20000; ++i) {
+        double value = 0.0;
+        switch (i % 4) {
+        case 0: { // any finite bit pattern
+            const quint64 bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value)) {
+                continue;
+            }
+            break;
+        }
+        case 1: // integral values with trailing zeros
+            value = static_cast<double>(random() % 1000) * std::pow(10.0, static_cast<double>(random() % 20));
+            break;
+        case 2: // short decimals around the values a show holds
+            value = static_cast<double>(static_cast<qint64>(random() % 2000001) - 1000000) / 1000.0;
+            break;
+        default: // small and large magnitudes
+            value = std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 200) - 100);
+        }
+        numbers.push_back(value);
+    }
+    JsonWriter out;
+    out.set("numbers", numbers);
+    EXPECT_EQ(jsonBytesPretty(out), QJsonDocument(out.value().toObject()).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
