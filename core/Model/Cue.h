@@ -39,6 +39,7 @@ struct Cue {
     static constexpr Range volumeRange{0.0, 1.0};
     static constexpr Range fadeRange{0.0, 60.0};
     static constexpr Range blendRange{0.0, 10.0};
+    static constexpr Range waitRange{0.0, 3600.0}; // what the editors allow for wait and post-wait
 
     Cue(QUuid id, QString number, std::optional<QUuid> mediumID, std::optional<QUuid> outputID);
 
@@ -70,9 +71,24 @@ struct Cue {
     // Takes the in and out points as they are; the cue has no clamps of its own for them.
     void applyTrim(const CueTrim& trim);
     AudioLevel audioLevel() const { return AudioLevel{volume, fadeIn, fadeOut, isMuted}; }
+    // Lets change modify the first layer with the id in place; without such a
+    // layer change is not called.
+    template <class Change>
+    void updateLayer(const QUuid& layerID, Change&& change);
 
     friend bool operator==(const Cue&, const Cue&) = default;
 };
+
+template <class Change>
+void Cue::updateLayer(const QUuid& layerID, Change&& change)
+{
+    for (Layer& layer : layers) {
+        if (layer.id == layerID) {
+            change(layer);
+            return;
+        }
+    }
+}
 
 inline constexpr RawName<FollowAction> followActionNames[] = {
     {FollowAction::hold, "hold"},

@@ -2,6 +2,7 @@
 
 #include "Model/ClockStyle.h"
 #include "Model/Cue.h"
+#include "Model/CueEdit.h"
 #include "Model/CueGroup.h"
 #include "Model/Medium.h"
 #include "Model/OutputDefinition.h"
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -57,6 +59,10 @@ struct CueRange {
     bool overlaps(const CueRange& other) const { return first <= other.last && other.first <= last; }
     friend bool operator==(const CueRange&, const CueRange&) = default;
 };
+
+// The length in seconds of a cue's medium as the caller knows it; none when it
+// is not known. An empty function knows no length.
+using MediaLengthLookup = std::function<std::optional<double>(const Cue&)>;
 
 // The document value: everything a project file holds. Lookups of ids that
 // name nothing give none; edits that name nothing change nothing.
@@ -143,6 +149,17 @@ struct Project {
     // its primary segment); see OutputDefinition::setCornerPin.
     void setCornerPin(const CornerPin& pin, const QUuid& outputID, const std::optional<QUuid>& segment,
         const ScreenIdentity& device);
+
+    // Cue edits. Values out of range are clamped, edits that do not fit a kind
+    // of cue leave that cue as it is, and no edit ever fails.
+    //
+    // Applies the edit to every cue whose id is in ids, each by itself. An edit
+    // carrying a number that is not finite changes nothing: no file could hold
+    // it. mediaLength is asked, once per cue and before the cue changes, only by
+    // the duration and trim edits.
+    void apply(const CueEdit& edit, const QSet<QUuid>& ids, const MediaLengthLookup& mediaLength = {});
+    // The cue shows a medium of the project, and that medium is a sound.
+    bool isAudio(const Cue& cue) const;
 
     friend bool operator==(const Project&, const Project&) = default;
 };
