@@ -7,6 +7,7 @@
 #include "Model/Medium.h"
 #include "Model/OutputDefinition.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -161,7 +162,41 @@ struct Project {
     // The cue shows a medium of the project, and that medium is a sound.
     bool isAudio(const Cue& cue) const;
 
+    // Loop groups. Only the bounds of a group are stored, so its members are
+    // whatever cues stand between them.
+    //
+    // Every cue inside a group's range mapped to the group's id; where ranges
+    // overlap (an invalid project) the later group wins.
+    QHash<QUuid, QUuid> groupMembership() const;
+    // The cues are one unbroken run of the list that cuts no group: whole
+    // groups may lie inside it, but it may not lie inside one or stick out.
+    bool canFormGroup(const QSet<QUuid>& cueIDs) const;
+    // The cues of the group's range in list order; empty without a range.
+    std::vector<Cue> members(const CueGroup& group) const;
+    // One pass through the group: every member's wait plus its running time.
+    // Post-waits, crossfade and repeats do not count. None when a member's time
+    // is unknown; 0 for a group without members.
+    std::optional<double> duration(const CueGroup& group, const MediaLengthLookup& mediaLength = {}) const;
+    // Inside a group playback goes on by itself; only the last cue's follow
+    // action counts.
+    bool followActionIsSetByGroup(const Cue& cue) const;
+    // A post-wait only delays a continueWithNext start outside groups.
+    bool postWaitApplies(const Cue& cue) const;
+    // Makes a new endless group "Gruppe n" over the cues, absorbing the groups
+    // that lie inside them, and returns its id; none (and no change) when they
+    // cannot form a group.
+    std::optional<QUuid> formGroup(const QSet<QUuid>& cueIDs);
+    // Removes every group whose id is in ids or that holds a cue whose id is;
+    // the cues stay.
+    void dissolveGroups(const QSet<QUuid>& ids);
+    // The output edit over all cues of the group: sound cues keep theirs.
+    void setOutput(const std::optional<QUuid>& outputID, const QUuid& groupID);
+
     friend bool operator==(const Project&, const Project&) = default;
+
+private:
+    // Groups ordered by their first cue, those without a range last, stable.
+    void sortGroupsByPosition();
 };
 
 template <class Change>
