@@ -192,9 +192,31 @@ struct Project {
     // The output edit over all cues of the group: sound cues keep theirs.
     void setOutput(const std::optional<QUuid>& outputID, const QUuid& groupID);
 
+    // Inserting and moving cues. Indexes are held to 0…cues.size(); every
+    // operation keeps each group around its members and drops groups that have
+    // none left.
+    //
+    // One new cue per medium that exists, in the given order, standing before
+    // the cue at index. New cues are numbered on from highestCueNumber() and
+    // named after their medium without its file extension; picture cues go to
+    // the first output. With a group id they join that group; without one they
+    // belong to the group whose range they land in. Returns the new ids.
+    std::vector<QUuid> insertCues(
+        const std::vector<QUuid>& mediumIDs, std::ptrdiff_t index, const std::optional<QUuid>& joining = std::nullopt);
+    // A new control cue with the action, inserted like a media cue.
+    QUuid insertActionCue(
+        const CueAction& action, std::ptrdiff_t index, const std::optional<QUuid>& joining = std::nullopt);
+    // Moves the cues as one block, in their order, to before the cue at offset
+    // (counted before the move). A group moved whole stays a group; other cues
+    // leave their groups, or all join the given group.
+    void moveCues(const QSet<QUuid>& cueIDs, std::ptrdiff_t offset, const std::optional<QUuid>& joining = std::nullopt);
+
     friend bool operator==(const Project&, const Project&) = default;
 
 private:
+    // Gives every group the first and last of the cues that the record maps to
+    // it, drops groups the record maps nothing to, and sorts the groups.
+    void rebuildGroups(const QHash<QUuid, QUuid>& membership);
     // Groups ordered by their first cue, those without a range last, stable.
     void sortGroupsByPosition();
 };
