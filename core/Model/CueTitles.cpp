@@ -39,15 +39,29 @@ QString percent(double level)
 
 } // namespace
 
+TitleLookup TitleLookup::of(const Project& project)
+{
+    return TitleLookup{
+        [&project](const QUuid& id) { return project.cue(id); },
+        [&project](const QUuid& id) { return project.medium(id); },
+        [&project](const QUuid& id) { return project.output(id); },
+    };
+}
+
 QString cueLabel(const Project& project, const QUuid& cueID)
 {
-    const Cue* cue = project.cue(cueID);
+    return cueLabel(TitleLookup::of(project), cueID);
+}
+
+QString cueLabel(const TitleLookup& lookup, const QUuid& cueID)
+{
+    const Cue* cue = lookup.cue(cueID);
     if (!cue) {
         return vtr("Cue ?");
     }
     QString label = cue->name;
     if (label.isEmpty() && cue->mediumID) {
-        if (const Medium* medium = project.medium(*cue->mediumID)) {
+        if (const Medium* medium = lookup.medium(*cue->mediumID)) {
             label = medium->displayName;
         }
     }
@@ -56,18 +70,23 @@ QString cueLabel(const Project& project, const QUuid& cueID)
 
 QString title(const Project& project, const CueAction& action)
 {
+    return title(TitleLookup::of(project), action);
+}
+
+QString title(const TitleLookup& lookup, const CueAction& action)
+{
     if (const StopAction* stop = action.stop()) {
         if (!stop->target) {
             return vtr("Stopp – kein Ziel");
         }
         if (const auto* cue = std::get_if<StopAction::Cue>(&*stop->target)) {
-            return vtr("Stopp %1").arg(cueLabel(project, cue->id));
+            return vtr("Stopp %1").arg(cueLabel(lookup, cue->id));
         }
-        const OutputDefinition* output = project.output(std::get<StopAction::Output>(*stop->target).id);
+        const OutputDefinition* output = lookup.output(std::get<StopAction::Output>(*stop->target).id);
         return vtr("Stopp %1").arg(output ? output->name : QStringLiteral("?"));
     }
     const FadeAction& fade = *action.fade();
-    const QString target = fade.targetCueID ? cueLabel(project, *fade.targetCueID) : vtr("kein Ziel");
+    const QString target = fade.targetCueID ? cueLabel(lookup, *fade.targetCueID) : vtr("kein Ziel");
     QStringList parts;
     if (fade.volume) {
         parts.append(vtr("Ton %1 %").arg(percent(*fade.volume)));

@@ -167,13 +167,18 @@ QString Project::nextCueNumber() const
 
 std::optional<double> Project::duration(const Cue& cue, std::optional<double> mediaLength) const
 {
+    return duration(cue, cue.mediumID && !cue.action ? medium(*cue.mediumID) : nullptr, mediaLength);
+}
+
+std::optional<double> Project::duration(const Cue& cue, const Medium* shown, std::optional<double> mediaLength)
+{
     if (cue.action) {
         return cue.action->duration();
     }
     if (!cue.mediumID) {
         return 0.0;
     }
-    if (const Medium* shown = medium(*cue.mediumID); shown && Medium::isStill(shown->kind)) {
+    if (shown && Medium::isStill(shown->kind)) {
         return cue.stillDuration.value();
     }
     const std::optional<double> end = cue.outPoint ? cue.outPoint : mediaLength;

@@ -109,6 +109,9 @@ struct Project {
     // still its still duration, else from the in point to the out point or the
     // medium's end (never negative); none when the end is not known.
     std::optional<double> duration(const Cue& cue, std::optional<double> mediaLength) const;
+    // The same rule with the cue's medium already looked up (null: none found),
+    // for callers that resolve many cues through an id table.
+    static std::optional<double> duration(const Cue& cue, const Medium* shown, std::optional<double> mediaLength);
     // A control cue whose target is not set or names nothing in the project.
     bool hasMissingTarget(const Cue& cue) const;
     // The lowest file format that holds the project: 5 with a web medium, 4 with
