@@ -242,38 +242,66 @@ std::optional<PlayableMedium> MediaStore::playable(const Medium& medium, const s
     return PlayableMedium{medium, QUrl::fromLocalFile(*file), std::nullopt, std::nullopt};
 }
 
-MediaStore::LayerContext MediaStore::layerContext(const Project& project)
-{
-    LayerContext context;
-    context.media.reserve(static_cast<qsizetype>(project.media.size()));
-    for (const Medium& medium : project.media) {
-        if (!context.media.contains(medium.id)) {
-            context.media.insert(medium.id, &medium);
-        }
-    }
-    context.schedule = project.scheduledEntries();
-    return context;
-}
-
 std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const
 {
-    return renderLayers(layers, layerContext(project), package);
+    std::vector<RenderLayer> result;
+    result.reserve(layers.size());
+    std::optional<std::vector<ScheduledEntry>> schedule;
+    for (const Layer& layer : layers) {
+        RenderLayer rendered{layer, std::nullopt, {}};
+        if (const auto* image = std::get_if<Layer::Image>(&layer.content)) {
+            if (const Medium* medium = project.medium(image->mediumID)) {
+                if (const std::optional<QString> file = url(*medium, package)) {
+                    rendered.imageURL = QUrl::fromLocalFile(*file);
+                }
+            }
+        } else if (std::holds_alternative<Layer::Clock>(layer.content)) {
+            if (!schedule) {
+                schedule = project.scheduledEntries();
+            }
+            rendered.schedule = *schedule;
+        }
+        result.push_back(std::move(rendered));
+    }
+    return result;
 }
 
-std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const LayerContext& context, const std::optional<QString>& package) const
+const MediaStore::Resolved::Entry* MediaStore::Resolved::find(const QUuid& id) const
+{
+    const auto found = media.constFind(id);
+    return found != media.cend() ? &*found : nullptr;
+}
+
+MediaStore::Resolved MediaStore::resolve(const Project& project, const std::optional<QString>& package) const
+{
+    Resolved resolved;
+    resolved.media.reserve(static_cast<qsizetype>(project.media.size()));
+    for (const Medium& medium : project.media) {
+        if (resolved.media.contains(medium.id)) {
+            continue;
+        }
+        Resolved::Entry entry{&medium, std::nullopt};
+        if (const std::optional<QString> file = url(medium, package)) {
+            entry.file = QUrl::fromLocalFile(*file);
+        }
+        resolved.media.insert(medium.id, std::move(entry));
+    }
+    resolved.schedule = project.scheduledEntries();
+    return resolved;
+}
+
+std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const Resolved& resolved)
 {
     std::vector<RenderLayer> result;
     result.reserve(layers.size());
     for (const Layer& layer : layers) {
         RenderLayer rendered{layer, std::nullopt, {}};
         if (const auto* image = std::get_if<Layer::Image>(&layer.content)) {
-            if (const Medium* medium = context.media.value(image->mediumID, nullptr)) {
-                if (const std::optional<QString> file = url(*medium, package)) {
-                    rendered.imageURL = QUrl::fromLocalFile(*file);
-                }
+            if (const Resolved::Entry* entry = resolved.find(image->mediumID)) {
+                rendered.imageURL = entry->file;
             }
         } else if (std::holds_alternative<Layer::Clock>(layer.content)) {
-            rendered.schedule = context.schedule;
+            rendered.schedule = resolved.schedule;
         }
         result.push_back(std::move(rendered));
     }

@@ -91,14 +91,22 @@ struct MediaStore {
     // medium's file (none when the project has no such medium), a clock layer
     // with the project's scheduled cues.
     std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const;
-    // The project's media by id (the first of equal ids) and its scheduled
-    // cues, found once for many cues.
-    struct LayerContext {
-        QHash<QUuid, const Medium*> media;
+
+    // The project's media resolved once for many cues (compiling a show): each
+    // medium by id, the first of equal ids, with its url() as a file URL, and
+    // the scheduled cues. Refers into the project: valid while it is unchanged.
+    struct Resolved {
+        struct Entry {
+            const Medium* medium = nullptr;
+            std::optional<QUrl> file;
+        };
+        QHash<QUuid, Entry> media;
         std::vector<ScheduledEntry> schedule;
+
+        const Entry* find(const QUuid& id) const;
     };
-    static LayerContext layerContext(const Project& project);
-    std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const LayerContext& context, const std::optional<QString>& package) const;
+    Resolved resolve(const Project& project, const std::optional<QString>& package) const;
+    static std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const Resolved& resolved);
 
     // The "Media" folder to save: the files that a medium uses or whose names
     // the store has held since opening.

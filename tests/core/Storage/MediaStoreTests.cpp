@@ -327,6 +327,8 @@ TEST_F(MediaStoreTest, RenderLayersResolveImagesAndClockSchedules)
         {layers[5], std::nullopt, {}},
     };
     EXPECT_EQ(rendered, expected);
+    // Resolved once for many cues, the same layers come out.
+    EXPECT_EQ(MediaStore::renderLayers(layers, m_store.resolve(project, package)), expected);
     EXPECT_EQ(m_store.renderLayers(layers, project, std::nullopt)[0].imageURL, std::nullopt);
 }
 

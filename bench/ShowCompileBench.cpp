@@ -1,0 +1,78 @@
+// The control window compiles its project into a show on every edit, so a
+// large project must compile well within a frame: 10,000 cues with three
+// layers each over 2,000 media should take well under 20 ms. The third
+// argument puts a clock layer on every n-th cue: each clock layer carries its
+// own copy of the project's scheduled cues (100 here), which is what the last
+// case measures.
+
+#include "Playback/ShowCompiler.h"
+
+#include <QHash>
+
+#include <benchmark/benchmark.h>
+
+namespace vorlane {
+namespace {
+
+Project largeProject(int cueCount, int mediaCount, int clockEvery)
+{
+    Project project;
+    const Medium::Kind kinds[] = {Medium::Kind::image, Medium::Kind::video, Medium::Kind::audio, Medium::Kind::web};
+    for (int i = 0; i < mediaCount; ++i) {
+        const Medium::Kind kind = kinds[i % 4];
+        const QUuid id = QUuid::createUuid();
+        std::optional<WebPage> web;
+        if (kind == Medium::Kind::web) {
+            web = WebPage();
+            web->source = WebPage::Package{QStringLiteral("index.html")};
+            web->fallbackImageID = project.media.front().id;
+        }
+        project.media.push_back(Medium{id, kind, id.toString(QUuid::WithoutBraces) + QStringLiteral(".bin"), QStringLiteral("Medium %1").arg(i), web});
+    }
+    for (int i = 0; i < cueCount; ++i) {
+        const bool isControl = i % 20 == 19;
+        Cue cue(QUuid::createUuid(), QString::number(i + 1),
+                isControl ? std::nullopt : std::optional(project.media[static_cast<size_t>(i % mediaCount)].id), std::nullopt);
+        if (isControl) {
+            cue.action = CueAction{StopAction{StopAction::Cue{project.cues[static_cast<size_t>(i - 1)].id}, 1.0}};
+        }
+        cue.layers = {Layer::image(project.media[static_cast<size_t>((i * 4) % mediaCount)].id), Layer::text(QStringLiteral("Text")),
+                      i % clockEvery == 0 ? Layer::clock(ClockStyle()) : Layer::qrCode(QStringLiteral("https://example.com"))};
+        if (i % 100 == 0) {
+            cue.schedule = CueSchedule(i % 1440);
+        }
+        project.cues.push_back(std::move(cue));
+    }
+    for (int g = 0; g < 50; ++g) {
+        CueGroup group = CueGroup::empty(QUuid::createUuid(), QStringLiteral("Gruppe %1").arg(g));
+        group.firstCueID = project.cues[static_cast<size_t>(g * 200)].id;
+        group.lastCueID = project.cues[static_cast<size_t>(g * 200 + 150)].id;
+        project.groups.push_back(group);
+    }
+    return project;
+}
+
+void compileLargeProject(benchmark::State& state)
+{
+    const Project project = largeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    const MediaStore media;
+    const std::optional<QString> package = QStringLiteral("/shows/Messe.vellamoor");
+    QHash<QUrl, double> lengths;
+    for (const Medium& medium : project.media) {
+        lengths.insert(QUrl::fromLocalFile(*package + QStringLiteral("/Media/") + medium.fileName), 30.0);
+    }
+    const MediaLengthLookup lookup = [&lengths](const QUrl& file) -> std::optional<double> {
+        const auto found = lengths.constFind(file);
+        return found != lengths.cend() ? std::optional(*found) : std::nullopt;
+    };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compileShow(project, media, package, lookup));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(compileLargeProject)->Args({10000, 2000, 10})->Args({10000, 2000, 1})->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vorlane
+
+BENCHMARK_MAIN();
