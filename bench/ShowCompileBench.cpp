@@ -61,7 +61,7 @@ void compileLargeProject(benchmark::State& state)
     for (const Medium& medium : project.media) {
         lengths.insert(QUrl::fromLocalFile(*package + QStringLiteral("/Media/") + medium.fileName), 30.0);
     }
-    const MediaLengthLookup lookup = [&lengths](const QUrl& file) -> std::optional<double> {
+    const MediaFileLength lookup = [&lengths](const QUrl& file) -> std::optional<double> {
         const auto found = lengths.constFind(file);
         return found != lengths.cend() ? std::optional(*found) : std::nullopt;
     };

@@ -13,7 +13,7 @@ namespace {
 // to the compiler itself, which therefore stays where it was made.
 class Compiler {
 public:
-    Compiler(const Project& project, const MediaStore& media, const std::optional<QString>& package, const MediaLengthLookup& mediaLength);
+    Compiler(const Project& project, const MediaStore& media, const std::optional<QString>& package, const MediaFileLength& mediaLength);
     Compiler(const Compiler&) = delete;
     Compiler& operator=(const Compiler&) = delete;
 
@@ -34,7 +34,7 @@ private:
     const Project& m_project;
     const MediaStore& m_media;
     const std::optional<QString>& m_package;
-    const MediaLengthLookup& m_mediaLength;
+    const MediaFileLength& m_mediaLength;
     QHash<QUuid, qsizetype> m_cueIndex; // the first cue with the id
     MediaStore::Resolved m_resolved;
     QHash<QUuid, Playable> m_playables;
@@ -42,7 +42,7 @@ private:
 };
 
 Compiler::Compiler(const Project& project, const MediaStore& media, const std::optional<QString>& package,
-                   const MediaLengthLookup& mediaLength)
+                   const MediaFileLength& mediaLength)
     : m_project(project)
     , m_media(media)
     , m_package(package)
@@ -172,7 +172,7 @@ std::optional<ShowGroup> Compiler::showGroup(const CueGroup& group) const
 } // namespace
 
 CueShow compileShow(const Project& project, const MediaStore& media, const std::optional<QString>& package,
-                    const MediaLengthLookup& mediaLength)
+                    const MediaFileLength& mediaLength)
 {
     Compiler compiler(project, media, package, mediaLength);
     CueShow show;

@@ -14,7 +14,7 @@ namespace vorlane {
 
 // The length in seconds the application knows for a media file; none while
 // it is not known.
-using MediaLengthLookup = std::function<std::optional<double>(const QUrl& file)>;
+using MediaFileLength = std::function<std::optional<double>(const QUrl& file)>;
 
 // The show the engine plays, built from the document's project: every cue
 // resolved against the media store (package absent for a document never saved)
@@ -24,6 +24,6 @@ using MediaLengthLookup = std::function<std::optional<double>(const QUrl& file)>
 // Cues and media are found through id tables, so compiling stays linear in the
 // size of the project.
 CueShow compileShow(const Project& project, const MediaStore& media, const std::optional<QString>& package,
-                    const MediaLengthLookup& mediaLength);
+                    const MediaFileLength& mediaLength);
 
 } // namespace vorlane
