@@ -241,6 +241,20 @@ OutputState CueEngine::state(const std::optional<QUuid>& outputID) const
 
 // --- The cycle of starts and ends ---
 
+void CueEngine::runAppear(const QUuid& cueID)
+{
+    Work work;
+    work.push(Work::Appear{cueID});
+    run(work);
+}
+
+void CueEngine::runEnd(const QUuid& cueID)
+{
+    Work work;
+    work.push(Work::End{cueID});
+    run(work);
+}
+
 void CueEngine::run(Work& work)
 {
     while (!work.pending.empty()) {

@@ -6,6 +6,7 @@
 #include "Playback/CueShow.h"
 #include "Playback/GroupOrder.h"
 #include "Playback/RunningCue.h"
+#include "Playback/SessionSnapshot.h"
 #include "Playback/StepScheduler.h"
 
 #include <QHash>
@@ -90,9 +91,40 @@ public:
     void toggleBlack();
     void toggleBlack(const QUuid& outputID);
 
-    // What one output shows now; a nil id gives idle content.
+    // What one output shows now; no id gives idle content. Black does not
+    // change the content; drawing it is the output windows' work.
     OutputState state(const std::optional<QUuid>& outputID) const;
     OutputState state() const { return state(m_show.primaryOutputID); } // the primary output
+    // The output of the picture under the playhead, else the primary output.
+    std::optional<QUuid> playheadOutputID() const;
+    int parallelVideoCount() const; // outputs showing a video
+    bool isShowing(const QUuid& mediumID) const; // some output shows a picture of it
+    std::vector<QUuid> visibleCueIDs() const; // cues on some output, in list order
+
+    // Pauses everything that runs or resumes it; false, changing nothing, when
+    // nothing runs and no post-wait is pending.
+    bool togglePause();
+    bool hasPendingStarts() const { return !m_pendingStarts.empty(); } // not observed
+    bool isPaused(const QUuid& cueID) const;
+    // Pauses or resumes one running cue; false while everything is paused or
+    // when the cue is not running.
+    bool togglePause(const QUuid& cueID);
+
+    // The groups an end-loop request reaches now: the running group under the
+    // playhead, or else every running group.
+    std::set<QUuid> loopTargets() const;
+    std::optional<LoopEnding> loopEnding(const QUuid& groupID) const; // none when not running
+    bool endLoop(LoopEnding ending); // false when no group is reached
+
+    // Installs an edited show without interrupting what is on air: deleted
+    // cues are silenced and dropped (their pictures stay), pictures and sounds
+    // on air take over their new layers and levels, and the playhead stays valid.
+    void update(CueShow show);
+
+    SessionSnapshot snapshot(std::optional<QString> projectPath) const;
+    // Starts the visible cues, then sets the playhead and the black state;
+    // cues and outputs the show no longer has are skipped.
+    void restore(const SessionSnapshot& snapshot);
 
 Q_SIGNALS:
     void showChanged(const vorlane::CueShow& show);
@@ -105,7 +137,7 @@ Q_SIGNALS:
     void inactiveTargetCueIDChanged(std::optional<QUuid> cueID);
     void levelsChanged(const vorlane::CueEngine::LevelFades& levels);
     void ownerIDChanged(std::optional<QUuid> ownerID);
-    // What some output shows, or its transition, changed: ask state(for:) again.
+    // What some output shows, or its transition, changed: ask state() again.
     void channelsChanged();
 
 private:
@@ -141,6 +173,9 @@ private:
 
     // Starting.
     void run(Work& work);
+    // A whole appear or end with everything that follows from it, as a timer runs it.
+    void runAppear(const QUuid& cueID);
+    void runEnd(const QUuid& cueID);
     void startChain(Work& work, qsizetype index, bool manual, bool keepsFirstCue);
     void launchInChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue);
     void continueChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue);
@@ -173,9 +208,19 @@ private:
     void stopOutput(const QUuid& outputID, double fadeOut);
     void blank(const QUuid& outputID, double transition);
 
+    // Pausing.
+    void pause();
+    void resume();
+    void pauseCue(const QUuid& cueID, Instant at);
+    void resumeCue(const QUuid& cueID, Instant at);
+    void pausePendingStart(const QUuid& cueID, Instant at);
+    void resumePendingStart(const QUuid& cueID, Instant at);
+    void reschedule(const RunningCue& entry);
+
     // Live changes of what is on air.
     void refreshVisibleFrames();
     void refreshAudio();
+    void refreshUnknownDurations();
 
     StepScheduler& m_scheduler;
     const Clock& m_clock;

@@ -19,9 +19,7 @@ void CueEngine::mediaDidFinish(const QUuid& cueID, qint64 step)
     if (found == m_running.end() || found->second.step != step || found->second.phase != CuePhase::running) {
         return;
     }
-    Work work;
-    work.push(Work::End{cueID});
-    run(work);
+    runEnd(cueID);
 }
 
 void CueEngine::end(Work& work, const QUuid& cueID)

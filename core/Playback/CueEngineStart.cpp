@@ -41,6 +41,9 @@ void CueEngine::startChain(Work& work, qsizetype index, bool manual, bool keepsF
     if (manual) {
         setMissingCueID(std::nullopt);
         setInactiveTargetCueID(std::nullopt);
+        if (m_isPaused) {
+            resume();
+        }
     }
     work.push(Work::LaunchInChain{index, index, manual, keepsFirstCue});
 }
@@ -118,11 +121,7 @@ void CueEngine::launch(Work& work, qsizetype index, std::optional<GroupRun> grou
     if (wait > 0.0) {
         entry.progress = StepProgress{m_clock.now(), wait, std::nullopt};
         setRunning(cueID, std::move(entry));
-        schedule(cueID, wait, [cueID](CueEngine& engine) {
-            Work later;
-            later.push(Work::Appear{cueID});
-            engine.run(later);
-        });
+        schedule(cueID, wait, [cueID](CueEngine& engine) { engine.runAppear(cueID); });
         return;
     }
     setRunning(cueID, std::move(entry));
@@ -177,11 +176,7 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
     }
     const double duration = cue.duration.value_or(0.0);
     if (duration > 0.0) {
-        schedule(cueID, duration, [cueID](CueEngine& engine) {
-            Work later;
-            later.push(Work::End{cueID});
-            engine.run(later);
-        });
+        schedule(cueID, duration, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
     } else {
         work.push(Work::End{cueID});
     }
@@ -208,9 +203,7 @@ void CueEngine::mediaIsReady(const QUuid& cueID, qint64 step)
         m_handles.erase(handle);
         timeout.cancel();
     }
-    Work work;
-    work.push(Work::Appear{cueID});
-    run(work);
+    runAppear(cueID);
 }
 
 void CueEngine::display(const ShowCue& cue, qint64 step, const std::optional<GroupRun>& groupRun)

@@ -95,12 +95,18 @@ protected:
         return m_recorded;
     }
 
-    // The name of every cue that comes up, in order, from now on.
+    // The name of every cue that comes up from now on, in order.
     Lines& recordAppearances()
     {
         m_appeared.clear();
+        auto seen = std::make_shared<std::map<QUuid, qint64>>();
+        for (const auto& [cueID, entry] : engine.running()) {
+            if (entry.phase == CuePhase::running) {
+                (*seen)[cueID] = entry.step;
+            }
+        }
         QObject::connect(&engine, &CueEngine::runningChanged, &engine,
-            [this, seen = std::make_shared<std::map<QUuid, qint64>>()](const CueEngine::RunningCues& running) {
+            [this, seen](const CueEngine::RunningCues& running) {
                 for (const auto& [cueID, entry] : running) {
                     if (entry.phase == CuePhase::running && (*seen)[cueID] != entry.step) {
                         (*seen)[cueID] = entry.step;
