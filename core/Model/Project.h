@@ -4,6 +4,7 @@
 #include "Model/Cue.h"
 #include "Model/CueEdit.h"
 #include "Model/CueGroup.h"
+#include "Model/CueListRow.h"
 #include "Model/Medium.h"
 #include "Model/OutputDefinition.h"
 
@@ -213,6 +214,20 @@ struct Project {
     // (counted before the move). A group moved whole stays a group; other cues
     // leave their groups, or all join the given group.
     void moveCues(const QSet<QUuid>& cueIDs, std::ptrdiff_t offset, const std::optional<QUuid>& joining = std::nullopt);
+
+    // The rows of the cue list: a header before the cues of each group that has
+    // a range, the cues with their brackets, nothing under a collapsed header.
+    // A cue in two ranges shows with the earlier group of the group list.
+    std::vector<CueListRow> listRows() const;
+    // The cues that selected rows stand for: the selected cues and every cue of
+    // a selected group, collapsed or not. Ids that name no cue are dropped.
+    QSet<QUuid> cueIDs(const QSet<QUuid>& selection) const;
+    // Where a drop lands that is made before the row with index before (the row
+    // count is below the last row): the offset follows from the row below it,
+    // the group from the row above it. Below a group's last cue only a move of
+    // that group's own cues stays in the group.
+    CueDropTarget dropTarget(
+        const std::vector<CueListRow>& rows, std::ptrdiff_t before, const QSet<QUuid>& moving) const;
 
     friend bool operator==(const Project&, const Project&) = default;
 
