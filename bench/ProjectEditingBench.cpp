@@ -1,3 +1,4 @@
+#include "LargeProject.h"
 #include "Model/Project.h"
 
 #include <benchmark/benchmark.h>
@@ -7,39 +8,10 @@
 namespace vorlane {
 namespace {
 
-constexpr int cueCount = 2000;
-constexpr int mediumCount = 300;
-constexpr int selectedCount = 500;
+using bench::cueCount;
+using bench::largeProject;
 
-// 2,000 cues over 300 media of all four kinds, every fifth cue a control cue,
-// and a five-cue loop group every 20 cues.
-Project largeProject()
-{
-    Project project;
-    const Medium::Kind kinds[] = {Medium::Kind::image, Medium::Kind::video, Medium::Kind::audio, Medium::Kind::web};
-    for (int i = 0; i < mediumCount; ++i) {
-        Medium medium;
-        medium.id = QUuid::createUuid();
-        medium.kind = kinds[i % 4];
-        medium.displayName = QStringLiteral("Medium %1.mp4").arg(i);
-        project.media.push_back(medium);
-    }
-    for (int i = 0; i < cueCount; ++i) {
-        const bool control = i % 5 == 4;
-        Cue cue(QUuid::createUuid(), QString::number(i + 1),
-            control ? std::nullopt : std::optional(project.media[static_cast<std::size_t>(i % mediumCount)].id),
-            project.outputs.front().id);
-        if (control) {
-            cue.action = CueAction{StopAction{}};
-        }
-        project.cues.push_back(cue);
-    }
-    for (int first = 0; first + 5 <= cueCount; first += 20) {
-        project.groups.push_back(CueGroup{QUuid::createUuid(), QStringLiteral("Gruppe"),
-            project.cues[static_cast<std::size_t>(first)].id, project.cues[static_cast<std::size_t>(first + 4)].id});
-    }
-    return project;
-}
+constexpr int selectedCount = 500;
 
 // Every fourth cue: a selection spread over the whole list and its groups.
 QSet<QUuid> spreadSelection(const Project& project)
