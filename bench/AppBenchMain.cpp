@@ -1,0 +1,35 @@
+#include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+// Benchmarks of the application module draw with OpenGL and so need an X
+// server: the one named by VORLANE_TEST_DISPLAY (the Xvfb of scripts/test), else
+// DISPLAY. Without one they say so and measure nothing.
+int main(int argc, char* argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    QByteArray display = qgetenv("VORLANE_TEST_DISPLAY");
+    if (display.isEmpty()) {
+        display = qgetenv("DISPLAY");
+    }
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "no X server for OpenGL benchmarks (set VORLANE_TEST_DISPLAY or DISPLAY)\n");
+        return 0;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QApplication::setOrganizationName(QStringLiteral("ostravelk"));
+    QApplication::setApplicationName(QStringLiteral("Vorlane"));
+    QApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
