@@ -38,7 +38,8 @@ bool lacksAny(const QSet<QUuid>& in, const QSet<QUuid>& of)
 template <class Item>
 bool sameIDOrder(const std::vector<Item>& a, const std::vector<Item>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Item& x, const Item& y) { return x.id == y.id; });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const Item& x, const Item& y) { return x.id == y.id; });
 }
 
 // The ids of the new items that the old list does not hold with an equal value.
