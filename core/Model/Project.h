@@ -22,6 +22,8 @@
 namespace vorlane {
 class JsonReader;
 class JsonWriter;
+struct ShowTimeline;
+struct TimelineLane;
 
 // One structural problem of a project's groups or outputs.
 struct ProjectIssue {
@@ -65,6 +67,14 @@ struct CueRange {
 // The length in seconds of a cue's medium as the caller knows it; none when it
 // is not known. An empty function knows no length.
 using MediaLengthLookup = std::function<std::optional<double>(const Cue&)>;
+
+// The cue that a sound cue dragged before its start is placed in front of on
+// the timeline, and the moment that cue's block starts.
+struct TimelineReference {
+    QUuid cueID;
+    double start = 0.0;
+    friend bool operator==(const TimelineReference&, const TimelineReference&) = default;
+};
 
 // The document value: everything a project file holds. Lookups of ids that
 // name nothing give none; edits that name nothing change nothing.
@@ -228,6 +238,33 @@ struct Project {
     // that group's own cues stays in the group.
     CueDropTarget dropTarget(
         const std::vector<CueListRow>& rows, std::ptrdiff_t before, const QSet<QUuid>& moving) const;
+
+    // Timeline edits. The timeline is a dry run of this project's show; cues
+    // have no times of their own, so a gesture on it becomes waits, follow
+    // actions and list order. A block is a group's range or a cue outside
+    // groups, and it starts with the earliest first bar of its cues.
+    //
+    // Makes the cue come up at the time (at least 0) in the next dry run: a
+    // later time becomes its wait; an earlier one places a sound cue outside
+    // groups in parallel, or starts the cue together with a predecessor that
+    // follows on end, or else gives it wait 0. Returns when the cue will come
+    // up; none (and no change) for an unknown cue, a cue without bar or a time
+    // that is not finite.
+    std::optional<double> moveInTimeline(const QUuid& cueID, double appearAt, const ShowTimeline& timeline);
+    // For a sound cue outside groups dragged before its start: the first cue
+    // of the block started last at or before the time, and that block's start.
+    std::optional<TimelineReference> parallelReference(
+        const QUuid& cueID, double appearAt, const ShowTimeline& timeline) const;
+    // Sound media belong on the sound lane, all others on the lane of an
+    // existing output.
+    bool accepts(const QUuid& mediumID, const TimelineLane& lane) const;
+    // One cue per accepted medium, inserted before the block started last at
+    // or before the time (appended when there is none) and chained so that
+    // the first comes up at the time and each next one when the one before it
+    // ends. Returns the new ids; empty (and no change) when no medium fits or
+    // the time is not finite.
+    std::vector<QUuid> insertCuesInTimeline(const std::vector<QUuid>& mediumIDs, double time, const TimelineLane& lane,
+        const ShowTimeline& timeline, const MediaLengthLookup& mediaLength = {});
 
     friend bool operator==(const Project&, const Project&) = default;
 
