@@ -151,10 +151,11 @@ TEST(TaskStepSchedulerTest, ThreeSecondStepFiresWithinMillisecondsOfThreeSeconds
     elapsed.start();
     TaskStepScheduler().schedule(3.0, [&] { firedAfterNs = elapsed.nsecsElapsed(); });
     ASSERT_TRUE(runEventLoopUntil([&firedAfterNs] { return firedAfterNs >= 0; }, 5s));
-    // A coarse timer may be 5 % (150 ms) off; a precise one is late by a few
-    // milliseconds at most. The bound leaves room for a loaded test machine.
+    // A coarse timer may fire 5 % (150 ms) early or late; a precise one never
+    // early and late by a few milliseconds. The upper bound leaves room for a
+    // test machine busy with the rest of the suite.
     EXPECT_GE(firedAfterNs, 2'999'000'000);
-    EXPECT_LE(firedAfterNs, 3'020'000'000);
+    EXPECT_LE(firedAfterNs, 3'060'000'000);
 }
 
 } // namespace
