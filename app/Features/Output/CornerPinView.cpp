@@ -35,6 +35,7 @@ CornerPinView::CornerPinView(QQuickItem* content, QQuickItem* parent)
     setFlag(ItemHasContents);
     m_transform = new CornerPinTransform(this);
     if (m_content) {
+        m_content->setParent(this);
         m_content->setParentItem(this);
         m_content->setPosition(QPointF(0, 0));
         m_transform->appendToItem(m_content);

@@ -25,8 +25,8 @@ class CornerPinTransform;
 class CornerPinView final : public QQuickItem {
     Q_OBJECT
 public:
-    // The view takes content as its only child item for good and keeps it at
-    // its own size.
+    // The view takes content as its only child item for good, owns it and
+    // keeps it at its own size.
     explicit CornerPinView(QQuickItem* content, QQuickItem* parent = nullptr);
 
     QQuickItem* content() const { return m_content; }

@@ -1,5 +1,6 @@
 #include "Features/Output/CornerPinView.h"
 
+#include <QPointer>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,13 @@ TEST(CornerPinViewTest, FillsItsParentAndKeepsTheContentAtItsSize)
     fixture.window.setSize(QSizeF(1920, 1080));
     EXPECT_EQ(fixture.view->size(), QSizeF(1920, 1080));
     EXPECT_EQ(fixture.content->size(), QSizeF(1920, 1080));
+}
+
+TEST(CornerPinViewTest, TakesTheContentWithIt)
+{
+    QPointer<QQuickItem> content = new QQuickItem;
+    delete new CornerPinView(content);
+    EXPECT_TRUE(content.isNull());
 }
 
 TEST(CornerPinViewTest, PutsTheContentCornersOnThePinCorners)
