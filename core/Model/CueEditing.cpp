@@ -2,6 +2,7 @@
 
 #include "Model/Project.h"
 
+#include "Foundation/Text.h"
 #include "Model/CueTrim.h"
 
 #include <cmath>
@@ -9,25 +10,6 @@
 namespace vorlane {
 
 namespace {
-
-// Unicode space separators and the tab; a line break is part of the text.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
 
 double clampedTo(double value, Cue::Range range)
 {
@@ -154,7 +136,7 @@ void Project::apply(const CueEdit& edit, const QSet<QUuid>& ids, const MediaLeng
             [&](const auto& change) {
                 using Case = std::decay_t<decltype(change)>;
                 if constexpr (std::is_same_v<Case, CueEdit::Number>) {
-                    cue.number = trimmedOfBlanks(change.text);
+                    cue.number = trimmedBlanks(change.text).toString();
                 } else if constexpr (std::is_same_v<Case, CueEdit::Name>) {
                     cue.name = change.text;
                 } else if constexpr (std::is_same_v<Case, CueEdit::Output>) {

@@ -1,6 +1,7 @@
 #include "Model/CueTitles.h"
 
 #include "Foundation/Clamped.h"
+#include "Foundation/Text.h"
 #include "Foundation/Tr.h"
 #include "Model/Project.h"
 
@@ -9,26 +10,6 @@
 namespace vorlane {
 
 namespace {
-
-// Space separators and tabs, but not line breaks: a name that ends in a line
-// break keeps it.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
 
 // A level read from a file may hold any value; the title shows it as the
 // editor would after clamping, so the number is always a sane percentage.
@@ -65,7 +46,7 @@ QString cueLabel(const TitleLookup& lookup, const QUuid& cueID)
             label = medium->displayName;
         }
     }
-    return trimmedBlanks(vtr("Cue %1 %2").arg(cue->number, label));
+    return trimmedBlanks(vtr("Cue %1 %2").arg(cue->number, label)).toString();
 }
 
 QString title(const Project& project, const CueAction& action)

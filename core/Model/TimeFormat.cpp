@@ -1,5 +1,6 @@
 #include "Model/TimeFormat.h"
 
+#include "Foundation/Text.h"
 #include "Foundation/Tr.h"
 
 #include <QStringList>
@@ -100,11 +101,6 @@ std::optional<qint64> decimalInteger(QStringView text)
     return negative ? -value : value;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 } // namespace
 
 QString TimeFormat::countdown(double seconds)
@@ -130,15 +126,7 @@ QString TimeFormat::string(double seconds)
 
 std::optional<double> TimeFormat::seconds(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    QString normalised = text.mid(begin, end - begin).toString();
+    QString normalised = trimmedBlanks(text).toString();
     normalised.replace(QLatin1Char(','), QLatin1Char('.'));
     const QStringList parts = normalised.split(QLatin1Char(':'), Qt::KeepEmptyParts);
     if (parts.size() > 3) {

@@ -1,5 +1,7 @@
 #include "Remote/HTTPRequest.h"
 
+#include "Foundation/Text.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -12,25 +14,6 @@ namespace vorlane {
 namespace {
 
 constexpr QByteArrayView headerEndMarker("\r\n\r\n");
-
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-// Blanks and tabs only: a stray CR or LF inside a value is not white space here.
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.sliced(begin, end - begin).toString();
-}
 
 // An optional "+" or "-", then ASCII digits only; anything else, and values
 // outside the signed 64-bit range, count as no length.
@@ -99,7 +82,7 @@ std::optional<ParsedHead> parseHead(QByteArrayView block)
             return std::nullopt;
         }
         // The name is not trimmed: "Content-Length : 5" names another header.
-        head.request.headers.insert(line.first(colon).toLower(), trimmedBlanks(QStringView(line).sliced(colon + 1)));
+        head.request.headers.insert(line.first(colon).toLower(), trimmedBlanks(QStringView(line).sliced(colon + 1)).toString());
     }
 
     head.contentLength = contentLength(head.request.headers.value(QStringLiteral("content-length")));
@@ -127,7 +110,7 @@ std::optional<QString> HTTPRequest::bearerToken() const
     if (!found->toLower().startsWith(scheme)) {
         return std::nullopt;
     }
-    return trimmedBlanks(QStringView(*found).sliced(scheme.size()));
+    return trimmedBlanks(QStringView(*found).sliced(scheme.size())).toString();
 }
 
 const HTTPRequest::ParseResult& HTTPRequestParser::append(QByteArrayView chunk)
