@@ -62,6 +62,31 @@ bool itemExists(const QString& path) noexcept
     return ::lstat(native(path).constData(), &status) == 0;
 }
 
+void makeFolder(const QString& path)
+{
+    if (::mkdir(native(path).constData(), 0777) == 0) {
+        return;
+    }
+    int error = errno;
+    if (error == ENOENT) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent != path) {
+            makeFolder(parent);
+            if (::mkdir(native(path).constData(), 0777) == 0) {
+                return;
+            }
+            error = errno;
+        }
+    }
+    if (error == EEXIST) {
+        struct stat status {};
+        if (::stat(native(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            return;
+        }
+    }
+    throw FileError::fromErrno(error, path, FileError::Access::writing);
+}
+
 void removeItem(const QString& path) noexcept
 {
     if (isDirectoryItem(path)) {

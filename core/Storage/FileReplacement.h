@@ -40,6 +40,10 @@ void moveNoReplace(const QString& from, const QString& to);
 // Best effort: errors are ignored.
 void removeItem(const QString& path) noexcept;
 
+// Creates the folder and its missing parents; an existing folder (or a link to
+// one) is fine. Throws FileError naming the folder that could not be made.
+void makeFolder(const QString& path);
+
 // Whether anything, even a dangling link, is at the path.
 bool itemExists(const QString& path) noexcept;
 

@@ -155,31 +155,6 @@ void copyFile(const QString& source, const QString& destination)
     }
 }
 
-void makeFolder(const QString& path)
-{
-    if (::mkdir(native(path).constData(), 0777) == 0) {
-        return;
-    }
-    int error = errno;
-    if (error == ENOENT) {
-        const QString parent = QFileInfo(path).absolutePath();
-        if (parent != path) {
-            makeFolder(parent);
-            if (::mkdir(native(path).constData(), 0777) == 0) {
-                return;
-            }
-            error = errno;
-        }
-    }
-    if (error == EEXIST) {
-        struct stat status {};
-        if (::stat(native(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            return;
-        }
-    }
-    throw FileError::fromErrno(error, path, FileError::Access::writing);
-}
-
 } // namespace
 
 // Reads items from disk; a friend so that it can make lazy file nodes.
@@ -304,7 +279,7 @@ void PortableFileWrapper::writeNode(const QString& path, const QString& original
         }
         copyFile(*source, path);
     } else {
-        makeFolder(path);
+        FileReplacement::makeFolder(path);
         for (const auto& [name, child] : std::get<Children>(m_content)) {
             if (!child) {
                 continue;

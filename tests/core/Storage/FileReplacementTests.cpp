@@ -104,5 +104,20 @@ TEST_F(FileReplacementTest, MoveNoReplaceRefusesAnExistingItem)
     EXPECT_EQ(snapshot(path("Other.vellamoor")), newTree());
 }
 
+TEST_F(FileReplacementTest, MakeFolderCreatesMissingParentsAndAcceptsAnExistingFolder)
+{
+    FileReplacement::makeFolder(path("a/b/c"));
+    FileReplacement::makeFolder(path("a/b"));
+    EXPECT_EQ(snapshot(path("a")), (Tree{{QStringLiteral("b/"), {}}, {QStringLiteral("b/c/"), {}}}));
+
+    try {
+        FileReplacement::makeFolder(path("Show.vellamoor/project.json/x"));
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), path("Show.vellamoor/project.json/x"));
+    }
+    EXPECT_EQ(snapshot(path("Show.vellamoor")), oldTree());
+}
+
 } // namespace
 } // namespace vorlane
