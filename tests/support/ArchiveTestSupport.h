@@ -3,6 +3,7 @@
 #include "Archive/ArchiveError.h"
 #include "Foundation/Calendar.h"
 #include "Foundation/FileError.h"
+#include "support/FileTree.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,20 +20,6 @@
 #include <vector>
 
 namespace vorlane::test {
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Little-endian numbers inside a file's bytes.
 inline quint64 le(const QByteArray& bytes, qsizetype offset, int width)
