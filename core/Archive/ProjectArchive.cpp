@@ -1,0 +1,277 @@
+#include "Archive/ProjectArchive.h"
+
+#include "Archive/ArchiveEntryNames.h"
+#include "Archive/ArchiveError.h"
+#include "Archive/ArchiveManifest.h"
+#include "Archive/FileDescriptor.h"
+#include "Archive/PortableName.h"
+#include "Foundation/Clock.h"
+#include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
+#include "Foundation/Json.h"
+#include "Foundation/Uuid.h"
+#include "Storage/FileReplacement.h"
+#include "Storage/ProjectCodec.h"
+#include "Storage/ProjectError.h"
+#include "Storage/ProjectPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace vorlane::ProjectArchive {
+namespace {
+
+QString nfc(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+QByteArray readProjectFile(const QString& path)
+{
+    try {
+        FileDescriptor file = FileDescriptor::openRegularFile(path, FileDescriptor::Links::follow);
+        QByteArray bytes;
+        char chunk[64 * 1024];
+        for (qsizetype got; (got = file.read(chunk, qsizetype(sizeof chunk))) > 0;) {
+            bytes.append(chunk, got);
+        }
+        return bytes;
+    } catch (const FileError&) {
+        throw ProjectError::missingProjectFile();
+    }
+}
+
+// The file name without its last extension; a leading dot starts no extension.
+QString nameWithoutExtension(const QString& path)
+{
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+enum class Item { none, file, folder };
+
+// Only a regular file or a real folder is archived. A symbolic link would
+// carry whatever it points at, anywhere on the machine, into the archive.
+Item itemAt(const QString& mediaFolder, const QString& name)
+{
+    if (!isSinglePathComponent(name)) {
+        return Item::none;
+    }
+    struct stat status {};
+    if (::lstat(QFile::encodeName(mediaFolder + u'/' + name).constData(), &status) != 0) {
+        return Item::none;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return Item::file;
+    }
+    return S_ISDIR(status.st_mode) ? Item::folder : Item::none;
+}
+
+struct FolderFile {
+    QByteArray native; // the relative path as the file system spells it
+    QString relative;
+};
+
+void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::vector<FolderFile>& files)
+{
+    const QByteArray folder = prefix.isEmpty() ? root : root + '/' + prefix;
+    DIR* directory = ::opendir(folder.constData());
+    if (directory == nullptr) {
+        throw FileError::fromErrno(errno, QFile::decodeName(folder), FileError::Access::reading);
+    }
+    struct Closer {
+        DIR* directory;
+        ~Closer() { ::closedir(directory); }
+    } closer{directory};
+    std::vector<QByteArray> subfolders;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                throw FileError::fromErrno(errno, QFile::decodeName(folder), FileError::Access::reading);
+            }
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status {};
+            if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                throw FileError::fromErrno(errno, QFile::decodeName(folder + '/' + name), FileError::Access::reading);
+            }
+            type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        const QByteArray relative = prefix.isEmpty() ? name : prefix + '/' + name;
+        if (type == DT_DIR) {
+            subfolders.push_back(relative);
+        } else if (type == DT_REG) {
+            const QString text = QFile::decodeName(relative);
+            // A name that is no valid text could be neither written into the
+            // archive as it is nor found again under the text written.
+            if (QFile::encodeName(text) != relative) {
+                throw ArchiveError::unsafePath(text);
+            }
+            files.push_back(FolderFile{relative, text});
+        }
+    }
+    for (const QByteArray& subfolder : subfolders) {
+        collectFolderFiles(root, subfolder, files);
+    }
+}
+
+// Every regular file below the folder (hidden ones included, symbolic links
+// left out, linked folders not entered), as relative paths in ascending order
+// of their characters.
+std::vector<FolderFile> webFolderFiles(const QString& folder)
+{
+    std::vector<FolderFile> files;
+    collectFolderFiles(QFile::encodeName(folder), QByteArray(), files);
+    // UTF-8 bytes sort like the characters they encode.
+    std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.native < b.native; });
+    return files;
+}
+
+struct PlannedEntry {
+    QString name;
+    QString source; // the file to copy
+};
+
+QString temporaryArchivePath(const QString& destination)
+{
+    return QFileInfo(destination).absolutePath() + QStringLiteral("/.") + uuidText(QUuid::createUuid())
+        + QStringLiteral(".vorlane-part");
+}
+
+struct RemovedOnExit {
+    QString path;
+    ~RemovedOnExit() { FileReplacement::removeItem(path); }
+};
+
+} // namespace
+
+void checkSafe(const QString& path)
+{
+    const auto refuse = [&] { throw ArchiveError::unsafePath(path); };
+    if (path.isEmpty() || path.startsWith(u'/')) {
+        refuse();
+    }
+    for (const QChar unit : path) {
+        // The control characters are all single UTF-16 units.
+        if (unit == u'\\' || unit == u':' || unit.unicode() < 0x20 || unit.unicode() == 0x7F) {
+            refuse();
+        }
+    }
+    const QStringView components = path.endsWith(u'/') ? QStringView(path).chopped(1) : QStringView(path);
+    for (const QStringView component : components.split(u'/')) {
+        if (component.isEmpty() || component == u"." || component == u"..") {
+            refuse();
+        }
+    }
+}
+
+ArchiveExport exportArchive(const QString& packagePath, const QString& destination, quint64 zip64Threshold)
+{
+    const QString package = QDir::cleanPath(QFileInfo(packagePath).absoluteFilePath());
+    const Project project = ProjectCodec::decode(readProjectFile(package + u'/' + ProjectPackage::projectFileName));
+    const QString mediaFolder = package + u'/' + ProjectPackage::mediaFolderName;
+
+    // Every stored name once, by its first spelling; equivalent Unicode forms
+    // name the same file.
+    QStringList names;
+    QHash<QString, qsizetype> nameIndex;
+    for (const Medium& medium : project.media) {
+        if (!medium.fileName.isEmpty() && !nameIndex.contains(nfc(medium.fileName))) {
+            nameIndex.insert(nfc(medium.fileName), names.size());
+            names.append(medium.fileName);
+        }
+    }
+    const QStringList portableNames = PortableName::uniqueComponents(names);
+
+    ArchiveExport result;
+    QHash<QString, Item> items;
+    const auto item = [&](const QString& name) {
+        const auto known = items.constFind(name);
+        return known != items.cend() ? *known : *items.insert(name, itemAt(mediaFolder, name));
+    };
+    Project archived = project;
+    for (Medium& medium : archived.media) {
+        if (medium.fileName.isEmpty()) {
+            continue;
+        }
+        if (item(medium.fileName) == Item::none) {
+            result.missingMedia.push_back(medium);
+        }
+        medium = medium.renamed(portableNames[nameIndex.value(nfc(medium.fileName))]);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        result.renamedMedia += portableNames[i] != nfc(names[i]) ? 1 : 0;
+    }
+
+    const QByteArray projectBytes = ProjectCodec::encode(archived);
+    JsonWriter manifest;
+    encode(manifest, ArchiveManifest(nameWithoutExtension(package), archived.requiredSchemaVersion()));
+    const QByteArray manifestBytes = jsonBytesPretty(manifest);
+
+    // Every name is checked before the first byte is written.
+    ArchiveEntryNames check;
+    check.accept(manifestEntryName);
+    check.accept(projectEntryName);
+    std::vector<PlannedEntry> planned;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString entry = ArchiveEntryNames::mediaPrefix + portableNames[i];
+        const QString source = mediaFolder + u'/' + names[i];
+        switch (item(names[i])) {
+        case Item::none:
+            break;
+        case Item::file:
+            check.accept(entry);
+            planned.push_back(PlannedEntry{entry, source});
+            break;
+        case Item::folder:
+            for (const FolderFile& file : webFolderFiles(source)) {
+                checkSafe(file.relative);
+                const QString name = entry + u'/' + file.relative;
+                check.accept(name);
+                planned.push_back(PlannedEntry{name, source + u'/' + file.relative});
+            }
+            break;
+        }
+    }
+
+    const RemovedOnExit temporary{temporaryArchivePath(destination)};
+    {
+        ZipWriter writer(temporary.path, SystemClock().now(), zip64Threshold);
+        writer.addData(manifestEntryName, manifestBytes);
+        writer.addData(projectEntryName, projectBytes);
+        for (const PlannedEntry& entry : planned) {
+            writer.addFile(entry.name, entry.source);
+        }
+        writer.finish();
+    }
+    // A folder of the archive's name is never replaced by the archive.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw FileError(FileError::Kind::notRegularFile, destination);
+    }
+    FileReplacement::replace(destination, temporary.path);
+    return result;
+}
+
+} // namespace vorlane::ProjectArchive

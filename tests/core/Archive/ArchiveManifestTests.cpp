@@ -1,0 +1,50 @@
+#include "Archive/ArchiveManifest.h"
+
+#include "Foundation/Json.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+TEST(ArchiveManifestTest, IsWrittenWithSortedKeysAndReadBack)
+{
+    const ArchiveManifest manifest(QStringLiteral("Messe"), 4);
+    JsonWriter out;
+    encode(out, manifest);
+    const QByteArray bytes = jsonBytesPretty(out);
+
+    EXPECT_EQ(bytes, QByteArray(R"({
+    "archiveVersion": 1,
+    "format": "de.ostravelk.vorlane.archive",
+    "name": "Messe",
+    "schemaVersion": 4
+}
+)"));
+    EXPECT_EQ(decodeArchiveManifest(JsonReader(JsonReader::parse(bytes))), manifest);
+}
+
+TEST(ArchiveManifestTest, NeedsAllFourKeysAndIgnoresOthers)
+{
+    const QByteArray full = R"({"archiveVersion": 3, "format": "f", "name": "n", "schemaVersion": 9, "extra": true})";
+    ArchiveManifest expected(QStringLiteral("n"), 9);
+    expected.format = QStringLiteral("f");
+    expected.archiveVersion = 3;
+    EXPECT_EQ(decodeArchiveManifest(JsonReader(JsonReader::parse(full))), expected);
+
+    for (const char* key : {"archiveVersion", "format", "name", "schemaVersion"}) {
+        SCOPED_TRACE(key);
+        QJsonObject object = JsonReader::parse(full).toObject();
+        object.remove(QLatin1StringView(key));
+        try {
+            decodeArchiveManifest(JsonReader(object));
+            ADD_FAILURE() << "no error";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
+        }
+    }
+}
+
+} // namespace
+} // namespace vorlane
