@@ -1,0 +1,205 @@
+#include "Archive/ProjectArchive.h"
+
+#include "Archive/ArchiveEntryNames.h"
+#include "Archive/ArchiveError.h"
+#include "Archive/ArchiveManifest.h"
+#include "Archive/FileDescriptor.h"
+#include "Archive/PortableName.h"
+#include "Archive/ZipReader.h"
+#include "Foundation/FileError.h"
+#include "Foundation/Json.h"
+#include "Foundation/Uuid.h"
+#include "Storage/FileReplacement.h"
+#include "Storage/ProjectCodec.h"
+#include "Storage/ProjectError.h"
+#include "Storage/ProjectPackage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+#include <cerrno>
+#include <vector>
+
+namespace vorlane::ProjectArchive {
+namespace {
+
+// Names are looked up with canonically equivalent texts counting as equal.
+QString nfc(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+struct Directory {
+    std::vector<const ZipEntry*> files; // in directory order, without directory entries
+    QHash<QString, const ZipEntry*> byName; // by the canonical form of the name
+};
+
+Directory validatedEntries(const QList<ZipEntry>& entries)
+{
+    Directory directory;
+    ArchiveEntryNames check;
+    for (const ZipEntry& entry : entries) {
+        if (check.accept(entry.name)) {
+            directory.files.push_back(&entry);
+            directory.byName.insert(nfc(entry.name), &entry);
+        }
+    }
+    return directory;
+}
+
+const ZipEntry* find(const Directory& directory, const QString& name)
+{
+    return directory.byName.value(nfc(name), nullptr);
+}
+
+ArchiveManifest readManifest(const Directory& directory, ZipReader& reader)
+{
+    const ZipEntry* entry = find(directory, manifestEntryName);
+    if (entry == nullptr) {
+        throw ArchiveError::notAVorlaneArchive();
+    }
+    const QByteArray bytes = reader.data(*entry, ZipReader::smallEntryLimit);
+    ArchiveManifest manifest;
+    try {
+        manifest = decodeArchiveManifest(JsonReader(JsonReader::parse(bytes)));
+    } catch (const DecodingError&) {
+        throw ArchiveError::notAVorlaneArchive();
+    }
+    if (manifest.format != ArchiveManifest::formatIdentifier) {
+        throw ArchiveError::notAVorlaneArchive();
+    }
+    if (manifest.archiveVersion > ArchiveManifest::currentVersion) {
+        throw ArchiveError::newerArchiveVersion(manifest.archiveVersion);
+    }
+    if (manifest.archiveVersion < ArchiveManifest::currentVersion) {
+        throw ArchiveError::notAVorlaneArchive();
+    }
+    return manifest;
+}
+
+// The path below base; the relative path has passed checkSafe, so this only
+// guards against a mistake of ours.
+QString contained(const QString& relative, const QString& base)
+{
+    const QString target = QDir::cleanPath(base + u'/' + relative);
+    if (!target.startsWith(QDir::cleanPath(base) + u'/')) {
+        throw ArchiveError::unsafePath(relative);
+    }
+    return target;
+}
+
+QString containedIn(const QString& name, const QString& folder)
+{
+    const QString target = QDir::cleanPath(folder + u'/' + name);
+    if (QFileInfo(target).path() != QDir::cleanPath(folder)) {
+        throw ArchiveError::unsafePath(name);
+    }
+    return target;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    FileDescriptor file = FileDescriptor::create(path);
+    file.write(bytes);
+    file.close();
+}
+
+struct RemovedOnExit {
+    QString path;
+    ~RemovedOnExit() { FileReplacement::removeItem(path); }
+};
+
+// Moves the finished package to "<base>.<extension>", else "<base> 2.<extension>"
+// and so on, never over anything: a name taken in the meantime is skipped too.
+QString moveToFreeName(const QString& from, const QString& folder, const QString& base, const QString& extension)
+{
+    for (qint64 n = 1;; ++n) {
+        const QString name = n == 1 ? base : base + u' ' + QString::number(n);
+        const QString path = folder + u'/' + name + u'.' + extension;
+        if (FileReplacement::itemExists(path)) {
+            continue;
+        }
+        try {
+            FileReplacement::moveNoReplace(from, path);
+            return path;
+        } catch (const FileError& error) {
+            if (error.systemError() != EEXIST && error.systemError() != ENOTEMPTY) {
+                throw;
+            }
+        }
+    }
+}
+
+} // namespace
+
+ArchiveImport importArchive(const QString& archivePath, const QString& targetFolder, const QString& packageExtension)
+{
+    ZipReader reader(archivePath);
+    const Directory directory = validatedEntries(reader.entries());
+    const ArchiveManifest manifest = readManifest(directory, reader);
+
+    const ZipEntry* projectEntry = find(directory, projectEntryName);
+    if (projectEntry == nullptr) {
+        throw ProjectError::missingProjectFile();
+    }
+    const Project project = ProjectCodec::decode(reader.data(*projectEntry, ZipReader::smallEntryLimit));
+
+    const QString folder = QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath());
+    const RemovedOnExit building{folder + QStringLiteral("/.vorlane-import-") + uuidText(QUuid::createUuid())};
+    const QString media = building.path + u'/' + ProjectPackage::mediaFolderName;
+    FileReplacement::makeFolder(media);
+    writeFile(building.path + u'/' + ProjectPackage::projectFileName, ProjectCodec::encode(project));
+
+    QSet<QString> fileNames; // of media that are no web pages
+    QSet<QString> webFolders;
+    for (const Medium& medium : project.media) {
+        if (!medium.fileName.isEmpty()) {
+            (medium.kind == Medium::Kind::web ? webFolders : fileNames).insert(nfc(medium.fileName));
+        }
+    }
+
+    QSet<QString> extractedFiles;
+    QSet<QString> extractedWebFolders;
+    QSet<QString> madeFolders;
+    for (const ZipEntry* entry : directory.files) {
+        if (!entry->name.startsWith(ArchiveEntryNames::mediaPrefix)) {
+            continue;
+        }
+        const QString rest = entry->name.mid(ArchiveEntryNames::mediaPrefix.size());
+        if (const auto web = ArchiveEntryNames::webEntry(rest)) {
+            if (!webFolders.contains(nfc(web->folder))) {
+                continue;
+            }
+            extractedWebFolders.insert(nfc(web->folder));
+            const QString target = contained(web->relative, media + u'/' + web->folder);
+            const QString parent = QFileInfo(target).path();
+            if (!madeFolders.contains(parent)) {
+                FileReplacement::makeFolder(parent);
+                madeFolders.insert(parent);
+            }
+            reader.extract(*entry, target);
+        } else if (fileNames.contains(nfc(rest))) {
+            reader.extract(*entry, containedIn(rest, media));
+            extractedFiles.insert(nfc(rest));
+        }
+    }
+
+    ArchiveImport result;
+    result.project = project;
+    for (const Medium& medium : project.media) {
+        if (medium.fileName.isEmpty()) {
+            continue;
+        }
+        const QSet<QString>& extracted = medium.kind == Medium::Kind::web ? extractedWebFolders : extractedFiles;
+        if (!extracted.contains(nfc(medium.fileName))) {
+            result.missingMedia.push_back(medium);
+        }
+    }
+    result.packagePath = moveToFreeName(building.path, folder, PortableName::component(manifest.name), packageExtension);
+    return result;
+}
+
+} // namespace vorlane::ProjectArchive
