@@ -89,7 +89,7 @@ QSGNode* TestPatternView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
     auto* node = static_cast<QSGImageNode*>(oldNode);
     if (!node) {
         node = window()->createImageNode();
-        node->setFiltering(QSGTexture::Nearest);
+        node->setFiltering(QSGTexture::Linear);
         node->setOwnsTexture(true);
         m_needsTexture = true;
     }

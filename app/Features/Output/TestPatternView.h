@@ -15,8 +15,10 @@ class OutputPresentation;
 // Paints the calibration test pattern of its presentation over its whole area
 // (nothing while the presentation has no test pattern): the pattern is laid out
 // for the view's size in device pixels and painted into an image of exactly
-// that many pixels, which the scene graph shows one to one. It repaints when
-// the size, the window's pixel ratio or the facts change, and only then.
+// that many pixels, which the scene graph shows one to one. The image is
+// sampled linearly: exact while it lies on the window's pixels, and without
+// broken lines when a corner pin warps it. It repaints when the size, the
+// window's pixel ratio or the facts change, and only then.
 //
 // QML places it as TestPattern (TestPattern.qml), which names it "Testbild" for
 // assistive technology. Takes no input. Main thread only.
