@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace vorlane::QuitConfirmation {
+
+// The question before the operator quits: "Vorlane wirklich beenden?", worded
+// by whether some output shows content (critical then, as the screens go
+// black at once; a warning otherwise), with "Beenden" as the default button
+// and "Abbrechen". Escape or closing the alert counts as "Abbrechen".
+std::unique_ptr<QMessageBox> makeAlert(bool isOutputActive, QWidget* parent = nullptr);
+
+// Runs the alert modally; true only when "Beenden" was chosen.
+bool confirm(bool isOutputActive, QWidget* parent = nullptr);
+
+} // namespace vorlane::QuitConfirmation
