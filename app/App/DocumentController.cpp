@@ -1,0 +1,349 @@
+#include "App/DocumentController.h"
+
+#include "Foundation/Error.h"
+#include "Foundation/Tr.h"
+#include "Storage/ProjectPackage.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace vorlane {
+
+namespace {
+
+const QString packageSuffix = QStringLiteral(".vellamoor");
+
+// A path as the recent list and the comparison of open packages use it:
+// absolute, clean, without a trailing slash.
+QString normalised(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isSamePackage(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty()) {
+        return canonicalA == canonicalB;
+    }
+    return normalised(a) == normalised(b);
+}
+
+void showError(QWidget* parent, const QString& title, const QString& message)
+{
+    QMessageBox alert(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setInformativeText(message);
+    alert.addButton(vtr("OK"), QMessageBox::AcceptRole);
+    alert.exec();
+}
+
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+OpenProject::OpenProject(ProjectDocument document, std::optional<QString> packagePath, QString untitledName,
+    QObject* parent)
+    : QObject(parent), m_document(std::move(document)), m_packagePath(std::move(packagePath)),
+      m_untitledName(std::move(untitledName))
+{
+}
+
+QString OpenProject::displayName() const
+{
+    if (!m_packagePath) {
+        return m_untitledName;
+    }
+    QString name = QFileInfo(*m_packagePath).fileName();
+    if (name.endsWith(packageSuffix, Qt::CaseInsensitive)) {
+        name.chop(packageSuffix.size());
+    }
+    return name;
+}
+
+void OpenProject::setProject(Project project)
+{
+    if (project == m_document.project) {
+        return;
+    }
+    m_document.project = std::move(project);
+    Q_EMIT projectChanged(m_document.project);
+    if (!m_isModified) {
+        m_isModified = true;
+        Q_EMIT modifiedChanged(true);
+    }
+}
+
+void OpenProject::setSaved(const QString& packagePath)
+{
+    const QString oldName = displayName();
+    m_packagePath = packagePath;
+    if (m_isModified) {
+        m_isModified = false;
+        Q_EMIT modifiedChanged(false);
+    }
+    if (displayName() != oldName) {
+        Q_EMIT displayNameChanged(displayName());
+    }
+}
+
+DocumentController::DocumentController(QSettings& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+{
+}
+
+DocumentController::~DocumentController()
+{
+    // Windows still open go first, so that none outlives its document.
+    for (Entry& entry : m_entries) {
+        if (entry.window) {
+            entry.window->disconnect(this);
+            delete entry.window;
+        }
+    }
+}
+
+std::vector<OpenProject*> DocumentController::documents() const
+{
+    std::vector<OpenProject*> projects;
+    projects.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        projects.push_back(entry.project.get());
+    }
+    return projects;
+}
+
+QWidget* DocumentController::window(const OpenProject& project) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.project.get() == &project) {
+            return entry.window;
+        }
+    }
+    return nullptr;
+}
+
+OpenProject* DocumentController::document(const QWidget* window) const
+{
+    if (!window) {
+        return nullptr;
+    }
+    const QWidget* topLevel = window->window();
+    for (const Entry& entry : m_entries) {
+        if (entry.window && entry.window == topLevel) {
+            return entry.project.get();
+        }
+    }
+    return nullptr;
+}
+
+OpenProject* DocumentController::open(const QString& path, bool showsErrors, QWidget* alertParent)
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.project->packagePath() && isSamePackage(*entry.project->packagePath(), path)) {
+            if (entry.window) {
+                entry.window->show();
+                entry.window->raise();
+                entry.window->activateWindow();
+            }
+            noteRecent(*entry.project->packagePath());
+            return entry.project.get();
+        }
+    }
+    const QString packagePath = normalised(path);
+    try {
+        ProjectDocument document = ProjectDocument::open(packagePath);
+        noteRecent(packagePath);
+        return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString()));
+    } catch (const Error& error) {
+        if (showsErrors) {
+            showError(alertParent, vtr("Das Projekt „%1“ konnte nicht geöffnet werden.").arg(QFileInfo(packagePath).fileName()),
+                error.description());
+        }
+        return nullptr;
+    }
+}
+
+OpenProject* DocumentController::newDocument()
+{
+    return present(std::make_unique<OpenProject>(ProjectDocument(), std::nullopt, nextUntitledName()));
+}
+
+void DocumentController::showOpenDialog(QWidget* parent)
+{
+    const QString path = QFileDialog::getExistingDirectory(parent, vtr("Projekt öffnen"), documentsFolder());
+    if (!path.isEmpty()) {
+        open(path, true, parent);
+    }
+}
+
+bool DocumentController::save(OpenProject& project, QWidget* parent)
+{
+    if (!project.packagePath()) {
+        return saveAs(project, parent);
+    }
+    return saveTo(project, *project.packagePath(), parent);
+}
+
+bool DocumentController::saveAs(OpenProject& project, QWidget* parent)
+{
+    const QString folder = project.packagePath() ? QFileInfo(*project.packagePath()).absolutePath() : documentsFolder();
+    QString path = QFileDialog::getSaveFileName(parent, vtr("Speichern unter …"),
+        QDir(folder).filePath(project.displayName() + packageSuffix), vtr("Vorlane-Projekt (*.vellamoor)"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!path.endsWith(packageSuffix, Qt::CaseInsensitive)) {
+        path += packageSuffix;
+    }
+    return saveTo(project, path, parent);
+}
+
+bool DocumentController::saveTo(OpenProject& project, const QString& path, QWidget* parent)
+{
+    const QString packagePath = normalised(path);
+    const QString title = vtr("Das Projekt „%1“ konnte nicht gespeichert werden.").arg(QFileInfo(packagePath).fileName());
+    // Saving replaces the folder at the path as a whole: only a project package
+    // may be replaced, never another folder or file that happens to be there.
+    const QFileInfo target(packagePath);
+    if (target.exists() || target.isSymLink()) {
+        const QFileInfo projectFile(QDir(packagePath).filePath(QString(ProjectPackage::projectFileName)));
+        if (target.isSymLink() || !target.isDir() || !projectFile.isFile()) {
+            showError(parent, title,
+                vtr("An diesem Ort liegt schon „%1“, das kein Vorlane-Projekt ist. Es wird nicht überschrieben.")
+                    .arg(target.fileName()));
+            return false;
+        }
+    }
+    try {
+        project.document().save(packagePath);
+    } catch (const Error& error) {
+        showError(parent, title, error.description());
+        return false;
+    }
+    project.setSaved(packagePath);
+    noteRecent(packagePath);
+    return true;
+}
+
+bool DocumentController::confirmClose(OpenProject& project, QWidget* parent)
+{
+    if (!project.isModified()) {
+        return true;
+    }
+    QMessageBox alert(QMessageBox::Warning, vtr("Änderungen speichern?"),
+        vtr("Sollen die Änderungen in „%1“ gespeichert werden?").arg(project.displayName()), QMessageBox::NoButton,
+        parent);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setInformativeText(vtr("Ohne Speichern gehen sie verloren."));
+    QPushButton* saveButton = alert.addButton(vtr("Speichern"), QMessageBox::AcceptRole);
+    QPushButton* discardButton = alert.addButton(vtr("Nicht speichern"), QMessageBox::DestructiveRole);
+    QPushButton* cancelButton = alert.addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
+    alert.setDefaultButton(saveButton);
+    alert.setEscapeButton(cancelButton);
+    alert.exec();
+    if (alert.clickedButton() == saveButton) {
+        return save(project, parent);
+    }
+    return alert.clickedButton() == discardButton;
+}
+
+bool DocumentController::offerToSaveAll()
+{
+    for (OpenProject* project : documents()) {
+        if (!project->isModified()) {
+            continue;
+        }
+        QWidget* shownIn = window(*project);
+        if (shownIn) {
+            shownIn->show();
+            shownIn->raise();
+            shownIn->activateWindow();
+        }
+        if (!confirmClose(*project, shownIn)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList DocumentController::recentPaths() const
+{
+    return m_defaults.value(QString::fromLatin1(recentKey)).toStringList();
+}
+
+void DocumentController::clearRecent()
+{
+    if (recentPaths().isEmpty()) {
+        return;
+    }
+    m_defaults.remove(QString::fromLatin1(recentKey));
+    Q_EMIT recentPathsChanged({});
+}
+
+QStringList DocumentController::withRecent(QStringList paths, const QString& path, int limit)
+{
+    paths.removeAll(path);
+    paths.prepend(path);
+    while (paths.size() > std::max(limit, 0)) {
+        paths.removeLast();
+    }
+    return paths;
+}
+
+OpenProject* DocumentController::present(std::unique_ptr<OpenProject> project)
+{
+    OpenProject* shown = project.get();
+    QWidget* window = m_makeWindow ? m_makeWindow(*shown) : nullptr;
+    m_entries.push_back(Entry{std::move(project), window});
+    if (window) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &QObject::destroyed, this, [this, shown] { forget(shown); });
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    Q_EMIT documentOpened(shown);
+    return shown;
+}
+
+void DocumentController::forget(const OpenProject* project)
+{
+    const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+        [project](const Entry& candidate) { return candidate.project.get() == project; });
+    if (entry == m_entries.end()) {
+        return;
+    }
+    // Deleted later: the window that goes may still be tearing down its parts.
+    entry->project.release()->deleteLater();
+    m_entries.erase(entry);
+    Q_EMIT documentClosed();
+}
+
+void DocumentController::noteRecent(const QString& path)
+{
+    const QStringList before = recentPaths();
+    const QStringList after = withRecent(before, path);
+    if (after == before) {
+        return;
+    }
+    m_defaults.setValue(QString::fromLatin1(recentKey), after);
+    Q_EMIT recentPathsChanged(after);
+}
+
+QString DocumentController::nextUntitledName()
+{
+    ++m_untitledCount;
+    return m_untitledCount == 1 ? vtr("Unbenannt") : vtr("Unbenannt %1").arg(m_untitledCount);
+}
+
+} // namespace vorlane

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Storage/ProjectDocument.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSettings;
+class QWidget;
+
+namespace vorlane {
+
+// One open project package: its document, where it lives and whether it has
+// changes that are not saved. Owned by the document controller; lives as long
+// as its window.
+class OpenProject final : public QObject {
+    Q_OBJECT
+public:
+    OpenProject(ProjectDocument document, std::optional<QString> packagePath, QString untitledName,
+        QObject* parent = nullptr);
+
+    const ProjectDocument& document() const { return m_document; }
+    const Project& project() const { return m_document.project; }
+    // The package folder; none while the document was never saved.
+    const std::optional<QString>& packagePath() const { return m_packagePath; }
+    // The package's file name without ".vellamoor", else the untitled name.
+    QString displayName() const;
+    bool isModified() const { return m_isModified; }
+
+    // An edit: stores the project and marks the document as changed unless the
+    // project is equal to the one held.
+    void setProject(Project project);
+
+Q_SIGNALS:
+    void projectChanged(const vorlane::Project& project);
+    void modifiedChanged(bool isModified);
+    // The package path or the untitled name changed (after "Speichern unter …").
+    void displayNameChanged(const QString& name);
+
+private:
+    friend class DocumentController;
+    void setSaved(const QString& packagePath);
+
+    ProjectDocument m_document;
+    std::optional<QString> m_packagePath;
+    QString m_untitledName;
+    bool m_isModified = false;
+};
+
+// The application's documents: opens project packages (from the command line,
+// the open dialog and the recent list) and new projects, shows each in its own
+// window, saves them, keeps the list of recently opened packages in the
+// settings and offers to save changes before a window closes or the
+// application quits. The application gives it the way to build a document's
+// window. Main thread only.
+class DocumentController final : public QObject {
+    Q_OBJECT
+public:
+    // Builds the window of a document. The controller shows it and deletes it
+    // (and the document) when it is closed.
+    using WindowFactory = std::function<QWidget*(OpenProject& project)>;
+
+    // How many packages the recent list keeps, most recent first.
+    static constexpr int recentLimit = 10;
+    static constexpr const char* recentKey = "recentDocuments";
+
+    // defaults must outlive the controller.
+    explicit DocumentController(QSettings& defaults, QObject* parent = nullptr);
+    ~DocumentController() override;
+
+    void setWindowFactory(WindowFactory factory) { m_makeWindow = std::move(factory); }
+
+    // The open documents, in the order they were opened.
+    std::vector<OpenProject*> documents() const;
+    QWidget* window(const OpenProject& project) const;
+    // The document shown in the window (or the window that holds the widget).
+    OpenProject* document(const QWidget* window) const;
+
+    // Opens the package folder at path and shows its window; a package that is
+    // open already comes to the front. When it cannot be read, the error is
+    // shown in an alert over alertParent if showsErrors, else nothing is shown;
+    // either way nothing opens and the answer is null.
+    OpenProject* open(const QString& path, bool showsErrors, QWidget* alertParent = nullptr);
+    // A new project with one output, not saved, in its own window.
+    OpenProject* newDocument();
+    // Lets the operator pick a package folder and opens it, showing any error.
+    void showOpenDialog(QWidget* parent);
+
+    // Saves the document where it lives; a document that was never saved asks
+    // for a place first. Failures are shown; false when nothing was saved.
+    bool save(OpenProject& project, QWidget* parent);
+    // Asks for a new place and saves the document there.
+    bool saveAs(OpenProject& project, QWidget* parent);
+    // Saves the document as the package at path, replacing a package that is
+    // there, never anything else. Failures are shown over parent.
+    bool saveTo(OpenProject& project, const QString& path, QWidget* parent);
+
+    // Before the document's window closes: asks whether to save its changes.
+    // True when it may close (saved, changes dropped, or nothing to save).
+    bool confirmClose(OpenProject& project, QWidget* parent);
+    // Before quitting: offers every document with changes for saving, each in
+    // front of its window. False as soon as one is cancelled or fails to save.
+    bool offerToSaveAll();
+
+    // Package paths, most recently opened or saved first.
+    QStringList recentPaths() const;
+    void clearRecent();
+
+    // The recent list after path was opened or saved: path first, an earlier
+    // entry of it dropped, at most limit entries.
+    static QStringList withRecent(QStringList paths, const QString& path, int limit = recentLimit);
+
+Q_SIGNALS:
+    void documentOpened(vorlane::OpenProject* project);
+    // After the document's window has gone.
+    void documentClosed();
+    void recentPathsChanged(const QStringList& paths);
+
+private:
+    struct Entry {
+        std::unique_ptr<OpenProject> project;
+        QPointer<QWidget> window;
+    };
+
+    OpenProject* present(std::unique_ptr<OpenProject> project);
+    void forget(const OpenProject* project);
+    void noteRecent(const QString& path);
+    QString nextUntitledName();
+
+    QSettings& m_defaults;
+    WindowFactory m_makeWindow;
+    std::vector<Entry> m_entries;
+    int m_untitledCount = 0;
+};
+
+} // namespace vorlane

@@ -1,0 +1,281 @@
+#include "App/DocumentController.h"
+
+#include "app/AlertAnswers.h"
+#include "Storage/ProjectPackage.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+Project namedProject(const QString& cueName)
+{
+    Project project;
+    Cue cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt);
+    cue.name = cueName;
+    project.cues.push_back(cue);
+    return project;
+}
+
+class DocumentControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller.setWindowFactory([this](OpenProject& project) {
+            auto* window = new QWidget;
+            window->setWindowTitle(project.displayName());
+            windowsMade += 1;
+            return window;
+        });
+    }
+
+    // A package on disk holding a project with one cue of that name.
+    QString writePackage(const QString& name, const QString& cueName)
+    {
+        const QString path = folder.filePath(name + QStringLiteral(".vellamoor"));
+        ProjectDocument document;
+        document.project = namedProject(cueName);
+        document.save(path);
+        return path;
+    }
+
+    QTemporaryDir folder;
+    QSettings defaults{folder.filePath(QStringLiteral("Vorlane.conf")), QSettings::IniFormat};
+    DocumentController controller{defaults};
+    int windowsMade = 0;
+};
+
+TEST_F(DocumentControllerTest, OpensAPackageOnceAndBringsItBackInsteadOfASecondWindow)
+{
+    const QString path = writePackage(QStringLiteral("Messe"), QStringLiteral("Intro"));
+    QSignalSpy opened(&controller, &DocumentController::documentOpened);
+
+    OpenProject* project = controller.open(path, true);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->displayName(), QStringLiteral("Messe"));
+    EXPECT_EQ(project->project().cues.front().name, QStringLiteral("Intro"));
+    EXPECT_FALSE(project->isModified());
+    ASSERT_NE(controller.window(*project), nullptr);
+    EXPECT_TRUE(controller.window(*project)->isVisible());
+    EXPECT_EQ(controller.document(controller.window(*project)), project);
+
+    // The same package by another spelling of its path.
+    EXPECT_EQ(controller.open(folder.path() + QStringLiteral("/./Messe.vellamoor/"), true), project);
+    EXPECT_EQ(controller.documents().size(), 1u);
+    EXPECT_EQ(windowsMade, 1);
+    EXPECT_EQ(opened.size(), 1);
+
+    // Closing the window closes the document.
+    QSignalSpy closed(&controller, &DocumentController::documentClosed);
+    controller.window(*project)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(controller.documents().empty());
+}
+
+TEST_F(DocumentControllerTest, AFailedOpenShowsItsErrorOnlyWhenTheUserAsked)
+{
+    const QString missing = folder.filePath(QStringLiteral("Weg.vellamoor"));
+    const QString notAPackage = folder.filePath(QStringLiteral("Leer.vellamoor"));
+    ASSERT_TRUE(QDir().mkpath(notAPackage));
+    for (const QString& path : {missing, notAPackage}) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            test::AlertAnswers answers({QStringLiteral("OK")});
+            EXPECT_EQ(controller.open(path, false), nullptr);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(answers.seen().empty());
+        }
+        test::AlertAnswers answers({QStringLiteral("OK")});
+        EXPECT_EQ(controller.open(path, true), nullptr);
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_TRUE(answers.seen().front().text.contains(QFileInfo(path).fileName()));
+        EXPECT_FALSE(answers.seen().front().informativeText.isEmpty());
+    }
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_TRUE(controller.recentPaths().isEmpty());
+}
+
+TEST_F(DocumentControllerTest, RecentListPutsTheLatestFirstWithoutRepeatsAndKeepsTen)
+{
+    struct Case {
+        const char* name;
+        QStringList before;
+        QString path;
+        QStringList after;
+        int limit;
+    };
+    const QStringList twelve = [] {
+        QStringList paths;
+        for (int i = 1; i <= 12; ++i) {
+            paths << QStringLiteral("/p%1").arg(i);
+        }
+        return paths;
+    }();
+    const Case cases[] = {
+        {"empty", {}, QStringLiteral("/a"), {QStringLiteral("/a")}, 10},
+        {"repeat moves to the front", {QStringLiteral("/a"), QStringLiteral("/b")}, QStringLiteral("/b"),
+            {QStringLiteral("/b"), QStringLiteral("/a")}, 10},
+        {"oldest falls off", twelve.mid(0, 10), QStringLiteral("/new"),
+            QStringList{QStringLiteral("/new")} + twelve.mid(0, 9), 10},
+        {"longer stored list is cut", twelve, QStringLiteral("/p1"), twelve.mid(0, 10), 10},
+        {"no room", {QStringLiteral("/a")}, QStringLiteral("/b"), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocumentController::withRecent(c.before, c.path, c.limit), c.after);
+    }
+}
+
+TEST_F(DocumentControllerTest, OpeningAndSavingFillTheRecentListInTheSettings)
+{
+    const QString first = writePackage(QStringLiteral("Eins"), QStringLiteral("a"));
+    const QString second = writePackage(QStringLiteral("Zwei"), QStringLiteral("b"));
+    QSignalSpy changes(&controller, &DocumentController::recentPathsChanged);
+    controller.open(first, true);
+    controller.open(second, true);
+    EXPECT_EQ(controller.recentPaths(), QStringList({second, first}));
+    EXPECT_EQ(defaults.value(QStringLiteral("recentDocuments")).toStringList(), QStringList({second, first}));
+
+    OpenProject* untitled = controller.newDocument();
+    const QString third = folder.filePath(QStringLiteral("Drei.vellamoor"));
+    ASSERT_TRUE(controller.saveTo(*untitled, third, nullptr));
+    EXPECT_EQ(controller.recentPaths().front(), third);
+
+    controller.clearRecent();
+    EXPECT_TRUE(controller.recentPaths().isEmpty());
+    EXPECT_EQ(changes.size(), 4);
+}
+
+TEST_F(DocumentControllerTest, NewDocumentsAreUntitledUnmodifiedAndNumbered)
+{
+    OpenProject* first = controller.newDocument();
+    OpenProject* second = controller.newDocument();
+    EXPECT_EQ(first->displayName(), QStringLiteral("Unbenannt"));
+    EXPECT_EQ(second->displayName(), QStringLiteral("Unbenannt 2"));
+    EXPECT_FALSE(first->packagePath().has_value());
+    EXPECT_FALSE(first->isModified());
+    EXPECT_TRUE(first->project().cues.empty());
+    EXPECT_EQ(first->project().outputs.size(), 1u);
+}
+
+TEST_F(DocumentControllerTest, SavingWritesThePackageAndClearsTheChangeMark)
+{
+    OpenProject* project = controller.newDocument();
+    QSignalSpy modified(project, &OpenProject::modifiedChanged);
+    QSignalSpy renamed(project, &OpenProject::displayNameChanged);
+    project->setProject(project->project()); // equal: no change
+    EXPECT_FALSE(project->isModified());
+    project->setProject(namedProject(QStringLiteral("Neu")));
+    EXPECT_TRUE(project->isModified());
+
+    const QString path = folder.filePath(QStringLiteral("Gespeichert.vellamoor"));
+    ASSERT_TRUE(controller.saveTo(*project, path, nullptr));
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(project->packagePath(), path);
+    EXPECT_EQ(project->displayName(), QStringLiteral("Gespeichert"));
+    EXPECT_EQ(modified.size(), 2);
+    EXPECT_EQ(renamed.size(), 1);
+    EXPECT_EQ(ProjectDocument::open(path).project, project->project());
+
+    // Saving again where it lives replaces the package.
+    Project changed = namedProject(QStringLiteral("Zweite Fassung"));
+    project->setProject(changed);
+    ASSERT_TRUE(controller.save(*project, nullptr));
+    EXPECT_EQ(ProjectDocument::open(path).project, changed);
+}
+
+TEST_F(DocumentControllerTest, NeverSavesOverSomethingThatIsNoProjectPackage)
+{
+    OpenProject* project = controller.newDocument();
+    const QString folderPath = folder.filePath(QStringLiteral("Urlaub.vellamoor"));
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    QFile photo(QDir(folderPath).filePath(QStringLiteral("foto.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("bytes");
+    photo.close();
+    const QString plainFile = folder.filePath(QStringLiteral("notiz.vellamoor"));
+    QFile note(plainFile);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("text");
+    note.close();
+
+    for (const QString& path : {folderPath, plainFile}) {
+        SCOPED_TRACE(path.toStdString());
+        test::AlertAnswers answers({QStringLiteral("OK")});
+        EXPECT_FALSE(controller.saveTo(*project, path, nullptr));
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_TRUE(answers.seen().front().informativeText.contains(QStringLiteral("kein Vorlane-Projekt")));
+    }
+    EXPECT_TRUE(photo.exists());
+    EXPECT_TRUE(note.exists());
+    EXPECT_FALSE(project->packagePath().has_value());
+}
+
+TEST_F(DocumentControllerTest, ClosingAChangedDocumentOffersToSaveIt)
+{
+    struct Case {
+        const char* answer;
+        bool mayClose;
+        const char* storedName; // the cue name in the package afterwards
+    };
+    const Case cases[] = {
+        {"Abbrechen", false, "alt"},
+        {"Nicht speichern", true, "alt"},
+        {"Speichern", true, "neu"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString name = QStringLiteral("Show %1").arg(++number);
+        const QString path = writePackage(name, QStringLiteral("alt"));
+        OpenProject* project = controller.open(path, true);
+        ASSERT_NE(project, nullptr);
+        EXPECT_TRUE(controller.confirmClose(*project, nullptr)); // nothing to save yet
+        project->setProject(namedProject(QStringLiteral("neu")));
+        test::AlertAnswers answers({QString::fromUtf8(c.answer)});
+        EXPECT_EQ(controller.confirmClose(*project, nullptr), c.mayClose);
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen().front().text, QStringLiteral("Sollen die Änderungen in „%1“ gespeichert werden?").arg(name));
+        QStringList buttons = answers.seen().front().buttons;
+        buttons.sort();
+        EXPECT_EQ(buttons,
+            QStringList({QStringLiteral("Abbrechen"), QStringLiteral("Nicht speichern"), QStringLiteral("Speichern")}));
+        EXPECT_EQ(answers.seen().front().defaultButton, QStringLiteral("Speichern"));
+        EXPECT_EQ(ProjectDocument::open(path).project.cues.front().name, QString::fromUtf8(c.storedName));
+    }
+}
+
+TEST_F(DocumentControllerTest, OfferToSaveAllAsksOnlyForChangedDocumentsAndStopsAtCancel)
+{
+    const QString a = writePackage(QStringLiteral("A"), QStringLiteral("a"));
+    const QString b = writePackage(QStringLiteral("B"), QStringLiteral("b"));
+    const QString c = writePackage(QStringLiteral("C"), QStringLiteral("c"));
+    controller.open(a, true)->setProject(namedProject(QStringLiteral("a2")));
+    controller.open(b, true);
+    controller.open(c, true)->setProject(namedProject(QStringLiteral("c2")));
+
+    {
+        test::AlertAnswers answers({QStringLiteral("Abbrechen")});
+        EXPECT_FALSE(controller.offerToSaveAll());
+        EXPECT_EQ(answers.seen().size(), 1u);
+    }
+    test::AlertAnswers answers({QStringLiteral("Nicht speichern"), QStringLiteral("Speichern")});
+    EXPECT_TRUE(controller.offerToSaveAll());
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_TRUE(answers.seen()[0].text.contains(QStringLiteral("„A“")));
+    EXPECT_TRUE(answers.seen()[1].text.contains(QStringLiteral("„C“")));
+    EXPECT_EQ(ProjectDocument::open(a).project.cues.front().name, QStringLiteral("a"));
+    EXPECT_EQ(ProjectDocument::open(c).project.cues.front().name, QStringLiteral("c2"));
+}
+
+} // namespace
+} // namespace vorlane
