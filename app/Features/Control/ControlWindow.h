@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Playback/CueShow.h"
+#include "Playback/SessionSnapshot.h"
+
+#include <QMainWindow>
+#include <QUuid>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace vorlane {
+class CueEngine;
+class OpenProject;
+class SettingsStore;
+
+// The window of one open project, as small as it can honestly be: the
+// project's name as title, its cues as a read-only list of number and name with
+// the playhead marked, and GO and Stop. The engine plays one window's show at a
+// time: the window claims it when it opens while no window owns it, and when GO
+// is pressed; a window that goes while it owns the engine takes its show along.
+// While it owns the engine and its project is saved, it keeps the playback
+// session in the settings, so that the project reopens after a crash.
+class ControlWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    // project, engine and settings must outlive the window.
+    ControlWindow(OpenProject& project, CueEngine& engine, SettingsStore& settings, QWidget* parent = nullptr);
+    ~ControlWindow() override;
+
+    // The owner id the window loads its show with.
+    const QUuid& id() const { return m_id; }
+    bool ownsEngine() const;
+    // The show of the project as the window last compiled it.
+    const CueShow& show() const { return m_show; }
+
+    QTreeWidget* cueList() const { return m_cueList; }
+    QPushButton* goButton() const { return m_goButton; }
+    QPushButton* stopButton() const { return m_stopButton; }
+
+    // Loads the window's show into the engine with the window as owner.
+    void claimEngine();
+
+private:
+    void compile();
+    void fillList();
+    void markPlayhead();
+    void updateTitle();
+    void saveSession();
+
+    OpenProject& m_project;
+    CueEngine& m_engine;
+    SettingsStore& m_settings;
+    std::optional<SessionSnapshot> m_savedSession;
+    QUuid m_id = QUuid::createUuid();
+    CueShow m_show;
+    QTreeWidget* m_cueList;
+    QPushButton* m_goButton;
+    QPushButton* m_stopButton;
+};
+
+} // namespace vorlane
