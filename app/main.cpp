@@ -1,18 +1,26 @@
+#include "App/AppInfo.h"
+#include "App/CorvantaApp.h"
+#include "UI/Theme.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vorlane"));
-    window.resize(800, 500);
-    window.show();
+    QApplication application(argc, argv);
+    vorlane::Theme::applyTo(application);
+    vorlane::CorvantaApp::installGermanQtTexts(application);
+
+    vorlane::AppDelegate::Options options;
+    options.isTestHost = vorlane::AppInfo::isTestHost();
+    vorlane::CorvantaApp app(std::move(options));
+    // Every argument names a project package to open.
+    app.start(QApplication::arguments().mid(1));
     if (qEnvironmentVariableIsSet("VORLANE_QUIT_AFTER_START")) {
-        QTimer::singleShot(0, &application, &QApplication::quit);
+        QTimer::singleShot(0, &app, [&app] { app.quit(vorlane::QuitReason::system); });
     }
     return QApplication::exec();
 }

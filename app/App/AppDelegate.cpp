@@ -1,0 +1,158 @@
+#include "App/AppDelegate.h"
+
+#include "Foundation/Calendar.h"
+#include "Playback/AudioCueOutput.h"
+#include "Playback/GroupOrder.h"
+#include "System/CrashRecovery.h"
+#include "System/QuitConfirmation.h"
+#include "System/ScreenSource.h"
+#include "System/SessionStore.h"
+
+#include <QApplication>
+
+namespace vorlane {
+
+namespace {
+
+// The engine's sound output until the audio cue players exist: sound cues run
+// for their length, unheard; nothing ever reports the end of a sound.
+class SilentAudioOutput final : public AudioCueOutput {
+public:
+    void play(const AudioCuePlayback&, std::function<void()>) override {}
+    void update(const QUuid&, const PlaybackSettings&) override {}
+    void stop(const QUuid&, double) override {}
+    void setPaused(bool) override {}
+    void setPaused(bool, const QUuid&) override {}
+};
+
+std::unique_ptr<QSettings> makeDefaults(const std::optional<QString>& file)
+{
+    if (file) {
+        return std::make_unique<QSettings>(*file, QSettings::IniFormat);
+    }
+    return std::make_unique<QSettings>(QStringLiteral("ostravelk"), QStringLiteral("Vorlane"));
+}
+
+QSettingsStore makeSettingsStore(const std::optional<QString>& file)
+{
+    return file ? QSettingsStore(*file) : QSettingsStore();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Options options, QObject* parent)
+    : QObject(parent), m_isTestHost(options.isTestHost), m_defaults(makeDefaults(options.settingsFile)),
+      m_settings(makeSettingsStore(options.settingsFile)), m_audio(std::make_unique<SilentAudioOutput>()),
+      m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random),
+      m_displays(options.screens ? std::move(options.screens) : std::make_unique<SystemScreenSource>()),
+      m_routing(*m_defaults), m_documents(*m_defaults)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+CueTimetable& AppDelegate::timetable()
+{
+    if (!m_timetable) {
+        // Time-of-day starts are on while trade-fair mode or the schedule
+        // setting is, asked afresh at every check.
+        m_timetable = std::make_unique<CueTimetable>(m_engine, m_timetableScheduler, m_clock, Calendar::current(),
+            [&settings = m_settings] {
+                return settings.value(QStringLiteral("isTradeShowMode")).toBool()
+                    || settings.value(QStringLiteral("isScheduleActive")).toBool();
+            });
+    }
+    return *m_timetable;
+}
+
+void AppDelegate::launch()
+{
+    if (m_hasLaunched) {
+        return;
+    }
+    m_hasLaunched = true;
+    // The sync measuring mode, when configured, runs here instead of all that
+    // follows; the output window manager and the web page preloader start here.
+    m_sleepGuard.begin();
+    registerHotkeys();
+    m_hotkeys.start();
+    if (m_isTestHost) {
+        return;
+    }
+    timetable().start();
+    // The remote server starts here when remote control is switched on.
+    if (CrashRecovery::beginRun(m_settings)) {
+        reopenLastProject();
+    }
+}
+
+void AppDelegate::registerHotkeys()
+{
+    CueEngine& engine = m_engine;
+    m_hotkeys.setAction(HotkeyService::keyText(u"b", false), [&engine] {
+        engine.toggleBlack();
+        return true;
+    });
+    m_hotkeys.setAction(HotkeyService::keyText(u"b", true), [&engine] {
+        const std::optional<QUuid> output = engine.playheadOutputID();
+        if (!output) {
+            return false;
+        }
+        engine.toggleBlack(*output);
+        return true;
+    });
+    m_hotkeys.setAction(HotkeyService::keyText(u" ", false), [&engine] {
+        if (!engine.playheadID()) {
+            return false;
+        }
+        engine.go();
+        return true;
+    });
+    m_hotkeys.setAction(HotkeyService::keyText(u"p", false), [&engine] { return engine.togglePause(); });
+    m_hotkeys.setAction(
+        HotkeyService::keyText(u"l", false), [&engine] { return engine.endLoop(LoopEnding::afterPass); });
+    m_hotkeys.setAction(HotkeyService::keyText(u"l", true), [&engine] { return engine.endLoop(LoopEnding::afterCue); });
+    m_hotkeys.setAction(HotkeyService::keyText(u"\x1b", false), [this, &engine] {
+        // Otherwise Escape goes on: it closes dialogs and cancels edits.
+        if (!blocksControlScreen()) {
+            return false;
+        }
+        engine.stopAll();
+        return true;
+    });
+}
+
+bool AppDelegate::blocksControlScreen() const
+{
+    // No output window exists yet that could cover the control screen.
+    return false;
+}
+
+void AppDelegate::reopenLastProject()
+{
+    const std::optional<QUrl> last = SessionStore::lastProjectURL(m_settings);
+    if (!last || !m_documents.documents().empty()) {
+        return;
+    }
+    // Silent: nobody asked for this project at this moment.
+    if (m_documents.open(last->toLocalFile(), false)) {
+        CrashRecovery::markRecovery(m_settings);
+    }
+}
+
+bool AppDelegate::shouldTerminate(QuitReason reason)
+{
+    if (reason == QuitReason::system) {
+        return true;
+    }
+    return QuitConfirmation::confirm(!m_engine.visibleCueIDs().empty(), QApplication::activeWindow());
+}
+
+void AppDelegate::willTerminate()
+{
+    if (!m_isTestHost) {
+        CrashRecovery::endRun(m_settings);
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "App/DocumentController.h"
+#include "Foundation/Clock.h"
+#include "Playback/CueEngine.h"
+#include "Playback/CueTimetable.h"
+#include "Playback/TaskStepScheduler.h"
+#include "System/DisplayService.h"
+#include "System/HotkeyService.h"
+#include "System/OutputRouting.h"
+#include "System/SettingsStore.h"
+#include "System/SleepGuard.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorlane {
+class AudioCueOutput;
+class ScreenSource;
+
+// Why the application is asked to quit.
+enum class QuitReason {
+    user, // the Quit command or the last window closed: ask first
+    system, // log-out, shutdown, SIGTERM or SIGINT: quit in order without asking
+};
+
+// Creates and owns, for the whole life of the process, the one playback engine
+// and every long-lived service, in the order in which they depend on each
+// other; runs the launch (display-sleep prevention, single keys, time of day,
+// the run marker and the reopening of the last project after a crash) and
+// answers whether to quit. Every window gets its services from here.
+//
+// Main thread only. The services keep their addresses for the delegate's life.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // The settings file; none: the user's (organisation "ostravelk",
+        // application "Vorlane").
+        std::optional<QString> settingsFile;
+        // Hosting the application tests: no timetable, no remote server, no
+        // run marker, no reopening.
+        bool isTestHost = false;
+        // The screens; none: the system's.
+        std::unique_ptr<ScreenSource> screens;
+    };
+
+    explicit AppDelegate(Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    QSettings& defaults() { return *m_defaults; }
+    // The same settings for the stores that take them as an interface.
+    SettingsStore& settings() { return m_settings; }
+    CueEngine& engine() { return m_engine; }
+    DisplayService& displays() { return m_displays; }
+    HotkeyService& hotkeys() { return m_hotkeys; }
+    OutputRouting& routing() { return m_routing; }
+    SleepGuard& sleepGuard() { return m_sleepGuard; }
+    DocumentController& documents() { return m_documents; }
+    // Made on first use, started by the launch.
+    CueTimetable& timetable();
+    bool isTestHost() const { return m_isTestHost; }
+
+    // The launch, once, after the application's windows can be built.
+    void launch();
+
+    // Whether to quit now: without asking for a system quit; otherwise the
+    // quit alert, worded by whether some output shows a cue.
+    bool shouldTerminate(QuitReason reason);
+    // The last step of an orderly quit: clears the run marker.
+    void willTerminate();
+
+    // Whether an output window covers the control screen while its output is
+    // not idle; the Escape key stops everything only then.
+    bool blocksControlScreen() const;
+
+private:
+    void registerHotkeys();
+    void reopenLastProject();
+
+    bool m_isTestHost;
+    // One long-lived object: the routing and the documents write through it.
+    std::unique_ptr<QSettings> m_defaults;
+    QSettingsStore m_settings;
+
+    // The services, in the order of their creation. The ones of later parts of
+    // the application take their place here, in this order: the audio cue
+    // players before the engine (as its sound output), the undo menu state
+    // after it, the media length cache after the hotkeys, the remote pairing
+    // store after the routing, then (made on first use like the timetable) the
+    // remote server, the output window manager and the web page preloader.
+    TaskStepScheduler m_scheduler;
+    SystemClock m_clock;
+    std::unique_ptr<AudioCueOutput> m_audio;
+    CueEngine m_engine;
+    DisplayService m_displays;
+    HotkeyService m_hotkeys;
+    OutputRouting m_routing;
+    TaskStepScheduler m_timetableScheduler;
+    std::unique_ptr<CueTimetable> m_timetable;
+    SleepGuard m_sleepGuard;
+    DocumentController m_documents;
+
+    bool m_hasLaunched = false;
+};
+
+} // namespace vorlane

@@ -1,0 +1,156 @@
+#include "App/AppMenus.h"
+
+#include "App/DocumentController.h"
+#include "Foundation/Tr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+
+namespace vorlane {
+
+namespace {
+
+// Recent entries show the package's name; the full path is the tooltip.
+QString recentTitle(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QStringLiteral(".vellamoor"), Qt::CaseInsensitive)) {
+        name.chop(10);
+    }
+    // A single "&" would mark a mnemonic.
+    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+AppMenus::AppMenus(DocumentController& documents, Commands commands, QObject* parent)
+    : QObject(parent), m_documents(documents), m_commands(std::move(commands)),
+      m_about(makeAction(vtr("Über Vorlane"))), m_quit(makeAction(vtr("Beenden"))), m_new(makeAction(vtr("Neu"))),
+      m_open(makeAction(vtr("Öffnen …"))), m_recent(std::make_unique<QMenu>(vtr("Zuletzt geöffnet"))),
+      m_close(makeAction(vtr("Schließen"))), m_save(makeAction(vtr("Speichern"))),
+      m_saveAs(makeAction(vtr("Speichern unter …"))), m_help(makeAction(vtr("Vorlane-Hilfe"))),
+      m_shortcuts(makeAction(vtr("Tastenkürzel"))), m_welcome(makeAction(vtr("Willkommensfenster")))
+{
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setMenuRole(QAction::QuitRole);
+    m_about->setMenuRole(QAction::AboutRole);
+    m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_help->setShortcut(QKeySequence(Qt::Key_F1));
+    m_shortcuts->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+
+    const auto openWindow = [this](const QString& id) {
+        if (m_commands.openWindow) {
+            m_commands.openWindow(id);
+        }
+    };
+    connect(m_about, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("about")); });
+    connect(m_help, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("help")); });
+    connect(m_shortcuts, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("shortcuts")); });
+    connect(m_welcome, &QAction::triggered, this, [openWindow] { openWindow(QStringLiteral("welcome")); });
+    connect(m_quit, &QAction::triggered, this, [this] {
+        if (m_commands.quit) {
+            m_commands.quit();
+        }
+    });
+    connect(m_new, &QAction::triggered, this, [this] { m_documents.newDocument(); });
+    connect(m_open, &QAction::triggered, this, [this] { m_documents.showOpenDialog(QApplication::activeWindow()); });
+    connect(m_close, &QAction::triggered, this, [] {
+        if (QWidget* window = QApplication::activeWindow()) {
+            window->close();
+        }
+    });
+    connect(m_save, &QAction::triggered, this, [this] {
+        if (OpenProject* project = m_documents.document(QApplication::activeWindow())) {
+            m_documents.save(*project, QApplication::activeWindow());
+        }
+    });
+    connect(m_saveAs, &QAction::triggered, this, [this] {
+        if (OpenProject* project = m_documents.document(QApplication::activeWindow())) {
+            m_documents.saveAs(*project, QApplication::activeWindow());
+        }
+    });
+
+    fillRecent();
+    connect(&m_documents, &DocumentController::recentPathsChanged, this, [this] { fillRecent(); });
+    connect(qApp, &QApplication::focusWindowChanged, this, [this] { updateDocumentActions(); });
+    connect(&m_documents, &DocumentController::documentClosed, this, [this] { updateDocumentActions(); });
+    updateDocumentActions();
+}
+
+AppMenus::~AppMenus() = default;
+
+QAction* AppMenus::makeAction(const QString& title)
+{
+    return new QAction(title, this);
+}
+
+void AppMenus::install(QMainWindow& window)
+{
+    auto* bar = new QMenuBar(&window);
+
+    QMenu* application = bar->addMenu(vtr("Vorlane"));
+    application->addAction(m_about);
+    application->addSeparator();
+    application->addAction(m_quit);
+
+    QMenu* file = bar->addMenu(vtr("Datei"));
+    file->addAction(m_new);
+    file->addAction(m_open);
+    file->addMenu(m_recent.get());
+    file->addSeparator();
+    file->addAction(m_close);
+    file->addAction(m_save);
+    file->addAction(m_saveAs);
+    // The archive commands (export and import) follow here, after a divider.
+    connect(file, &QMenu::aboutToShow, this, [this] { updateDocumentActions(); });
+
+    // The Edit menu with undo and redo and the playback menu come between File
+    // and Help.
+
+    QMenu* help = bar->addMenu(vtr("Hilfe"));
+    help->addAction(m_help);
+    help->addAction(m_shortcuts);
+    help->addSeparator();
+    help->addAction(m_welcome);
+
+    window.setMenuBar(bar);
+}
+
+void AppMenus::fillRecent()
+{
+    m_recent->clear();
+    const QStringList paths = m_documents.recentPaths();
+    for (const QString& path : paths) {
+        QAction* entry = m_recent->addAction(recentTitle(path));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this,
+            [this, path] { m_documents.open(path, true, QApplication::activeWindow()); });
+    }
+    if (!paths.isEmpty()) {
+        m_recent->addSeparator();
+    }
+    QAction* clear = m_recent->addAction(vtr("Liste leeren"));
+    clear->setEnabled(!paths.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] { m_documents.clearRecent(); });
+    m_recent->setToolTipsVisible(true);
+}
+
+void AppMenus::updateDocumentActions()
+{
+    const bool hasDocument = m_documents.document(QApplication::activeWindow()) != nullptr;
+    m_save->setEnabled(hasDocument);
+    m_saveAs->setEnabled(hasDocument);
+    m_close->setEnabled(QApplication::activeWindow() != nullptr);
+}
+
+} // namespace vorlane

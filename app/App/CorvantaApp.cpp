@@ -1,0 +1,168 @@
+#include "App/CorvantaApp.h"
+
+#include "Features/Control/ControlWindow.h"
+#include "Features/Info/AboutView.h"
+#include "Features/Welcome/WelcomeView.h"
+#include "Foundation/Tr.h"
+#include "UI/SingleWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLibraryInfo>
+#include <QSessionManager>
+#include <QTimer>
+#include <QTranslator>
+
+namespace vorlane {
+
+CorvantaApp::CorvantaApp(AppDelegate::Options options, QObject* parent)
+    : QObject(parent), m_delegate(std::move(options)),
+      m_menus(m_delegate.documents(),
+          AppMenus::Commands{[this] { quit(QuitReason::user); }, [this](const QString& id) { openWindow(id); }})
+{
+    m_delegate.documents().setWindowFactory([this](OpenProject& project) { return makeDocumentWindow(project); });
+    connect(&m_delegate.documents(), &DocumentController::documentOpened, this, [this] {
+        // The welcome window is the way in while no project is open.
+        if (m_welcome) {
+            m_welcome->close();
+        }
+    });
+    connect(&m_signals, &TerminationSignals::received, this, [this] { quit(QuitReason::system); });
+    // A log-out asks nothing; the next session does not start the program
+    // again with the windows of this one.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        quit(QuitReason::system);
+    });
+    connect(qApp, &QGuiApplication::saveStateRequest, this,
+        [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
+    // The application ends through quit() alone, so that every end asks and
+    // clears the run marker the same way.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+CorvantaApp::~CorvantaApp()
+{
+    if (m_welcome) {
+        delete m_welcome;
+    }
+}
+
+void CorvantaApp::start(const QStringList& packagePaths)
+{
+    // The packages first: the reopening after a crash leaves them alone.
+    for (const QString& path : packagePaths) {
+        m_delegate.documents().open(path, true);
+    }
+    m_delegate.launch();
+    if (m_delegate.documents().documents().empty()) {
+        openWindow(u"welcome");
+    }
+}
+
+bool CorvantaApp::openWindow(QStringView id)
+{
+    if (id == u"welcome") {
+        showSingleWindow(m_welcome, [this] {
+            auto* window = new QMainWindow;
+            window->setWindowTitle(vtr("Willkommen bei Vorlane"));
+            window->setCentralWidget(new WelcomeView(m_delegate.documents(),
+                [this](const QString& windowID) { openWindow(windowID); }));
+            m_menus.install(*window);
+            window->setFixedSize(window->sizeHint());
+            watchMainWindow(*window);
+            return window;
+        });
+        // Opened while a project is open, it has nothing to offer.
+        if (!m_delegate.documents().documents().empty()) {
+            QTimer::singleShot(0, m_welcome, &QWidget::close);
+        }
+        return true;
+    }
+    if (id == u"about") {
+        showAboutWindow();
+        return true;
+    }
+    // The help and shortcut windows open here by their ids "help" and
+    // "shortcuts", the remote-control window by "remote".
+    return false;
+}
+
+bool CorvantaApp::quit(QuitReason reason)
+{
+    if (m_isQuitting) {
+        return true;
+    }
+    if (reason == QuitReason::user && !m_delegate.documents().offerToSaveAll()) {
+        return false;
+    }
+    if (!m_delegate.shouldTerminate(reason)) {
+        return false;
+    }
+    m_isQuitting = true;
+    m_delegate.willTerminate();
+    QCoreApplication::quit();
+    return true;
+}
+
+bool CorvantaApp::installGermanQtTexts(QApplication& application)
+{
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close || m_isQuitting) {
+        return false;
+    }
+    auto* window = static_cast<QWidget*>(watched);
+    if (isLastMainWindow(window)) {
+        // Linux has no menu bar without a window: the last one closing quits.
+        if (!quit(QuitReason::user)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (OpenProject* project = m_delegate.documents().document(window)) {
+        if (!m_delegate.documents().confirmClose(*project, window)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return false;
+}
+
+QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
+{
+    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings());
+    m_menus.install(*window);
+    watchMainWindow(*window);
+    return window;
+}
+
+void CorvantaApp::watchMainWindow(QMainWindow& window)
+{
+    window.installEventFilter(this);
+    std::erase_if(m_mainWindows, [](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    m_mainWindows.emplace_back(&window);
+}
+
+bool CorvantaApp::isLastMainWindow(const QWidget* window) const
+{
+    for (const QPointer<QWidget>& other : m_mainWindows) {
+        if (other && other != window && other->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vorlane

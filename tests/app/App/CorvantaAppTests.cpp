@@ -1,0 +1,196 @@
+#include "App/CorvantaApp.h"
+
+#include "app/AlertAnswers.h"
+#include "Features/Control/ControlWindow.h"
+#include "Features/Info/AboutView.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+// The visible windows of the application, by title.
+QStringList visibleWindowTitles()
+{
+    QStringList titles;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && !qobject_cast<QMenu*>(widget)) {
+            titles << widget->windowTitle();
+        }
+    }
+    titles.sort();
+    return titles;
+}
+
+// Each entry of a menu: its title and, after a tab, the key shown beside it;
+// "—" for a divider.
+QStringList entries(const QMenu& menu)
+{
+    QStringList lines;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            lines << QStringLiteral("—");
+            continue;
+        }
+        QString line = action->text();
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        if (!key.isEmpty()) {
+            line += QLatin1Char('\t') + key;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+class CorvantaAppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { germanTexts = CorvantaApp::installGermanQtTexts(*qApp); }
+
+    std::unique_ptr<CorvantaApp> makeApp()
+    {
+        AppDelegate::Options options;
+        options.settingsFile = folder.filePath(QStringLiteral("Vorlane.conf"));
+        options.isTestHost = true;
+        return std::make_unique<CorvantaApp>(std::move(options));
+    }
+
+    QString package(const QString& name)
+    {
+        const QString path = folder.filePath(name + QStringLiteral(".vellamoor"));
+        ProjectDocument().save(path);
+        return path;
+    }
+
+    static inline bool germanTexts = false;
+    QTemporaryDir folder;
+};
+
+TEST_F(CorvantaAppTest, LaunchShowsOnlyTheWelcomeWindow)
+{
+    auto app = makeApp();
+    app->start({});
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Willkommen bei Vorlane")});
+    ASSERT_NE(app->welcomeWindow(), nullptr);
+    EXPECT_EQ(app->welcomeWindow()->centralWidget()->size(), QSize(800, 500));
+    EXPECT_TRUE(app->delegate().hotkeys().isStarted());
+}
+
+TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
+{
+    ASSERT_TRUE(germanTexts) << "Qt's German texts (qt6-translations-l10n) are missing";
+    auto app = makeApp();
+    app->start({});
+    QMenuBar* bar = app->welcomeWindow()->menuBar();
+    QStringList titles;
+    std::map<QString, QMenu*> menus;
+    for (QAction* action : bar->actions()) {
+        titles << action->text();
+        menus[action->text()] = action->menu();
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Vorlane"), QStringLiteral("Datei"), QStringLiteral("Hilfe")}));
+    EXPECT_EQ(entries(*menus[QStringLiteral("Hilfe")]),
+        QStringList({QStringLiteral("Vorlane-Hilfe\tF1"), QStringLiteral("Tastenkürzel\tStrg+/"), QStringLiteral("—"),
+            QStringLiteral("Willkommensfenster")}));
+    EXPECT_EQ(entries(*menus[QStringLiteral("Vorlane")]),
+        QStringList({QStringLiteral("Über Vorlane"), QStringLiteral("—"), QStringLiteral("Beenden\tStrg+Q")}));
+    EXPECT_EQ(entries(*menus[QStringLiteral("Datei")]),
+        QStringList({QStringLiteral("Neu\tStrg+N"), QStringLiteral("Öffnen …\tStrg+O"), QStringLiteral("Zuletzt geöffnet"),
+            QStringLiteral("—"), QStringLiteral("Schließen\tStrg+W"), QStringLiteral("Speichern\tStrg+S"),
+            QStringLiteral("Speichern unter …\tStrg+Umschalt+S")}));
+}
+
+TEST_F(CorvantaAppTest, AuxiliaryWindowsExistOnce)
+{
+    auto app = makeApp();
+    app->start({});
+    QMainWindow* welcome = app->welcomeWindow();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(app->openWindow(u"about"));
+        EXPECT_TRUE(app->openWindow(u"welcome"));
+    }
+    EXPECT_EQ(app->welcomeWindow(), welcome);
+    EXPECT_EQ(visibleWindowTitles(),
+        QStringList({QStringLiteral("Willkommen bei Vorlane"), QStringLiteral("Über Vorlane")}));
+    EXPECT_FALSE(app->openWindow(u"unbekannt"));
+
+    // Through the menu, too.
+    app->menus().about()->trigger();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                  [](QWidget* widget) { return qobject_cast<AboutView*>(widget) && widget->isVisible(); }),
+        1);
+    showAboutWindow()->close();
+}
+
+TEST_F(CorvantaAppTest, PackagesFromTheCommandLineOpenInsteadOfTheWelcomeWindow)
+{
+    auto app = makeApp();
+    const QString path = package(QStringLiteral("Messe"));
+    test::AlertAnswers answers({QStringLiteral("OK")});
+    app->start({folder.filePath(QStringLiteral("Fehlt.vellamoor")), path});
+    // The one that failed was asked for: its error shows.
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_TRUE(answers.seen().front().text.contains(QStringLiteral("„Fehlt.vellamoor“")));
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Messe[*]")});
+    EXPECT_EQ(app->welcomeWindow(), nullptr);
+
+    // The welcome window asked for while a project is open closes at once.
+    app->openWindow(u"welcome");
+    QTest::qWait(20);
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Messe[*]")});
+}
+
+TEST_F(CorvantaAppTest, OpeningAProjectClosesTheWelcomeWindow)
+{
+    auto app = makeApp();
+    app->start({});
+    ASSERT_TRUE(app->welcomeWindow()->isVisible());
+    app->delegate().documents().newDocument();
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Unbenannt[*]")});
+    EXPECT_FALSE(app->isQuitting());
+}
+
+TEST_F(CorvantaAppTest, ClosingTheLastWindowQuitsOnlyWhenConfirmed)
+{
+    auto app = makeApp();
+    app->start({package(QStringLiteral("Show"))});
+    OpenProject* project = app->delegate().documents().documents().front();
+    QWidget* window = app->delegate().documents().window(*project);
+    project->setProject(Project());
+    {
+        // Saving is offered first, then the quit question.
+        test::AlertAnswers answers({QStringLiteral("Nicht speichern"), QStringLiteral("Abbrechen")});
+        EXPECT_FALSE(window->close());
+        ASSERT_EQ(answers.seen().size(), 2u);
+        EXPECT_TRUE(answers.seen()[0].text.startsWith(QStringLiteral("Sollen die Änderungen")));
+        EXPECT_EQ(answers.seen()[1].text, QStringLiteral("Vorlane wirklich beenden?"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(app->isQuitting());
+    }
+    test::AlertAnswers answers({QStringLiteral("Nicht speichern"), QStringLiteral("Beenden")});
+    EXPECT_TRUE(app->quit(QuitReason::user));
+    EXPECT_EQ(answers.seen().size(), 2u);
+    EXPECT_TRUE(app->isQuitting());
+}
+
+TEST_F(CorvantaAppTest, TheSystemQuitsWithoutAsking)
+{
+    auto app = makeApp();
+    app->start({package(QStringLiteral("Show"))});
+    app->delegate().documents().documents().front()->setProject(Project());
+    app->delegate().documents().newDocument();
+    test::AlertAnswers answers({QStringLiteral("Abbrechen")});
+    EXPECT_TRUE(app->quit(QuitReason::system));
+    EXPECT_TRUE(app->isQuitting());
+    EXPECT_TRUE(answers.seen().empty());
+}
+
+} // namespace
+} // namespace vorlane
