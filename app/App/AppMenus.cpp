@@ -1,6 +1,7 @@
 #include "App/AppMenus.h"
 
 #include "App/DocumentController.h"
+#include "Features/Archive/ArchiveCommands.h"
 #include "Foundation/Tr.h"
 
 #include <QAction>
@@ -35,7 +36,11 @@ AppMenus::AppMenus(DocumentController& documents, Commands commands, QObject* pa
       m_open(makeAction(vtr("Öffnen …"))), m_recent(std::make_unique<QMenu>(vtr("Zuletzt geöffnet"))),
       m_close(makeAction(vtr("Schließen"))), m_save(makeAction(vtr("Speichern"))),
       m_saveAs(makeAction(vtr("Speichern unter …"))), m_help(makeAction(vtr("Vorlane-Hilfe"))),
-      m_shortcuts(makeAction(vtr("Tastenkürzel"))), m_welcome(makeAction(vtr("Willkommensfenster")))
+      m_shortcuts(makeAction(vtr("Tastenkürzel"))), m_welcome(makeAction(vtr("Willkommensfenster"))),
+      m_archive(new ArchiveCommands(
+          ArchiveCommands::Documents{[&documents](const QString& path) { documents.saveChanges(path); },
+              [&documents](const QString& path) { documents.openPackage(path); }},
+          std::make_unique<ArchiveDialogs>(), this))
 {
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
@@ -111,7 +116,9 @@ void AppMenus::install(QMainWindow& window)
     file->addAction(m_close);
     file->addAction(m_save);
     file->addAction(m_saveAs);
-    // The archive commands (export and import) follow here, after a divider.
+    file->addSeparator();
+    file->addAction(m_archive->exportAction());
+    file->addAction(m_archive->importAction());
     connect(file, &QMenu::aboutToShow, this, [this] { updateDocumentActions(); });
 
     // The Edit menu with undo and redo and the playback menu come between File
@@ -147,7 +154,9 @@ void AppMenus::fillRecent()
 
 void AppMenus::updateDocumentActions()
 {
-    const bool hasDocument = m_documents.document(QApplication::activeWindow()) != nullptr;
+    const OpenProject* focused = m_documents.document(QApplication::activeWindow());
+    const bool hasDocument = focused != nullptr;
+    m_archive->setPackagePath(focused ? focused->packagePath() : std::nullopt);
     m_save->setEnabled(hasDocument);
     m_saveAs->setEnabled(hasDocument);
     m_close->setEnabled(QApplication::activeWindow() != nullptr);

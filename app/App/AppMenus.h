@@ -11,6 +11,7 @@ class QMainWindow;
 class QMenu;
 
 namespace vorlane {
+class ArchiveCommands;
 class DocumentController;
 
 // The application's menu commands. Every main window (the welcome window and
@@ -19,7 +20,7 @@ class DocumentController;
 //
 //   Vorlane     Über Vorlane · Beenden
 //   Datei       Neu · Öffnen … · Zuletzt geöffnet ▸ · Schließen · Speichern ·
-//               Speichern unter …
+//               Speichern unter … · Projekt exportieren … · Projekt importieren …
 //   Hilfe       Vorlane-Hilfe · Tastenkürzel · Willkommensfenster
 //
 // The commands of a document (close, save) act on the window in front.
@@ -49,6 +50,7 @@ public:
     QAction* help() const { return m_help; }
     QAction* shortcuts() const { return m_shortcuts; }
     QAction* welcome() const { return m_welcome; }
+    ArchiveCommands& archive() const { return *m_archive; }
 
 private:
     QAction* makeAction(const QString& title);
@@ -70,6 +72,7 @@ private:
     QAction* m_help;
     QAction* m_shortcuts;
     QAction* m_welcome;
+    ArchiveCommands* m_archive;
 };
 
 } // namespace vorlane

@@ -148,6 +148,20 @@ OpenProject* DocumentController::document(const QWidget* window) const
 
 OpenProject* DocumentController::open(const QString& path, bool showsErrors, QWidget* alertParent)
 {
+    try {
+        return openPackage(path);
+    } catch (const Error& error) {
+        if (showsErrors) {
+            showError(alertParent,
+                vtr("Das Projekt „%1“ konnte nicht geöffnet werden.").arg(QFileInfo(normalised(path)).fileName()),
+                error.description());
+        }
+        return nullptr;
+    }
+}
+
+OpenProject* DocumentController::openPackage(const QString& path)
+{
     for (const Entry& entry : m_entries) {
         if (entry.project->packagePath() && isSamePackage(*entry.project->packagePath(), path)) {
             if (entry.window) {
@@ -160,17 +174,9 @@ OpenProject* DocumentController::open(const QString& path, bool showsErrors, QWi
         }
     }
     const QString packagePath = normalised(path);
-    try {
-        ProjectDocument document = ProjectDocument::open(packagePath);
-        noteRecent(packagePath);
-        return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString()));
-    } catch (const Error& error) {
-        if (showsErrors) {
-            showError(alertParent, vtr("Das Projekt „%1“ konnte nicht geöffnet werden.").arg(QFileInfo(packagePath).fileName()),
-                error.description());
-        }
-        return nullptr;
-    }
+    ProjectDocument document = ProjectDocument::open(packagePath);
+    noteRecent(packagePath);
+    return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString()));
 }
 
 OpenProject* DocumentController::newDocument()
@@ -233,6 +239,17 @@ bool DocumentController::saveTo(OpenProject& project, const QString& path, QWidg
     project.setSaved(packagePath);
     noteRecent(packagePath);
     return true;
+}
+
+void DocumentController::saveChanges(const QString& packagePath)
+{
+    for (const Entry& entry : m_entries) {
+        OpenProject& project = *entry.project;
+        if (project.packagePath() && isSamePackage(*project.packagePath(), packagePath) && project.isModified()) {
+            project.document().save(*project.packagePath());
+            project.setSaved(*project.packagePath());
+        }
+    }
 }
 
 bool DocumentController::confirmClose(OpenProject& project, QWidget* parent)

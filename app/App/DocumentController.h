@@ -88,6 +88,8 @@ public:
     // shown in an alert over alertParent if showsErrors, else nothing is shown;
     // either way nothing opens and the answer is null.
     OpenProject* open(const QString& path, bool showsErrors, QWidget* alertParent = nullptr);
+    // The same, but a package that cannot be read throws vorlane::Error.
+    OpenProject* openPackage(const QString& path);
     // A new project with one output, not saved, in its own window.
     OpenProject* newDocument();
     // Lets the operator pick a package folder and opens it, showing any error.
@@ -101,6 +103,10 @@ public:
     // Saves the document as the package at path, replacing a package that is
     // there, never anything else. Failures are shown over parent.
     bool saveTo(OpenProject& project, const QString& path, QWidget* parent);
+
+    // Saves the changes of the open document of the package, if there is one,
+    // where it lives. Throws vorlane::Error.
+    void saveChanges(const QString& packagePath);
 
     // Before the document's window closes: asks whether to save its changes.
     // True when it may close (saved, changes dropped, or nothing to save).
@@ -129,6 +135,7 @@ private:
         QPointer<QWidget> window;
     };
 
+    OpenProject* openDocument(const QString& path);
     OpenProject* present(std::unique_ptr<OpenProject> project);
     void forget(const OpenProject* project);
     void noteRecent(const QString& path);

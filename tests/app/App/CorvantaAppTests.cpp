@@ -1,6 +1,7 @@
 #include "App/CorvantaApp.h"
 
 #include "app/AlertAnswers.h"
+#include "Features/Archive/ArchiveCommands.h"
 #include "Features/Control/ControlWindow.h"
 #include "Features/Info/AboutView.h"
 #include "support/QtPrinters.h"
@@ -103,7 +104,8 @@ TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
     EXPECT_EQ(entries(*menus[QStringLiteral("Datei")]),
         QStringList({QStringLiteral("Neu\tStrg+N"), QStringLiteral("Öffnen …\tStrg+O"), QStringLiteral("Zuletzt geöffnet"),
             QStringLiteral("—"), QStringLiteral("Schließen\tStrg+W"), QStringLiteral("Speichern\tStrg+S"),
-            QStringLiteral("Speichern unter …\tStrg+Umschalt+S")}));
+            QStringLiteral("Speichern unter …\tStrg+Umschalt+S"), QStringLiteral("—"),
+            QStringLiteral("Projekt exportieren (.vorlane) …"), QStringLiteral("Projekt importieren (.vorlane) …")}));
 }
 
 TEST_F(CorvantaAppTest, AuxiliaryWindowsExistOnce)
@@ -190,6 +192,30 @@ TEST_F(CorvantaAppTest, TheSystemQuitsWithoutAsking)
     EXPECT_TRUE(app->quit(QuitReason::system));
     EXPECT_TRUE(app->isQuitting());
     EXPECT_TRUE(answers.seen().empty());
+}
+
+} // namespace
+} // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+TEST_F(CorvantaAppTest, TheArchiveExportFollowsTheDocumentWindowInFront)
+{
+    auto app = makeApp();
+    const QString path = package(QStringLiteral("Messe"));
+    app->start({path});
+    QWidget* window = app->delegate().documents().window(*app->delegate().documents().documents().front());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(app->menus().archive().packagePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(app->menus().archive().exportAction()->isEnabled());
+
+    QWidget* untitled = app->delegate().documents().window(*app->delegate().documents().newDocument());
+    untitled->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(untitled));
+    EXPECT_FALSE(app->menus().archive().packagePath().has_value());
+    EXPECT_FALSE(app->menus().archive().exportAction()->isEnabled());
 }
 
 } // namespace

@@ -220,6 +220,22 @@ TEST_F(DocumentControllerTest, NeverSavesOverSomethingThatIsNoProjectPackage)
     EXPECT_FALSE(project->packagePath().has_value());
 }
 
+TEST_F(DocumentControllerTest, TheArchiveCommandsSaveChangesAndOpenPackagesWithoutAlerts)
+{
+    const QString path = writePackage(QStringLiteral("Export"), QStringLiteral("alt"));
+    controller.saveChanges(path); // not open: nothing to do
+    OpenProject* project = controller.openPackage(path);
+    ASSERT_NE(project, nullptr);
+    project->setProject(namedProject(QStringLiteral("neu")));
+    controller.saveChanges(path);
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(ProjectDocument::open(path).project.cues.front().name, QStringLiteral("neu"));
+
+    test::AlertAnswers answers({QStringLiteral("OK")});
+    EXPECT_THROW(controller.openPackage(folder.filePath(QStringLiteral("Fehlt.vellamoor"))), Error);
+    EXPECT_TRUE(answers.seen().empty());
+}
+
 TEST_F(DocumentControllerTest, ClosingAChangedDocumentOffersToSaveIt)
 {
     struct Case {
