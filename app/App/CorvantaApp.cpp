@@ -1,6 +1,7 @@
 #include "App/CorvantaApp.h"
 
 #include "Features/Control/ControlWindow.h"
+#include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
 #include "Features/Welcome/WelcomeView.h"
 #include "Foundation/Tr.h"
@@ -83,8 +84,15 @@ bool CorvantaApp::openWindow(QStringView id)
         showAboutWindow();
         return true;
     }
-    // The help and shortcut windows open here by their ids "help" and
-    // "shortcuts", the remote-control window by "remote".
+    if (id == u"help") {
+        showHelpWindow();
+        return true;
+    }
+    if (id == u"shortcuts") {
+        showShortcutsWindow();
+        return true;
+    }
+    // The remote-control window opens here by its id "remote".
     return false;
 }
 

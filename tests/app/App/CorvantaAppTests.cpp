@@ -3,6 +3,7 @@
 #include "app/AlertAnswers.h"
 #include "Features/Archive/ArchiveCommands.h"
 #include "Features/Control/ControlWindow.h"
+#include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
 #include "support/QtPrinters.h"
 
@@ -114,12 +115,13 @@ TEST_F(CorvantaAppTest, AuxiliaryWindowsExistOnce)
     app->start({});
     QMainWindow* welcome = app->welcomeWindow();
     for (int round = 0; round < 2; ++round) {
-        EXPECT_TRUE(app->openWindow(u"about"));
-        EXPECT_TRUE(app->openWindow(u"welcome"));
+        for (const char16_t* id : {u"about", u"welcome", u"help", u"shortcuts"}) {
+            EXPECT_TRUE(app->openWindow(id));
+        }
     }
     EXPECT_EQ(app->welcomeWindow(), welcome);
-    EXPECT_EQ(visibleWindowTitles(),
-        QStringList({QStringLiteral("Willkommen bei Vorlane"), QStringLiteral("Über Vorlane")}));
+    EXPECT_EQ(visibleWindowTitles(), QStringList({QStringLiteral("Tastenkürzel"), QStringLiteral("Vorlane-Hilfe"),
+                                         QStringLiteral("Willkommen bei Vorlane"), QStringLiteral("Über Vorlane")}));
     EXPECT_FALSE(app->openWindow(u"unbekannt"));
 
     // Through the menu, too.
@@ -129,6 +131,8 @@ TEST_F(CorvantaAppTest, AuxiliaryWindowsExistOnce)
                   [](QWidget* widget) { return qobject_cast<AboutView*>(widget) && widget->isVisible(); }),
         1);
     showAboutWindow()->close();
+    showHelpWindow()->close();
+    showShortcutsWindow()->close();
 }
 
 TEST_F(CorvantaAppTest, PackagesFromTheCommandLineOpenInsteadOfTheWelcomeWindow)
