@@ -48,6 +48,11 @@ ArchiveError ArchiveError::notAVorlaneArchive()
     return ArchiveError(Kind::notAVorlaneArchive, {}, 0);
 }
 
+ArchiveError ArchiveError::projectTooLarge(QString name)
+{
+    return ArchiveError(Kind::projectTooLarge, std::move(name), 0);
+}
+
 QString ArchiveError::description() const
 {
     switch (m_kind) {
@@ -65,6 +70,10 @@ QString ArchiveError::description() const
         return vtr("„%1“ hat sich während des Exports verändert. Bitte erneut exportieren.").arg(m_name);
     case Kind::unreadableArchive:
         return vtr("Die Archivdatei ist beschädigt oder unvollständig.");
+    case Kind::projectTooLarge:
+        return vtr("Das Projekt ist zu groß für ein Projektarchiv: „%1“ darf höchstens 64 MB umfassen. "
+                   "Bitte das Projekt aufteilen.")
+            .arg(m_name);
     case Kind::notAVorlaneArchive:
         break;
     }

@@ -19,6 +19,7 @@ public:
         sourceChanged,       // payload: name()
         unreadableArchive,
         notAVorlaneArchive,
+        projectTooLarge,     // payload: name(), the project file's entry name
     };
 
     static ArchiveError newerArchiveVersion(qint64 version);
@@ -28,6 +29,8 @@ public:
     static ArchiveError sourceChanged(QString name);
     static ArchiveError unreadableArchive();
     static ArchiveError notAVorlaneArchive();
+    // Export only: the project file is larger than an import reads into memory.
+    static ArchiveError projectTooLarge(QString name);
 
     Kind kind() const { return m_kind; }
     const QString& name() const { return m_name; } // empty for the cases without a text

@@ -5,6 +5,7 @@
 #include "Archive/ArchiveManifest.h"
 #include "Archive/FileDescriptor.h"
 #include "Archive/PortableName.h"
+#include "Archive/ZipReader.h"
 #include "Foundation/Clock.h"
 #include "Foundation/FileError.h"
 #include "Foundation/FileName.h"
@@ -225,6 +226,11 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     }
 
     const QByteArray projectBytes = ProjectCodec::encode(archived);
+    // The import reads the project file into memory only up to this size; an
+    // archive with a larger one could be written but never opened again.
+    if (quint64(projectBytes.size()) > ZipReader::smallEntryLimit) {
+        throw ArchiveError::projectTooLarge(projectEntryName);
+    }
     JsonWriter manifest;
     encode(manifest, ArchiveManifest(nameWithoutExtension(package), archived.requiredSchemaVersion()));
     const QByteArray manifestBytes = jsonBytesPretty(manifest);

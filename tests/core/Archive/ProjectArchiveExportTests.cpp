@@ -194,6 +194,21 @@ TEST_F(ProjectArchiveExportTest, RefusesBeforeWritingWhatTheImportWouldRefuse)
     }
 }
 
+TEST_F(ProjectArchiveExportTest, RefusesAProjectFileTheImportCouldNotRead)
+{
+    // A note of more than 64 MiB in UTF-8 makes the project file too large.
+    m_package.project.cues.push_back(Cue(QUuid::createUuid(), u("1"), std::nullopt, std::nullopt));
+    m_package.project.cues.back().notes = QString(34 * 1024 * 1024, QChar(0x00e4));
+    m_package.write();
+    writeFile(archive(), "old archive");
+    const auto before = test::snapshot(m_dir.path());
+
+    const auto error = test::archiveError([&] { ProjectArchive::exportArchive(m_package.path, archive()); });
+
+    EXPECT_EQ(error, ArchiveError::projectTooLarge(u("project.json")));
+    EXPECT_EQ(test::snapshot(m_dir.path()), before);
+}
+
 // Files may grow only up to a limit while it is set; writing past it fails as
 // on a full disk.
 class FileSizeLimit {
