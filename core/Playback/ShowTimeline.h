@@ -2,6 +2,7 @@
 
 #include "Model/CueGroup.h"
 
+#include <QString>
 #include <QUuid>
 
 #include <optional>
@@ -47,6 +48,10 @@ struct TimelineBar {
     std::optional<double> visibleUntil;
     bool holds = false; // the cue waits for the next GO at its end
 
+    // Names this bar among all of a timeline: the cue's id, "-" and the start
+    // ("…-12.5"). Texts only: nothing parses it back.
+    QString id() const;
+
     friend bool operator==(const TimelineBar&, const TimelineBar&) = default;
 };
 
@@ -60,6 +65,8 @@ struct TimelineLoop {
     bool isShuffled = false;
     bool holds = false; // false for an endless loop; else whether its last cue holds
 
+    QString id() const; // the group's id, "-" and the start, as a bar's
+
     friend bool operator==(const TimelineLoop&, const TimelineLoop&) = default;
 };
 
@@ -72,6 +79,9 @@ struct ShowTimeline {
     // The cue's earliest bar (a cue's bars are recorded in time order), or
     // nullptr. Valid until the bars change.
     const TimelineBar* bar(const QUuid& cueID) const;
+    // The latest time recorded anywhere (starts, appearances, ends, visible
+    // ends, loop bands and GO times); 0 for an empty timeline.
+    double lastEvent() const;
 
     friend bool operator==(const ShowTimeline&, const ShowTimeline&) = default;
 };
