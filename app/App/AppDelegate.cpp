@@ -44,8 +44,13 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_isTestHost(options.isTestHost), m_defaults(makeDefaults(options.settingsFile)),
       m_settings(makeSettingsStore(options.settingsFile)), m_audio(std::make_unique<SilentAudioOutput>()),
       m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random),
+      // The documents come later but are asked only once windows are active.
+      m_undoMenu([this](const QWidget* window) -> QUndoStack* {
+          OpenProject* project = m_documents.document(window);
+          return project ? &project->undo().stack() : nullptr;
+      }),
       m_displays(options.screens ? std::move(options.screens) : std::make_unique<SystemScreenSource>()),
-      m_routing(*m_defaults), m_documents(*m_defaults)
+      m_routing(*m_defaults), m_documents(*m_defaults, m_clock)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/DocumentController.h"
+#include "Features/Undo/UndoMenuState.h"
 #include "Foundation/Clock.h"
 #include "Playback/CueEngine.h"
 #include "Playback/CueTimetable.h"
@@ -57,6 +58,8 @@ public:
     // The same settings for the stores that take them as an interface.
     SettingsStore& settings() { return m_settings; }
     CueEngine& engine() { return m_engine; }
+    // The Edit menu's undo state, following the project of the active window.
+    UndoMenuState& undoMenu() { return m_undoMenu; }
     DisplayService& displays() { return m_displays; }
     HotkeyService& hotkeys() { return m_hotkeys; }
     OutputRouting& routing() { return m_routing; }
@@ -90,14 +93,15 @@ private:
 
     // The services, in the order of their creation. The ones of later parts of
     // the application take their place here, in this order: the audio cue
-    // players before the engine (as its sound output), the undo menu state
-    // after it, the media length cache after the hotkeys, the remote pairing
-    // store after the routing, then (made on first use like the timetable) the
-    // remote server, the output window manager and the web page preloader.
+    // players before the engine (as its sound output), the media length cache
+    // after the hotkeys, the remote pairing store after the routing, then (made
+    // on first use like the timetable) the remote server, the output window
+    // manager and the web page preloader.
     TaskStepScheduler m_scheduler;
     SystemClock m_clock;
     std::unique_ptr<AudioCueOutput> m_audio;
     CueEngine m_engine;
+    UndoMenuState m_undoMenu;
     DisplayService m_displays;
     HotkeyService m_hotkeys;
     OutputRouting m_routing;

@@ -2,6 +2,7 @@
 
 #include "App/DocumentController.h"
 #include "Features/Archive/ArchiveCommands.h"
+#include "Features/Undo/UndoCommands.h"
 #include "Foundation/Tr.h"
 
 #include <QAction>
@@ -30,7 +31,8 @@ QString recentTitle(const QString& path)
 
 } // namespace
 
-AppMenus::AppMenus(DocumentController& documents, Commands commands, QObject* parent)
+AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, const SettingsStore& settings,
+    Commands commands, QObject* parent)
     : QObject(parent), m_documents(documents), m_commands(std::move(commands)),
       m_about(makeAction(vtr("Über Vorlane"))), m_quit(makeAction(vtr("Beenden"))), m_new(makeAction(vtr("Neu"))),
       m_open(makeAction(vtr("Öffnen …"))), m_recent(std::make_unique<QMenu>(vtr("Zuletzt geöffnet"))),
@@ -40,7 +42,8 @@ AppMenus::AppMenus(DocumentController& documents, Commands commands, QObject* pa
       m_archive(new ArchiveCommands(
           ArchiveCommands::Documents{[&documents](const QString& path) { documents.saveChanges(path); },
               [&documents](const QString& path) { documents.openPackage(path); }},
-          std::make_unique<ArchiveDialogs>(), this))
+          std::make_unique<ArchiveDialogs>(), this)),
+      m_undo(new UndoCommands(undoState, settings, this))
 {
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
@@ -121,8 +124,12 @@ void AppMenus::install(QMainWindow& window)
     file->addAction(m_archive->importAction());
     connect(file, &QMenu::aboutToShow, this, [this] { updateDocumentActions(); });
 
-    // The Edit menu with undo and redo and the playback menu come between File
-    // and Help.
+    QMenu* edit = bar->addMenu(vtr("Bearbeiten"));
+    edit->addAction(m_undo->undoAction());
+    edit->addAction(m_undo->redoAction());
+    connect(edit, &QMenu::aboutToShow, this, [this] { m_undo->refresh(); });
+
+    // The playback menu comes between Edit and Help.
 
     QMenu* help = bar->addMenu(vtr("Hilfe"));
     help->addAction(m_help);

@@ -13,6 +13,9 @@ class QMenu;
 namespace vorlane {
 class ArchiveCommands;
 class DocumentController;
+class SettingsStore;
+class UndoCommands;
+class UndoMenuState;
 
 // The application's menu commands. Every main window (the welcome window and
 // each document window) gets its own menu bar over the one set of actions, so
@@ -21,6 +24,7 @@ class DocumentController;
 //   Vorlane     Über Vorlane · Beenden
 //   Datei       Neu · Öffnen … · Zuletzt geöffnet ▸ · Schließen · Speichern ·
 //               Speichern unter … · Projekt exportieren … · Projekt importieren …
+//   Bearbeiten  Widerrufen · Wiederholen
 //   Hilfe       Vorlane-Hilfe · Tastenkürzel · Willkommensfenster
 //
 // The commands of a document (close, save) act on the window in front.
@@ -33,7 +37,10 @@ public:
         std::function<void(const QString& id)> openWindow;
     };
 
-    AppMenus(DocumentController& documents, Commands commands, QObject* parent = nullptr);
+    // settings tell whether trade-fair mode is on. Everything given must
+    // outlive the menus.
+    AppMenus(DocumentController& documents, UndoMenuState& undoState, const SettingsStore& settings,
+        Commands commands, QObject* parent = nullptr);
     ~AppMenus() override;
 
     // Gives the window the application's menu bar.
@@ -51,6 +58,7 @@ public:
     QAction* shortcuts() const { return m_shortcuts; }
     QAction* welcome() const { return m_welcome; }
     ArchiveCommands& archive() const { return *m_archive; }
+    UndoCommands& undo() const { return *m_undo; }
 
 private:
     QAction* makeAction(const QString& title);
@@ -73,6 +81,7 @@ private:
     QAction* m_shortcuts;
     QAction* m_welcome;
     ArchiveCommands* m_archive;
+    UndoCommands* m_undo;
 };
 
 } // namespace vorlane

@@ -53,9 +53,12 @@ QString documentsFolder()
 } // namespace
 
 OpenProject::OpenProject(ProjectDocument document, std::optional<QString> packagePath, QString untitledName,
-    QObject* parent)
+    const Clock& clock, QObject* parent)
     : QObject(parent), m_document(std::move(document)), m_packagePath(std::move(packagePath)),
-      m_untitledName(std::move(untitledName))
+      m_untitledName(std::move(untitledName)),
+      m_undo(
+          clock, [this]() -> const Project& { return m_document.project; },
+          [this](Project project) { replace(std::move(project), false); })
 {
 }
 
@@ -73,10 +76,19 @@ QString OpenProject::displayName() const
 
 void OpenProject::setProject(Project project)
 {
+    replace(std::move(project), true);
+}
+
+void OpenProject::replace(Project project, bool isEdit)
+{
     if (project == m_document.project) {
         return;
     }
-    m_document.project = std::move(project);
+    const Project before = std::exchange(m_document.project, std::move(project));
+    // The undo step first, so that whoever follows the change sees it named.
+    if (isEdit) {
+        m_undo.record(before, m_document.project);
+    }
     Q_EMIT projectChanged(m_document.project);
     if (!m_isModified) {
         m_isModified = true;
@@ -97,7 +109,8 @@ void OpenProject::setSaved(const QString& packagePath)
     }
 }
 
-DocumentController::DocumentController(QSettings& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+DocumentController::DocumentController(QSettings& defaults, const Clock& clock, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_clock(clock)
 {
 }
 
@@ -176,12 +189,12 @@ OpenProject* DocumentController::openPackage(const QString& path)
     const QString packagePath = normalised(path);
     ProjectDocument document = ProjectDocument::open(packagePath);
     noteRecent(packagePath);
-    return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString()));
+    return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString(), m_clock));
 }
 
 OpenProject* DocumentController::newDocument()
 {
-    return present(std::make_unique<OpenProject>(ProjectDocument(), std::nullopt, nextUntitledName()));
+    return present(std::make_unique<OpenProject>(ProjectDocument(), std::nullopt, nextUntitledName(), m_clock));
 }
 
 void DocumentController::showOpenDialog(QWidget* parent)

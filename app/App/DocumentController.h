@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Undo/ProjectUndo.h"
+#include "Foundation/Clock.h"
 #include "Storage/ProjectDocument.h"
 
 #include <QObject>
@@ -17,14 +19,16 @@ class QWidget;
 
 namespace vorlane {
 
-// One open project package: its document, where it lives and whether it has
-// changes that are not saved. Owned by the document controller; lives as long
-// as its window.
+// One open project package: its document, where it lives, whether it has
+// changes that are not saved, and the undo history of its edits. Owned by the
+// document controller; lives as long as its window.
 class OpenProject final : public QObject {
     Q_OBJECT
 public:
+    // clock (which times the merging of quick edits into one undo step) must
+    // outlive the project.
     OpenProject(ProjectDocument document, std::optional<QString> packagePath, QString untitledName,
-        QObject* parent = nullptr);
+        const Clock& clock, QObject* parent = nullptr);
 
     const ProjectDocument& document() const { return m_document; }
     const Project& project() const { return m_document.project; }
@@ -34,9 +38,14 @@ public:
     QString displayName() const;
     bool isModified() const { return m_isModified; }
 
-    // An edit: stores the project and marks the document as changed unless the
-    // project is equal to the one held.
+    // An edit: stores the project, records it for undo and marks the document
+    // as changed, unless the project is equal to the one held. Every change of
+    // the project goes through here, except the writes of undo and redo.
     void setProject(Project project);
+
+    // The edits' undo history; undoing and redoing write the project back
+    // (and mark the document as changed).
+    ProjectUndo& undo() { return m_undo; }
 
 Q_SIGNALS:
     void projectChanged(const vorlane::Project& project);
@@ -47,11 +56,15 @@ Q_SIGNALS:
 private:
     friend class DocumentController;
     void setSaved(const QString& packagePath);
+    // Stores a project that differs from the one held; an edit is recorded
+    // for undo, a write of undo or redo is not.
+    void replace(Project project, bool isEdit);
 
     ProjectDocument m_document;
     std::optional<QString> m_packagePath;
     QString m_untitledName;
     bool m_isModified = false;
+    ProjectUndo m_undo;
 };
 
 // The application's documents: opens project packages (from the command line,
@@ -71,8 +84,9 @@ public:
     static constexpr int recentLimit = 10;
     static constexpr const char* recentKey = "recentDocuments";
 
-    // defaults must outlive the controller.
-    explicit DocumentController(QSettings& defaults, QObject* parent = nullptr);
+    // defaults and clock (for the documents' undo histories) must outlive the
+    // controller.
+    DocumentController(QSettings& defaults, const Clock& clock, QObject* parent = nullptr);
     ~DocumentController() override;
 
     void setWindowFactory(WindowFactory factory) { m_makeWindow = std::move(factory); }
@@ -142,6 +156,7 @@ private:
     QString nextUntitledName();
 
     QSettings& m_defaults;
+    const Clock& m_clock;
     WindowFactory m_makeWindow;
     std::vector<Entry> m_entries;
     int m_untitledCount = 0;

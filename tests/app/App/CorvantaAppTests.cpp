@@ -5,8 +5,10 @@
 #include "Features/Control/ControlWindow.h"
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
+#include "Features/Undo/UndoCommands.h"
 #include "support/QtPrinters.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,7 +98,10 @@ TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
         titles << action->text();
         menus[action->text()] = action->menu();
     }
-    EXPECT_EQ(titles, QStringList({QStringLiteral("Vorlane"), QStringLiteral("Datei"), QStringLiteral("Hilfe")}));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Vorlane"), QStringLiteral("Datei"), QStringLiteral("Bearbeiten"),
+                          QStringLiteral("Hilfe")}));
+    EXPECT_EQ(entries(*menus[QStringLiteral("Bearbeiten")]),
+        QStringList({QStringLiteral("Widerrufen\tStrg+Z"), QStringLiteral("Wiederholen\tStrg+Umschalt+Z")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Hilfe")]),
         QStringList({QStringLiteral("Vorlane-Hilfe\tF1"), QStringLiteral("Tastenkürzel\tStrg+/"), QStringLiteral("—"),
             QStringLiteral("Willkommensfenster")}));
@@ -220,6 +225,69 @@ TEST_F(CorvantaAppTest, TheArchiveExportFollowsTheDocumentWindowInFront)
     ASSERT_TRUE(QTest::qWaitForWindowActive(untitled));
     EXPECT_FALSE(app->menus().archive().packagePath().has_value());
     EXPECT_FALSE(app->menus().archive().exportAction()->isEnabled());
+}
+
+} // namespace
+} // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// Renames the project's first cue, as an edit of its window would.
+void renameFirstCue(OpenProject& project, const QString& name)
+{
+    Project changed = project.project();
+    changed.cues.front().name = name;
+    project.setProject(changed);
+}
+
+QWidget* activated(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
+TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsProject)
+{
+    auto app = makeApp();
+    app->start({});
+    DocumentController& documents = app->delegate().documents();
+    OpenProject* first = documents.newDocument();
+    Project withCue = first->project();
+    withCue.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt));
+    first->setProject(withCue);
+    renameFirstCue(*first, QStringLiteral("Begrüßung"));
+    OpenProject* second = documents.newDocument();
+    second->setProject(withCue);
+    QAction* undo = app->menus().undo().undoAction();
+    QAction* redo = app->menus().undo().redoAction();
+
+    ASSERT_NE(activated(documents.window(*first)), nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Cue bearbeiten widerrufen"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    ASSERT_NE(activated(documents.window(*second)), nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Cues hinzufügen widerrufen"));
+
+    // Strg+Z in the second window undoes there only.
+    QTest::keyClick(documents.window(*second), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(second->project().cues.empty());
+    EXPECT_EQ(first->project().cues.front().name, QStringLiteral("Begrüßung"));
+    EXPECT_EQ(redo->text(), QStringLiteral("Cues hinzufügen wiederholen"));
+    QTest::keyClick(documents.window(*second), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(second->project().cues.size(), 1u);
+
+    // A window without a project turns both items off.
+    QWidget* help = showHelpWindow();
+    ASSERT_NE(activated(help), nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Widerrufen"));
+    EXPECT_EQ(redo->text(), QStringLiteral("Wiederholen"));
+    QTest::keyClick(help, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(second->project().cues.size(), 1u);
+    EXPECT_EQ(first->project().cues.front().name, QStringLiteral("Begrüßung"));
+    help->close();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/AlertAnswers.h"
 #include "Storage/ProjectPackage.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -49,7 +50,8 @@ protected:
 
     QTemporaryDir folder;
     QSettings defaults{folder.filePath(QStringLiteral("Vorlane.conf")), QSettings::IniFormat};
-    DocumentController controller{defaults};
+    test::ManualClock clock;
+    DocumentController controller{defaults, clock};
     int windowsMade = 0;
 };
 

@@ -34,7 +34,7 @@ protected:
     {
         ProjectDocument document;
         document.project = threeCues();
-        return OpenProject(std::move(document), std::move(path), QStringLiteral("Unbenannt"));
+        return OpenProject(std::move(document), std::move(path), QStringLiteral("Unbenannt"), scheduler);
     }
 
     QTemporaryDir folder;

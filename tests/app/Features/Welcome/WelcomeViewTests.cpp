@@ -2,6 +2,7 @@
 
 #include "App/DocumentController.h"
 #include "Storage/SampleProject.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ TEST(WelcomeViewTest, ButtonsOpenANewProjectTheExampleAndTheHelp)
 {
     ScratchHome home;
     QSettings defaults(QDir(home.path()).filePath(QStringLiteral("Vorlane.conf")), QSettings::IniFormat);
-    DocumentController documents(defaults);
+    test::ManualClock clock;
+    DocumentController documents(defaults, clock);
     QStringList openedWindows;
     WelcomeView view(documents, [&openedWindows](const QString& id) { openedWindows << id; });
     EXPECT_EQ(view.size(), QSize(800, 500));
