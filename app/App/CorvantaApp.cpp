@@ -67,8 +67,8 @@ bool CorvantaApp::openWindow(QStringView id)
         showSingleWindow(m_welcome, [this] {
             auto* window = new QMainWindow;
             window->setWindowTitle(vtr("Willkommen bei Vorlane"));
-            window->setCentralWidget(new WelcomeView(m_delegate.documents(),
-                [this](const QString& windowID) { openWindow(windowID); }));
+            window->setCentralWidget(new WelcomeView(m_delegate.documents(), m_delegate.displays(),
+                m_delegate.settings(), [this](const QString& windowID) { openWindow(windowID); }));
             m_menus.install(*window);
             window->setFixedSize(window->sizeHint());
             watchMainWindow(*window);

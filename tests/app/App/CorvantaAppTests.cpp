@@ -6,6 +6,7 @@
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
 #include "Features/Undo/UndoCommands.h"
+#include "Features/Welcome/WelcomeView.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -288,6 +289,22 @@ TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsP
     EXPECT_EQ(second->project().cues.size(), 1u);
     EXPECT_EQ(first->project().cues.front().name, QStringLiteral("Begrüßung"));
     help->close();
+}
+
+TEST_F(CorvantaAppTest, TheExampleProjectOpensFromTheWelcomeWindowWhichThenCloses)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    auto app = makeApp();
+    app->start({});
+    auto* view = qobject_cast<WelcomeView*>(app->welcomeWindow()->centralWidget());
+    ASSERT_NE(view, nullptr);
+    view->sampleButton()->click();
+    qputenv("HOME", oldHome);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->welcomeWindow(), nullptr);
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Vorlane Beispiel[*]")});
 }
 
 } // namespace
