@@ -102,7 +102,7 @@ public:
     std::vector<QUuid> visibleCueIDs() const; // cues on some output, in list order
 
     // Pauses everything that runs or resumes it; false, changing nothing, when
-    // nothing runs and no post-wait is pending.
+    // not paused while nothing runs and no post-wait is pending.
     bool togglePause();
     bool hasPendingStarts() const { return !m_pendingStarts.empty(); } // not observed
     bool isPaused(const QUuid& cueID) const;

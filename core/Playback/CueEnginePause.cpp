@@ -27,14 +27,17 @@ std::vector<QUuid> keys(const Map& map)
 
 bool CueEngine::togglePause()
 {
+    // A paused show always resumes, also when everything in it was stopped or
+    // deleted meanwhile: else it would stay paused, and skip its timed starts,
+    // until the next GO.
+    if (m_isPaused) {
+        resume();
+        return true;
+    }
     if (m_running.empty() && m_pendingStarts.empty()) {
         return false;
     }
-    if (m_isPaused) {
-        resume();
-    } else {
-        pause();
-    }
+    pause();
     return true;
 }
 

@@ -19,6 +19,29 @@ TEST_F(CueEnginePauseTest, NothingToPause)
     EXPECT_TRUE(audio.calls().empty());
 }
 
+TEST_F(CueEnginePauseTest, APausedShowResumesAlsoWhenNothingIsLeftInIt)
+{
+    show.image("I", 100.0);
+    show.sound("S");
+    load();
+    engine.start(id("I"));
+    engine.start(id("S"));
+    ASSERT_TRUE(engine.togglePause());
+    // Everything leaves the paused show: one cue stopped, the other deleted.
+    engine.stop(id("I"));
+    CueShow edited = show.show();
+    edited.cues.pop_back();
+    engine.update(edited);
+    ASSERT_TRUE(engine.running().empty());
+    ASSERT_TRUE(engine.isPaused());
+    audio.clear();
+
+    EXPECT_TRUE(engine.togglePause());
+    EXPECT_FALSE(engine.isPaused());
+    EXPECT_EQ(audioLog(), Lines{"resume all"});
+    EXPECT_FALSE(engine.togglePause()) << "now there is nothing to pause";
+}
+
 TEST_F(CueEnginePauseTest, AStillPausedForTenSecondsEndsTenSecondsLater)
 {
     show.image("I", 5.0);
