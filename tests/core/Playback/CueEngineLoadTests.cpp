@@ -143,6 +143,7 @@ TEST_F(CueEngineLoadTest, StepNumbersForStartsBlanksAndLevelChanges)
     show.sound("S").followAction = FollowAction::continueWithNext;
     show.video("V").outputID = std::nullopt;
     show.control("F", CueAction{FadeAction{id("V"), 0.5, std::nullopt, 2.0, false}});
+    show.control("clear", CueAction{StopAction{StopAction::Output{show.output(1)}, 1.0}});
     load();
     engine.go();
     EXPECT_EQ(audioLog(), Lines{"play S 1"});
@@ -159,6 +160,14 @@ TEST_F(CueEngineLoadTest, StepNumbersForStartsBlanksAndLevelChanges)
     engine.stop(id("S"));
     engine.start(id("S"));
     EXPECT_EQ(audioLog().back(), "play S 6");
+
+    EXPECT_EQ(frameStep(), 7) << "V again, in S's chain";
+    engine.mediaDidFinish(id("V"), 7);
+    EXPECT_EQ(shown(), "blank") << "a video's end blanks its output";
+    EXPECT_EQ(frameStep(), 8);
+    engine.start(id("clear"));
+    EXPECT_EQ(entry("clear")->step, 9);
+    EXPECT_EQ(frameStep(), 10) << "so does a stop of the output";
 }
 
 TEST_F(CueEngineLoadTest, ReportsOfAnotherStepOrInTheWrongPhaseAreIgnored)

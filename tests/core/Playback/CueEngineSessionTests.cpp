@@ -2,6 +2,8 @@
 
 #include "Foundation/Uuid.h"
 
+#include <QSignalSpy>
+
 namespace vorlane::test {
 namespace {
 
@@ -38,6 +40,20 @@ TEST_F(CueEngineSessionTest, SnapshotOfThePlayingState)
     EXPECT_EQ(engine.snapshot(std::nullopt).projectPath, std::nullopt);
 }
 
+TEST_F(CueEngineSessionTest, BlackOutputsAreListedByTheirUpperCaseText)
+{
+    // QUuid orders by variant before the digits, so its order differs from
+    // the text's for ids of different variants (here NCS, DCE, Microsoft).
+    const auto uuid = [](const char* text) { return *parseUuid(QString::fromLatin1(text)); };
+    const QUuid ncs = uuid("80000000-0000-4000-0000-000000000001");
+    const QUuid dce = uuid("FFFFFFFF-0000-4000-8000-000000000002");
+    const QUuid microsoft = uuid("00000000-0000-4000-C000-000000000003");
+    for (const QUuid& output : {dce, microsoft, ncs}) {
+        engine.toggleBlack(output);
+    }
+    EXPECT_EQ(engine.snapshot(std::nullopt).blackOutputIDs, (std::vector<QUuid>{microsoft, ncs, dce}));
+}
+
 TEST_F(CueEngineSessionTest, RestoreStartsTheCuesAndTogglesOnlyDifferingOutputs)
 {
     const QUuid notAnOutput = id("gone");
@@ -49,6 +65,7 @@ TEST_F(CueEngineSessionTest, RestoreStartsTheCuesAndTogglesOnlyDifferingOutputs)
     snapshot.playheadID = id("S");
     snapshot.isBlack = true;
     snapshot.blackOutputIDs = {show.output(1), show.output(3)};
+    QSignalSpy toggles(&engine, &CueEngine::blackOutputIDsChanged);
 
     engine.restore(snapshot);
     EXPECT_EQ(shown(1), "I");
@@ -57,6 +74,7 @@ TEST_F(CueEngineSessionTest, RestoreStartsTheCuesAndTogglesOnlyDifferingOutputs)
     EXPECT_TRUE(engine.isBlack());
     EXPECT_EQ(engine.blackOutputIDs(), (std::set<QUuid>{show.output(1), show.output(3), notAnOutput}))
         << "ids that name no output are left as they are";
+    EXPECT_EQ(toggles.count(), 2) << "output 2 off and output 3 on; output 1 is not touched";
 }
 
 TEST_F(CueEngineSessionTest, RestoreLeavesThePlayheadWhenItsCueIsGone)

@@ -81,6 +81,7 @@ TEST_F(CueEngineStopOutputsTest, StoppingEverythingLeavesEveryOutputIdleAndKeeps
         engine.start(id("S"));
         engine.start(id("later"));
         engine.start(id("M"));
+        engine.toggleBlack();
         engine.toggleBlack(show.output(2));
         ASSERT_TRUE(engine.missingCueID());
         engine.setPlayhead(id("V"));
@@ -95,9 +96,11 @@ TEST_F(CueEngineStopOutputsTest, StoppingEverythingLeavesEveryOutputIdleAndKeeps
         EXPECT_TRUE(engine.running().empty());
         EXPECT_TRUE(engine.levels().empty());
         EXPECT_EQ(engine.missingCueID(), std::nullopt);
+        EXPECT_TRUE(engine.isBlack());
         EXPECT_EQ(engine.blackOutputIDs(), std::set<QUuid>{show.output(2)});
         EXPECT_EQ(playhead(), "V");
         EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer or post-wait is left";
+        engine.toggleBlack();
         engine.toggleBlack(show.output(2));
     }
 }

@@ -199,6 +199,23 @@ TEST_F(CueTimetableTest, AfterAClockJumpOfMonthsOnlyTheLatestStartsAreDue)
     EXPECT_EQ(started().size(), 2u) << "a clock set back fires nothing at once";
 }
 
+TEST_F(CueTimetableTest, AfterAJumpOfMillenniaOnlyTheLastMinuteIsLookedAt)
+{
+    // Walking every day since the last check would take hours here (a
+    // thousand cues over some 3.6 million days); only the last minute can
+    // hold a start that may still fire.
+    ShowBuilder many;
+    for (int n = 0; n < 1000; ++n) {
+        many.sound(QString::number(n)).schedule = CueSchedule(8 * 60);
+    }
+    engine.load(many.show(), std::nullopt);
+    wall.set(at("0002-01-01T12:00:00Z"));
+    timetable.start();
+    wall.set(at("9999-12-30T08:00:10Z"));
+    checks.advance(5.0);
+    EXPECT_EQ(audio.calls().size(), 1000u);
+}
+
 TEST_F(CueTimetableTest, ACueDeletedBeforeItsTimeDoesNotStart)
 {
     timetable.start();
