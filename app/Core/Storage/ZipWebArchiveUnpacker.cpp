@@ -1,6 +1,7 @@
 #include "Core/Storage/ZipWebArchiveUnpacker.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,13 @@ bool ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& fo
     if (!in || !out) {
         return false;
     }
+    // libarchive refuses to write through a link anywhere on the path, also
+    // above the folder (a temporary folder below a linked home folder), so the
+    // folder's own path is resolved first.
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty()) {
+        return false;
+    }
     archive_read_support_format_zip(in.get());
     // The entry paths are checked here and then prefixed with the folder, so the
     // written paths are absolute on purpose; libarchive still refuses ".." and
@@ -100,7 +108,7 @@ bool ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& fo
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > m_maxBytes - total) {
             return false;
         }
-        archive_entry_copy_pathname(entry, QFile::encodeName(folder + QLatin1Char('/') + path).constData());
+        archive_entry_copy_pathname(entry, QFile::encodeName(root + QLatin1Char('/') + path).constData());
         // Modes from the archive could make files unreadable or executable.
         archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {

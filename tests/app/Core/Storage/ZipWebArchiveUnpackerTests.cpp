@@ -95,6 +95,18 @@ TEST_F(ZipWebArchiveUnpackerTest, UnpacksFilesAndFolders)
                                      }));
 }
 
+// Links inside the folder are refused, not one on the way to it (a temporary
+// folder below a home folder that lives on another disk).
+TEST_F(ZipWebArchiveUnpackerTest, UnpacksIntoAFolderReachedThroughALink)
+{
+    writeZip(path("site.zip"), {{"site/index.html", "<html>"}});
+    QDir().mkpath(path("real/out"));
+    ASSERT_TRUE(QFile::link(path("real"), path("linked")));
+    ASSERT_TRUE(ZipWebArchiveUnpacker().unpack(path("site.zip"), path("linked/out")));
+    EXPECT_EQ(snapshot(path("real/out")),
+        (std::map<QString, QByteArray>{{u("site/"), {}}, {u("site/index.html"), "<html>"}}));
+}
+
 TEST_F(ZipWebArchiveUnpackerTest, RefusesEntriesThatCouldLeaveTheFolder)
 {
     const struct {
