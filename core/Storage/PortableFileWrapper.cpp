@@ -201,8 +201,12 @@ static PortableFileWrapper::Children readChildren(const QString& path, PortableF
             throw FileError::fromErrno(errno, path, FileError::Access::reading);
         }
         PortableFileWrapper::Ptr node;
-        if (!S_ISDIR(status.st_mode)) {
+        if (S_ISREG(status.st_mode)) {
             node = std::make_shared<PortableFileWrapper>(PortableFileWrapper::Passkey{}, path);
+        } else if (!S_ISDIR(status.st_mode)) {
+            // Copying a pipe would block the save for good and a device would
+            // never end: only files and folders make nodes.
+            throw FileError(FileError::Kind::notRegularFile, path);
         } else {
             const Identity identity{status.st_dev, status.st_ino};
             if (!ancestors.insert(identity).second) {

@@ -51,8 +51,9 @@ public:
     // The item at path, read lazily: a file keeps only its path; a folder lists
     // its entries (hidden ones included) and makes a node of each. Links are
     // followed; a link back into a folder being read fails instead of looping.
-    // The reading options change nothing. Throws FileError (a missing path is
-    // noSuchFile); no partial tree is returned.
+    // A pipe, socket or device anywhere fails as notRegularFile. The reading
+    // options change nothing. Throws FileError (a missing path is notFound); no
+    // partial tree is returned.
     static Ptr fromPath(const QString& path, ReadingOptions options = {});
     static Ptr regularFile(QByteArray contents);
     // Every child without a preferred name gets its key as preferred name; a

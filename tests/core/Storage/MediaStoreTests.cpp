@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vorlane {
 namespace {
 
@@ -30,6 +32,17 @@ std::optional<MediaError> mediaFailure(F&& add)
     try {
         add();
     } catch (const MediaError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+template <class F>
+std::optional<FileError> fileFailure(F&& add)
+{
+    try {
+        add();
+    } catch (const FileError& error) {
         return error;
     }
     return std::nullopt;
@@ -114,6 +127,11 @@ TEST_F(MediaStoreTest, AFailedAddLeavesTheStoreUnchanged)
 {
     EXPECT_THROW(m_store.add(path("gone.mov"), Medium::Kind::video), FileError);
     EXPECT_THROW(m_store.add(path("gone.mov"), m_unpacker), FileError);
+    // A pipe in a page's folder would make every later save of the document hang.
+    writeFile(path("site/index.html"), "<html>");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("site/pipe")).constData(), 0600), 0);
+    EXPECT_EQ(fileFailure([&] { m_store.add(path("site"), m_unpacker); }),
+              FileError(FileError::Kind::notRegularFile, path("site/pipe")));
     expectUnchanged();
 }
 

@@ -87,6 +87,31 @@ TEST_F(PortableFileWrapperTest, MissingPathIsNoSuchFile)
     }
 }
 
+// Saving copies every file node: a pipe would block that for good and a device
+// would never end.
+TEST_F(PortableFileWrapperTest, OnlyFilesAndFoldersMakeNodes)
+{
+    writeFile(path("page/index.html"), "<html>");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("page/pipe")).constData(), 0600), 0);
+    const struct {
+        QString item;
+        QString named;
+    } cases[] = {
+        {path("page"), path("page/pipe")},
+        {path("page/pipe"), path("page/pipe")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("/dev/zero")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        try {
+            PortableFileWrapper::fromPath(c.item);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error, FileError(FileError::Kind::notRegularFile, c.named));
+        }
+    }
+}
+
 TEST_F(PortableFileWrapperTest, ALinkBackIntoItsOwnFolderFailsInsteadOfLooping)
 {
     QDir().mkpath(path("page/sub"));
