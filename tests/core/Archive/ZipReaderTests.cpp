@@ -407,6 +407,25 @@ TEST_F(ZipReaderTest, EntryCountIsCapped)
     EXPECT_EQ(test::archiveError([&] { ZipReader(path("many.zip")); }), ArchiveError::unreadableArchive());
 }
 
+// A directory whose one entry is valid, followed by a hole up to a size just
+// past the cap: refused before that size is allocated and read.
+TEST_F(ZipReaderTest, DirectorySizeIsCapped)
+{
+    const QByteArray plain = written({{u("a.txt"), "0123456789"}});
+    const test::ZipLayout layout = test::zipLayout(plain);
+    const quint64 directorySize = ZipReader::maxDirectorySize + 1;
+    QByteArray end = plain.sliced(layout.endRecord);
+    setLE(end, 12, 4, directorySize);
+
+    QFile file(path("huge.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(plain.first(layout.endRecord)), layout.endRecord);
+    ASSERT_TRUE(file.seek(qint64(quint64(layout.directory) + directorySize)));
+    ASSERT_EQ(file.write(end), end.size());
+    file.close();
+    EXPECT_EQ(test::archiveError([&] { ZipReader(path("huge.zip")); }), ArchiveError::unreadableArchive());
+}
+
 TEST_F(ZipReaderTest, LocalHeadersAreCheckedWhenExtracting)
 {
     const QByteArray plain = written({{u("a.txt"), "0123456789"}, {u("b.txt"), "abcdefghij"}});
