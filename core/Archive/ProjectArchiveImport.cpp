@@ -153,11 +153,16 @@ ArchiveImport importArchive(const QString& archivePath, const QString& targetFol
     FileReplacement::makeFolder(media);
     writeFile(building.path + u'/' + ProjectPackage::projectFileName, ProjectCodec::encode(project));
 
-    QSet<QString> fileNames; // of media that are no web pages
-    QSet<QString> webFolders;
+    // The project's own spelling of every stored name, by its canonical form.
+    // An archive packed again elsewhere may spell a name in another
+    // normalisation form; this file system tells the forms apart, so files are
+    // written under the names the project looks for.
+    QHash<QString, QString> fileNames; // of media that are no web pages
+    QHash<QString, QString> webFolders;
     for (const Medium& medium : project.media) {
         if (!medium.fileName.isEmpty()) {
-            (medium.kind == Medium::Kind::web ? webFolders : fileNames).insert(nfc(medium.fileName));
+            QHash<QString, QString>& names = medium.kind == Medium::Kind::web ? webFolders : fileNames;
+            names.insert(nfc(medium.fileName), names.value(nfc(medium.fileName), medium.fileName));
         }
     }
 
@@ -170,19 +175,20 @@ ArchiveImport importArchive(const QString& archivePath, const QString& targetFol
         }
         const QString rest = entry->name.mid(ArchiveEntryNames::mediaPrefix.size());
         if (const auto web = ArchiveEntryNames::webEntry(rest)) {
-            if (!webFolders.contains(nfc(web->folder))) {
+            const auto folderName = webFolders.constFind(nfc(web->folder));
+            if (folderName == webFolders.cend()) {
                 continue;
             }
             extractedWebFolders.insert(nfc(web->folder));
-            const QString target = contained(web->relative, media + u'/' + web->folder);
+            const QString target = contained(web->relative, containedIn(*folderName, media));
             const QString parent = QFileInfo(target).path();
             if (!madeFolders.contains(parent)) {
                 FileReplacement::makeFolder(parent);
                 madeFolders.insert(parent);
             }
             reader.extract(*entry, target);
-        } else if (fileNames.contains(nfc(rest))) {
-            reader.extract(*entry, containedIn(rest, media));
+        } else if (const auto fileName = fileNames.constFind(nfc(rest)); fileName != fileNames.cend()) {
+            reader.extract(*entry, containedIn(*fileName, media));
             extractedFiles.insert(nfc(rest));
         }
     }

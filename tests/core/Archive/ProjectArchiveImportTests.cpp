@@ -332,6 +332,28 @@ TEST_F(ProjectArchiveImportTest, ExtractsOnlyWhatTheMediaUseAndReportsWhatIsMiss
     EXPECT_EQ(entries(result.packagePath), QStringList({u("Media"), u("project.json")}));
 }
 
+// An archive packed again on another system may spell names in another
+// normalisation form than its project file. They name the same media, and
+// since this file system tells the forms apart, the files must carry the
+// project's spelling or the media would find nothing.
+TEST_F(ProjectArchiveImportTest, WritesMediaUnderTheProjectsSpellingOfTheirNames)
+{
+    Project project;
+    project.media.push_back(Medium{QUuid::createUuid(), Medium::Kind::image, u("Caf\u00e9.png"), u("Café")});
+    Medium page{QUuid::createUuid(), Medium::Kind::web, u("B\u00fchne.web"), u("Bühne")};
+    page.web = WebPage{WebPage::Package{u("index.html")}};
+    project.media.push_back(page);
+    writeArchive(archive(), {{u("vorlane.json"), manifest()}, {u("project.json"), ProjectCodec::encode(project)},
+                                {u("Media/Cafe\u0301.png"), "png"}, {u("Media/Bu\u0308hne.web/index.html"), "<html>"}});
+
+    const ArchiveImport result = import();
+
+    EXPECT_TRUE(result.missingMedia.empty());
+    EXPECT_EQ(entries(result.packagePath + u("/Media")), QStringList({u("B\u00fchne.web"), u("Caf\u00e9.png")}));
+    EXPECT_EQ(readFile(result.packagePath + u("/Media/Caf\u00e9.png")), "png");
+    EXPECT_EQ(readFile(result.packagePath + u("/Media/B\u00fchne.web/index.html")), "<html>");
+}
+
 TEST_F(ProjectArchiveImportTest, WritesTheProjectFileInTheLowestVersionThatHoldsIt)
 {
     Project project;
