@@ -110,8 +110,10 @@ struct CueEdit {
     // edits that only make sense for one cue (number, name, action, schedule,
     // medium, in and out point); apply itself never looks at it.
     bool appliesToSelection() const;
-    // The seconds or gain the edit carries; none for the edits without a number.
-    std::optional<double> numericValue() const;
+    // Every number the edit carries (seconds, gain, colour components, the
+    // values of a control action) is finite. An edit that fails it is no edit:
+    // a project holding NaN or infinity can no longer be written.
+    bool isFinite() const;
 
     friend bool operator==(const CueEdit&, const CueEdit&) = default;
 };

@@ -5,7 +5,6 @@
 #include "Foundation/Text.h"
 #include "Model/CueTrim.h"
 
-#include <cmath>
 
 namespace vorlane {
 
@@ -122,9 +121,10 @@ void applyTrim(Cue& cue, std::optional<Medium::Kind> kind, const CueEdit& edit, 
 
 void Project::apply(const CueEdit& edit, const QSet<QUuid>& ids, const MediaLengthLookup& mediaLength)
 {
-    // The clamps would keep NaN (it is neither below nor above a range) and
-    // the file writer cannot store it; an infinite value is no edit either.
-    if (const auto value = edit.numericValue(); value && !std::isfinite(*value)) {
+    // A clamp would keep NaN (it is neither below nor above a range), colours
+    // and actions are stored as given, and the file writer cannot store a
+    // value that is not finite; an infinite value is no edit either.
+    if (!edit.isFinite()) {
         return;
     }
     const auto lengthOf = [&](const Cue& cue) { return mediaLength ? mediaLength(cue) : std::nullopt; };

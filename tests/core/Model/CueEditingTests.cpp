@@ -158,9 +158,21 @@ TEST_F(CueEditingTest, AnEditWithANumberThatIsNotFiniteChangesNothing)
     const double values[]
         = {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const double value : values) {
+        // Colours and actions are stored as given, so nothing would catch them.
+        FadeAction fadeDuration;
+        fadeDuration.duration.setRaw(value);
+        FadeAction fadeVolume;
+        fadeVolume.volume = OptionalClamped<0.0, 1.0>(value);
+        FadeAction fadeOpacity;
+        fadeOpacity.opacity = OptionalClamped<0.0, 1.0>(value);
+        StopAction stop;
+        stop.fadeOut.setRaw(value);
         const CueEdit edits[] = {{CueEdit::Wait{value}}, {CueEdit::PostWait{value}}, {CueEdit::Duration{value}},
             {CueEdit::BlendIn{value}}, {CueEdit::BlendOut{value}}, {CueEdit::Volume{value}}, {CueEdit::FadeIn{value}},
-            {CueEdit::FadeOut{value}}, {CueEdit::InPoint{value}}, {CueEdit::OutPoint{value}}};
+            {CueEdit::FadeOut{value}}, {CueEdit::InPoint{value}}, {CueEdit::OutPoint{value}},
+            {CueEdit::Color{RGBAColor{value, 0.0, 0.0, 1.0}}}, {CueEdit::Color{RGBAColor{1.0, 1.0, 1.0, value}}},
+            {CueEdit::Action{CueAction{fadeDuration}}}, {CueEdit::Action{CueAction{fadeVolume}}},
+            {CueEdit::Action{CueAction{fadeOpacity}}}, {CueEdit::Action{CueAction{stop}}}};
         for (const CueEdit& edit : edits) {
             SCOPED_TRACE(edit.edit.index());
             Project edited = project;
