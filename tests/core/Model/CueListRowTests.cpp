@@ -138,13 +138,20 @@ TEST(CueListRowTest, DropTargetsTakeTheOffsetFromBelowAndTheGroupFromAbove)
     }
 }
 
-TEST(CueListRowTest, DropsAfterAGroupAtTheEndAndOnStaleRows)
+TEST(CueListRowTest, DropsAtBothEndsOfTheListAndOnStaleRows)
 {
     Project project = withCues({1, 2, 3});
     project.groups = {group(50, 2, 3)};
     const auto rows = project.listRows(); // 1 G50 2 3
     EXPECT_EQ(project.dropTarget(rows, 4, ids({3})), (CueDropTarget{3, uuid(50)}));
     EXPECT_EQ(project.dropTarget(rows, 4, {}), (CueDropTarget{3, std::nullopt}));
+
+    // A group heading the list: a drop before its header lands before its
+    // first cue and outside it, as there is no row above.
+    Project leading = withCues({1, 2, 3});
+    leading.groups = {group(50, 1, 2)};
+    EXPECT_EQ(leading.dropTarget(leading.listRows(), 0, ids({3})), (CueDropTarget{0, std::nullopt}));
+    EXPECT_EQ(leading.dropTarget(leading.listRows(), -1, ids({3})), (CueDropTarget{3, std::nullopt}));
 
     // Rows drawn before the group's cues were deleted: offsets fall to the end.
     project.removeCues(ids({2, 3}));
