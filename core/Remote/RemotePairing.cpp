@@ -60,7 +60,8 @@ void RemotePairing::load()
         const JsonReader in(JsonReader::parse(*data));
         m_devices = in.elements(decodePairedDevice);
         for (qsizetype i = 0; i < in.size(); ++i) {
-            heldClearTokens = heldClearTokens || !in.at(i).contains("tokenDigest");
+            // Also an entry that has its digest already but kept the token.
+            heldClearTokens = heldClearTokens || in.at(i).contains("token");
         }
     } catch (const DecodingError&) {
         m_devices.clear();

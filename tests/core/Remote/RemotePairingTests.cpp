@@ -318,6 +318,20 @@ TEST_F(RemotePairingTest, OlderListWithClearTokensIsStoredAgainAsDigests)
     EXPECT_EQ(restarted->devices(), pairing->devices());
 }
 
+// An entry that carries a digest and still its clear token (a half-migrated
+// list, or one edited by hand) is stored again without the token.
+TEST_F(RemotePairingTest, AClearTokenBesideADigestIsNotKept)
+{
+    storage.data = QByteArray(R"([{"id": "11111111-2222-3333-4444-555555555555", "name": "Beides", "pairedAt": 0,
+        "token": "old-secret", "tokenDigest": "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}])");
+    const auto pairing = make();
+    ASSERT_EQ(pairing->devices().size(), 1u);
+    EXPECT_EQ(pairing->device(QStringLiteral("abc")), pairing->devices()[0]) << "the digest counts";
+    EXPECT_EQ(storage.saveCount, 1);
+    EXPECT_FALSE(storage.data->contains("old-secret"));
+    EXPECT_FALSE(stored(storage)[0].toObject().contains(QStringLiteral("token")));
+}
+
 TEST_F(RemotePairingTest, UnreadableStoredListGivesNoDevices)
 {
     const char* values[] = {
