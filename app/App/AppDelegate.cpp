@@ -139,9 +139,10 @@ void AppDelegate::reopenLastProject()
     if (!last || !m_documents.documents().empty()) {
         return;
     }
+    CrashRecovery::markRecovery(m_settings);
     // Silent: nobody asked for this project at this moment.
-    if (m_documents.open(last->toLocalFile(), false)) {
-        CrashRecovery::markRecovery(m_settings);
+    if (!m_documents.open(last->toLocalFile(), false)) {
+        CrashRecovery::unmarkRecovery(m_settings);
     }
 }
 

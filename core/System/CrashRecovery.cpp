@@ -19,9 +19,14 @@ void markRecovery(SettingsStore& settings)
     settings.setValue(QString::fromLatin1(recoveryRunKey), true);
 }
 
-void endRun(SettingsStore& settings)
+void unmarkRecovery(SettingsStore& settings)
 {
     settings.remove(QString::fromLatin1(recoveryRunKey));
+}
+
+void endRun(SettingsStore& settings)
+{
+    unmarkRecovery(settings);
     SessionStore::endRun(settings);
 }
 

@@ -17,8 +17,11 @@ inline constexpr const char* recoveryRunKey = "isRecoveryRun";
 // the last project, that is whether the previous run did not end in order and
 // was not itself a reopening. Forgets the reopening mark either way.
 bool beginRun(SettingsStore& settings);
-// The run has reopened the last project.
+// The run is about to reopen the last project. Marked before the opening, so
+// that a project that crashes the program while it opens is not opened again.
 void markRecovery(SettingsStore& settings);
+// The reopening did not happen after all (the project could not be read).
+void unmarkRecovery(SettingsStore& settings);
 // At an orderly end: clears the run marker and the reopening mark.
 void endRun(SettingsStore& settings);
 

@@ -109,6 +109,22 @@ TEST_F(AppDelegateTest, AfterACrashTheLastProjectReopensOnce)
     EXPECT_TRUE(stored(SessionStore::runningKey).toBool());
 }
 
+// A project that crashes the program while it is read or its window is built
+// must not be opened again at the next start: the mark has to be stored before.
+TEST_F(AppDelegateTest, TheReopeningIsMarkedBeforeTheProjectOpens)
+{
+    crashedWith(QStringLiteral("Show"));
+    auto delegate = makeDelegate(false);
+    std::optional<bool> isMarkedWhileOpening;
+    delegate->documents().setWindowFactory([&](OpenProject&) -> QWidget* {
+        isMarkedWhileOpening = stored(CrashRecovery::recoveryRunKey).toBool();
+        return nullptr;
+    });
+    delegate->launch();
+    ASSERT_EQ(delegate->documents().documents().size(), 1u);
+    EXPECT_EQ(isMarkedWhileOpening, true);
+}
+
 TEST_F(AppDelegateTest, AfterACrashNothingMoreOpensWhenAProjectIsOpenAlreadyOrTheLastOneIsBroken)
 {
     const QString other = folder.filePath(QStringLiteral("Doppelklick.vellamoor"));
