@@ -55,6 +55,12 @@ AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, cons
     m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_help->setShortcut(QKeySequence(Qt::Key_F1));
     m_shortcuts->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+    // The help, shortcut and about windows have no menu bar: the keys work in
+    // every window of the application, as a menu bar shared by all would.
+    for (QAction* action : {m_quit, m_new, m_open, m_close, m_save, m_saveAs, m_help, m_shortcuts,
+             m_undo->undoAction(), m_undo->redoAction()}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
 
     const auto openWindow = [this](const QString& id) {
         if (m_commands.openWindow) {

@@ -291,6 +291,39 @@ TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsP
     help->close();
 }
 
+// The help, shortcut and about windows have no menu bar of their own: the menu
+// keys work in them as in the windows that have one.
+TEST_F(CorvantaAppTest, MenuKeysWorkInWindowsWithoutAMenuBar)
+{
+    // A help window closed by an earlier test goes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto app = makeApp();
+    app->start({});
+    QWidget* help = showHelpWindow();
+    ASSERT_NE(activated(help), nullptr);
+    QTest::keyClick(help, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_TRUE(visibleWindowTitles().contains(QStringLiteral("Tastenkürzel")));
+
+    QWidget* shortcuts = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Tastenkürzel")) {
+            shortcuts = widget;
+        }
+    }
+    ASSERT_NE(shortcuts, nullptr);
+    ASSERT_NE(activated(shortcuts), nullptr);
+    QTest::keyClick(shortcuts, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(visibleWindowTitles().contains(QStringLiteral("Tastenkürzel")));
+
+    ASSERT_NE(activated(help), nullptr);
+    test::AlertAnswers answers({QStringLiteral("Abbrechen")});
+    QTest::keyClick(help, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen().front().text, QStringLiteral("Vorlane wirklich beenden?"));
+    EXPECT_FALSE(app->isQuitting());
+    help->close();
+}
+
 TEST_F(CorvantaAppTest, TheExampleProjectOpensFromTheWelcomeWindowWhichThenCloses)
 {
     QTemporaryDir home;
