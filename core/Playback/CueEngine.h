@@ -198,6 +198,8 @@ private:
     void firePendingStart(const QUuid& cueID);
     bool perform(const CueAction& action);
     void cancel(const QUuid& cueID);
+    // Withdraws the step kept under the id, if any, and forgets its handle.
+    static void withdraw(std::map<QUuid, Cancellation>& handles, const QUuid& cueID);
     void dropPendingStart(const QUuid& cueID);
 
     // Stopping.

@@ -170,10 +170,8 @@ void CueEngine::advancePlayhead(qsizetype first, qsizetype last, bool manual)
 
 void CueEngine::schedule(const QUuid& cueID, double seconds, std::function<void(CueEngine&)> action)
 {
-    if (const auto previous = m_handles.find(cueID); previous != m_handles.end()) {
-        previous->second.cancel();
-    }
-    m_handles.insert_or_assign(cueID,
+    withdraw(m_handles, cueID);
+    m_handles.emplace(cueID,
         m_scheduler.schedule(seconds, [engine = QPointer<CueEngine>(this), action = std::move(action)] {
             if (engine) {
                 action(*engine);
@@ -189,10 +187,8 @@ void CueEngine::schedulePendingStart(const QUuid& cueID, double delay)
 
 void CueEngine::schedulePending(const QUuid& cueID, double seconds)
 {
-    if (const auto previous = m_pendingHandles.find(cueID); previous != m_pendingHandles.end()) {
-        previous->second.cancel();
-    }
-    m_pendingHandles.insert_or_assign(
+    withdraw(m_pendingHandles, cueID);
+    m_pendingHandles.emplace(
         cueID, m_scheduler.schedule(seconds, [engine = QPointer<CueEngine>(this), cueID] {
             if (engine) {
                 engine->firePendingStart(cueID);
@@ -214,22 +210,27 @@ void CueEngine::firePendingStart(const QUuid& cueID)
 
 void CueEngine::dropPendingStart(const QUuid& cueID)
 {
-    if (const auto handle = m_pendingHandles.find(cueID); handle != m_pendingHandles.end()) {
-        const Cancellation pending = handle->second;
-        m_pendingHandles.erase(handle);
-        pending.cancel();
-    }
+    withdraw(m_pendingHandles, cueID);
     m_pendingStarts.erase(cueID);
 }
 
 void CueEngine::cancel(const QUuid& cueID)
 {
-    if (const auto handle = m_handles.find(cueID); handle != m_handles.end()) {
-        const Cancellation timed = handle->second;
-        m_handles.erase(handle);
-        timed.cancel();
-    }
+    withdraw(m_handles, cueID);
     removeRunning(cueID);
+}
+
+void CueEngine::withdraw(std::map<QUuid, Cancellation>& handles, const QUuid& cueID)
+{
+    const auto handle = handles.find(cueID);
+    if (handle == handles.end()) {
+        return;
+    }
+    // Out of the map before it is cancelled, so that nothing the cancel sets
+    // off finds it there.
+    const Cancellation step = handle->second;
+    handles.erase(handle);
+    step.cancel();
 }
 
 bool CueEngine::perform(const CueAction& action)

@@ -93,11 +93,7 @@ void CueEngine::pauseCue(const QUuid& cueID, Instant at)
     if (found == m_running.end() || found->second.pausedAt) {
         return;
     }
-    if (const auto handle = m_handles.find(cueID); handle != m_handles.end()) {
-        const Cancellation timed = handle->second;
-        m_handles.erase(handle);
-        timed.cancel();
-    }
+    withdraw(m_handles, cueID);
     RunningCue entry = found->second;
     entry.pausedAt = at;
     if (entry.progress) {
@@ -113,11 +109,7 @@ void CueEngine::pausePendingStart(const QUuid& cueID, Instant at)
     if (found == m_pendingStarts.end() || found->second.pausedAt) {
         return;
     }
-    if (const auto handle = m_pendingHandles.find(cueID); handle != m_pendingHandles.end()) {
-        const Cancellation pending = handle->second;
-        m_pendingHandles.erase(handle);
-        pending.cancel();
-    }
+    withdraw(m_pendingHandles, cueID);
     found->second.pausedAt = at;
 }
 

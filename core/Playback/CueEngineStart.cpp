@@ -198,11 +198,7 @@ void CueEngine::mediaIsReady(const QUuid& cueID, qint64 step)
     if (isPaused) {
         return; // resuming brings it up
     }
-    if (const auto handle = m_handles.find(cueID); handle != m_handles.end()) {
-        const Cancellation timeout = handle->second;
-        m_handles.erase(handle);
-        timeout.cancel();
-    }
+    withdraw(m_handles, cueID); // the load time-out
     runAppear(cueID);
 }
 
