@@ -167,6 +167,23 @@ std::optional<QUuid> CueEngine::effectiveOutput(const ShowCue& cue) const
     return cue.outputID ? cue.outputID : m_show.primaryOutputID;
 }
 
+const ShowGroup* CueEngine::groupWithID(const QUuid& groupID) const
+{
+    const auto found = std::find_if(
+        m_show.groups.begin(), m_show.groups.end(), [&](const ShowGroup& group) { return group.id == groupID; });
+    return found != m_show.groups.end() ? &*found : nullptr;
+}
+
+std::vector<QUuid> CueEngine::cueIDs(const ShowGroup& group) const
+{
+    std::vector<QUuid> ids;
+    const qsizetype end = std::min(group.range.upper + 1, static_cast<qsizetype>(m_show.cues.size()));
+    for (qsizetype i = std::max<qsizetype>(group.range.lower, 0); i < end; ++i) {
+        ids.push_back(m_show.cues[static_cast<size_t>(i)].id);
+    }
+    return ids;
+}
+
 PlaybackSettings CueEngine::playbackSettings(const ShowCue& cue) const
 {
     PlaybackSettings settings;

@@ -168,6 +168,8 @@ private:
     std::optional<qsizetype> indexOf(const QUuid& cueID) const;
     const ShowCue* cue(const QUuid& cueID) const;
     std::optional<QUuid> effectiveOutput(const ShowCue& cue) const;
+    const ShowGroup* groupWithID(const QUuid& groupID) const; // the first with the id
+    std::vector<QUuid> cueIDs(const ShowGroup& group) const; // in list order
     PlaybackSettings playbackSettings(const ShowCue& cue) const;
     qint64 takeStep() { return ++m_step; }
 

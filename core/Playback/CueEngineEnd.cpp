@@ -76,15 +76,12 @@ void CueEngine::blankEndedVideo(const std::optional<QUuid>& cueOutput, double bl
 
 void CueEngine::finish(Work& work, qsizetype index, const std::optional<GroupRun>& groupRun)
 {
-    if (groupRun) {
-        const auto group = std::find_if(m_show.groups.begin(), m_show.groups.end(),
-            [&](const ShowGroup& candidate) { return candidate.id == groupRun->groupID; });
-        // A group removed by a live edit, or one that no longer holds the cue,
-        // leaves the cue ungrouped.
-        if (group != m_show.groups.end() && group->range.contains(index)) {
-            finishInGroup(work, *group, *groupRun);
-            return;
-        }
+    // A group removed by a live edit, or one that no longer holds the cue,
+    // leaves the cue ungrouped.
+    const ShowGroup* group = groupRun ? groupWithID(groupRun->groupID) : nullptr;
+    if (group && group->range.contains(index)) {
+        finishInGroup(work, *group, *groupRun);
+        return;
     }
     if (index < 0 || index + 1 >= static_cast<qsizetype>(m_show.cues.size())) {
         return;
@@ -108,13 +105,9 @@ void CueEngine::finishInGroup(Work& work, const ShowGroup& group, const GroupRun
         : std::nullopt;
     const bool anotherPass = !run.ending && run.hasPlayed && (!repeatCount || run.pass < *repeatCount);
     if (anotherPass) {
-        std::vector<QUuid> ids;
-        for (qsizetype i = group.range.lower; i <= group.range.upper && i < static_cast<qsizetype>(m_show.cues.size());
-             ++i) {
-            ids.push_back(m_show.cues[static_cast<size_t>(i)].id);
-        }
         const std::optional<QUuid> previousLast = run.order.isEmpty() ? std::nullopt : std::optional(run.order.last());
-        const std::vector<QUuid> order = GroupOrder::pass(ids, group.isShuffled, std::nullopt, previousLast, m_shuffle);
+        const std::vector<QUuid> order =
+            GroupOrder::pass(cueIDs(group), group.isShuffled, std::nullopt, previousLast, m_shuffle);
         GroupRun next;
         next.groupID = group.id;
         next.pass = run.pass + 1;

@@ -62,12 +62,8 @@ void CueEngine::launchInChain(Work& work, qsizetype first, qsizetype e, bool man
     }
     const std::optional<QUuid> firstCue =
         keepsFirstCue ? std::optional(m_show.cues[static_cast<size_t>(e)].id) : std::nullopt;
-    std::vector<QUuid> ids;
-    for (qsizetype i = group->range.lower; i <= group->range.upper && i < static_cast<qsizetype>(m_show.cues.size());
-         ++i) {
-        ids.push_back(m_show.cues[static_cast<size_t>(i)].id);
-    }
-    const std::vector<QUuid> order = GroupOrder::pass(ids, group->isShuffled, firstCue, std::nullopt, m_shuffle);
+    const std::vector<QUuid> order =
+        GroupOrder::pass(cueIDs(*group), group->isShuffled, firstCue, std::nullopt, m_shuffle);
     GroupRun run;
     run.groupID = group->id;
     run.order = QList<QUuid>(order.begin(), order.end());
@@ -234,12 +230,8 @@ void CueEngine::display(const ShowCue& cue, qint64 step, const std::optional<Gro
     }
 
     double transition = cue.blendIn;
-    if (groupRun) {
-        const auto group = std::find_if(m_show.groups.begin(), m_show.groups.end(),
-            [&](const ShowGroup& candidate) { return candidate.id == groupRun->groupID; });
-        if (group != m_show.groups.end()) {
-            transition = group->crossfade;
-        }
+    if (const ShowGroup* group = groupRun ? groupWithID(groupRun->groupID) : nullptr) {
+        transition = group->crossfade;
     }
     CueFrame frame{cue.id, media->item, media->layers, step, playbackSettings(cue)};
     setChannel(*output, Channel{OutputContent::cue(std::move(frame)), transition});
