@@ -96,10 +96,12 @@ TEST(TaskStepSchedulerTest, CopiesOfAHandleWithdrawTheSameStep)
     int runs = 0;
     const Cancellation handle = scheduler.schedule(0.01, [&runs] { ++runs; });
     const Cancellation copy = handle;
-    copy.cancel();
+    copy.cancel(); // the copy alone: the original handle's step goes
+    runEventLoopFor(40ms);
+    EXPECT_EQ(runs, 0);
     handle.cancel();
     copy.cancel();
-    runEventLoopFor(40ms);
+    runEventLoopFor(20ms);
     EXPECT_EQ(runs, 0);
 }
 
