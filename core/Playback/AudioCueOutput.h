@@ -29,7 +29,9 @@ public:
 
     // Starts the cue's sound now, replacing (without a fade) one that is still
     // sounding for the same cue. Calls `onFinish` once, on the main thread, when
-    // the sound has played to its end by itself; stopping is not an end. The
+    // the sound has played to its end by itself; stopping is not an end. Never
+    // from inside play(), also for a sound of no length: the end starts what
+    // follows, and a chain of such sounds would nest one call per cue. The
     // engine ignores calls that come late or belong to a replaced start.
     virtual void play(const AudioCuePlayback& playback, std::function<void()> onFinish) = 0;
     // Applies new settings to a playing cue; a cue that is not playing is ignored.
