@@ -296,6 +296,19 @@ void PortableFileWrapper::writeNode(const QString& path, const QString& original
     }
 }
 
+void PortableFileWrapper::readFromWrittenCopy(const QString& path)
+{
+    if (std::holds_alternative<QString>(m_content)) {
+        m_content = absoluteClean(path);
+    } else if (const auto* children = std::get_if<Children>(&m_content)) {
+        for (const auto& [name, child] : *children) {
+            if (child) {
+                child->readFromWrittenCopy(childPath(path, name));
+            }
+        }
+    }
+}
+
 void PortableFileWrapper::write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents) const
 {
     const QString destination = absoluteClean(path);

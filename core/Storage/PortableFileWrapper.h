@@ -92,6 +92,12 @@ public:
     // Throws FileError.
     void write(const QString& path, WritingOptions options = {}, const std::optional<QString>& originalContents = std::nullopt) const;
 
+    // Makes every file of this tree that is read from disk read from its copy
+    // below path from now on, where the tree has just been written: the copies
+    // stand in for the files they were taken from, which may be gone later.
+    // Bytes held in memory stay where they are.
+    void readFromWrittenCopy(const QString& path);
+
 private:
     void writeNode(const QString& path, const QString& original) const;
 

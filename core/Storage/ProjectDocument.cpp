@@ -31,7 +31,13 @@ ProjectDocument ProjectDocument::open(const QString& packagePath)
 
 void ProjectDocument::save(const QString& packagePath) const
 {
-    fileWrapper()->write(packagePath, PortableFileWrapper::atomic, packagePath);
+    const PortableFileWrapper::Ptr package = fileWrapper();
+    package->write(packagePath, PortableFileWrapper::atomic, packagePath);
+    // Media added since opening were just copied from wherever they came from
+    // (a stick that may be pulled next). From now on their files are read from
+    // the package: later saves link them like the others instead of copying
+    // them again, and no longer need the sources.
+    package->readFromWrittenCopy(packagePath);
 }
 
 ProjectDocument::ImportResult ProjectDocument::importMedia(const QStringList& paths, qsizetype index, const WebArchiveUnpacker& unpacker)

@@ -46,9 +46,10 @@ struct ProjectDocument {
     static ProjectDocument open(const QString& packagePath);
     // Replaces the package folder at path as a whole; until the new package is
     // complete, the old one stays untouched. Media of the package at that same
-    // path are hard-linked, not copied. The document is not changed: media added
-    // since opening keep resolving to their sources. Throws EncodingError,
-    // FileError.
+    // path are hard-linked, not copied. Media added since opening keep
+    // resolving to their sources, but their files are taken from the package's
+    // copies at later saves, so the sources are needed only once. Throws
+    // EncodingError, FileError.
     void save(const QString& packagePath) const;
 
     struct ImportResult {

@@ -207,6 +207,41 @@ TEST_F(ProjectDocumentTest, SavingLinksTheUnchangedMediaInsteadOfCopyingThem)
     EXPECT_NE(inodeOf(path("Copy.vellamoor/Media/") + show.project.media[0].fileName), before[0]);
 }
 
+// Media brought on a stick are copied into the package by the first save; the
+// stick may be pulled then. Later saves must neither copy them again nor need
+// them, or no save of the session could finish any more.
+TEST_F(ProjectDocumentTest, AfterASaveTheAddedMediaNeedTheirSourcesNoMore)
+{
+    ProjectDocument document;
+    writeFile(path("stick/Seite/index.html"), "<html>");
+    writeFile(path("stick/Seite/css/site.css"), "body{}");
+    const auto result = document.importMedia({file("stick/Film.mov", "film"), path("stick/Seite")}, 0, m_unpacker);
+    ASSERT_TRUE(result.failures.empty());
+    const Medium film = result.media[0];
+    const Medium page = result.media[1];
+    document.save(package());
+    const QStringList saved = {u("/Media/") + film.fileName, u("/Media/") + page.fileName + u("/index.html"),
+                               u("/Media/") + page.fileName + u("/css/site.css")};
+    std::vector<ino_t> before;
+    for (const QString& file : saved) {
+        before.push_back(inodeOf(package() + file));
+    }
+
+    ASSERT_TRUE(QDir(path("stick")).removeRecursively());
+    document.project.cues.emplace_back(QUuid::createUuid(), u("1"), film.id, std::nullopt);
+    document.save(package());
+
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].toStdString());
+        EXPECT_EQ(inodeOf(package() + saved[i]), before[i]);
+    }
+    EXPECT_EQ(readFile(package() + saved[0]), "film");
+    EXPECT_EQ(readFile(package() + saved[2]), "body{}");
+    EXPECT_EQ(ProjectDocument::open(package()).project, document.project);
+    // Until the package is opened again, a medium resolves to where it came from.
+    EXPECT_EQ(document.media.url(film, package()), path("stick/Film.mov"));
+}
+
 TEST_F(ProjectDocumentTest, AnInterruptedSaveLeavesAPackageWithTheOldOrTheNewContent)
 {
     struct Case {
