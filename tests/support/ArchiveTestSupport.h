@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimeZone>
@@ -36,6 +37,17 @@ inline void setLE(QByteArray& bytes, qsizetype offset, int width, quint64 value)
     for (int i = 0; i < width; ++i) {
         bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
     }
+}
+
+// Bytes that no compression could shrink, the same for the same seed.
+inline QByteArray randomBytes(qsizetype count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        byte = char(random.generate());
+    }
+    return bytes;
 }
 
 // Where the records of a ZIP file without archive comment begin.

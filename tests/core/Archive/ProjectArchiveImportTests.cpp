@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,16 +33,6 @@ using test::writeFile;
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QByteArray randomBytes(qsizetype count, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (char& byte : bytes) {
-        byte = char(random.generate());
-    }
-    return bytes;
 }
 
 QByteArray manifest(const char* name = "Show", int archiveVersion = 1)
@@ -119,7 +108,7 @@ class ProjectArchiveRoundTripTest : public ProjectArchiveImportTest, public ::te
 TEST_P(ProjectArchiveRoundTripTest, RestoresTheProjectAndItsMediaByteForByte)
 {
     PackageOnDisk package(path("Messe 2024.vellamoor"));
-    const QByteArray film = randomBytes(3 * 1024 * 1024 + 17, 7);
+    const QByteArray film = test::randomBytes(3 * 1024 * 1024 + 17, 7);
     package.add(Medium::Kind::video, u("Film.mov"), film);
     package.add(Medium::Kind::image, u("con.png"), "png");
     package.add(Medium::Kind::web, u("Seite.web"));
@@ -383,7 +372,7 @@ TEST_F(ProjectArchiveImportTest, LeavesNothingBehindWhenExtractionFails)
         std::function<void(const std::function<void()>&)> expectFailure;
     };
     const std::vector<Case> cases = {
-        {"a changed byte in a medium", {{u("Media/Film.mov"), randomBytes(100000, 3)}},
+        {"a changed byte in a medium", {{u("Media/Film.mov"), test::randomBytes(100000, 3)}},
             [](QByteArray& bytes) {
                 const qsizetype at = bytes.indexOf("Media/Film.mov") + 14 + 5000;
                 bytes[at] = char(bytes[at] ^ 1);
@@ -417,7 +406,7 @@ TEST_F(ProjectArchiveImportTest, LeavesNothingBehindWhenExtractionFails)
 TEST_F(ProjectArchiveImportTest, ReadsArchivesOfTheZipToolStoredButNotCompressed)
 {
     PackageOnDisk package(path("Tool/Show.vellamoor"));
-    package.add(Medium::Kind::image, u("Bild.png"), randomBytes(5000, 1));
+    package.add(Medium::Kind::image, u("Bild.png"), test::randomBytes(5000, 1));
     package.add(Medium::Kind::web, u("Seite.web"));
     writeFile(package.mediaPath(u("Seite.web/index.html")), QByteArray(4000, 'a'));
     writeFile(package.mediaPath(u("Seite.web/css/site.css")), "body{}");

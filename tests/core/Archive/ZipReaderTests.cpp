@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,16 +21,6 @@ using test::setLE;
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QByteArray randomBytes(qsizetype count, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (char& byte : bytes) {
-        byte = char(random.generate());
-    }
-    return bytes;
 }
 
 using Entries = std::vector<std::pair<QString, QByteArray>>;
@@ -72,7 +61,7 @@ TEST_F(ZipReaderTest, ReadsBackWhatTheWriterWrote)
         {u("vorlane.json"), "{}"},
         {u("leer"), {}},
         {u("Media/"), {}},
-        {u("Media/Bühne.png"), randomBytes(3 * 1024 * 1024 + 5, 1)},
+        {u("Media/Bühne.png"), test::randomBytes(3 * 1024 * 1024 + 5, 1)},
         {u("Media/b.txt"), "b"},
         // Names go in and out as their bytes, without normalisation.
         {u("Cafe\u0301.txt"), "decomposed"},
@@ -107,7 +96,7 @@ TEST_F(ZipReaderTest, EmptyArchiveOpensAndShortFilesDoNot)
 
 TEST_F(ZipReaderTest, TruncatedArchivesAreUnreadable)
 {
-    const QByteArray bytes = written({{u("a.txt"), "alpha"}, {u("b.txt"), randomBytes(300, 2)}}, 100);
+    const QByteArray bytes = written({{u("a.txt"), "alpha"}, {u("b.txt"), test::randomBytes(300, 2)}}, 100);
     for (qsizetype length = 0; length < bytes.size(); ++length) {
         SCOPED_TRACE(length);
         EXPECT_EQ(openingError(bytes.first(length)), ArchiveError::unreadableArchive());
@@ -199,7 +188,7 @@ TEST_F(ZipReaderTest, ReadsStoredArchivesOfOtherTools)
 {
     QDir folder(path("tree"));
     ASSERT_TRUE(folder.mkpath(QStringLiteral("Media/web")));
-    const QByteArray big = randomBytes(1024 * 1024 + 100, 3);
+    const QByteArray big = test::randomBytes(1024 * 1024 + 100, 3);
     test::writeFile(folder.filePath(QStringLiteral("Media/web/index.html")), "<html></html>");
     test::writeFile(folder.filePath(QStringLiteral("Media/Bühne.bin")), big);
     test::writeFile(folder.filePath(QStringLiteral("leer")), {});
@@ -255,7 +244,7 @@ else:
 
 TEST_F(ZipReaderTest, CrcMismatchIsFoundAfterTheDataWasDelivered)
 {
-    const QByteArray data = randomBytes(2 * 1024 * 1024 + 1, 4);
+    const QByteArray data = test::randomBytes(2 * 1024 * 1024 + 1, 4);
     QByteArray bytes = written({{u("clip.bin"), data}});
     bytes[30 + 8 + 1'500'000] = char(bytes[30 + 8 + 1'500'000] ^ 0x01);
     ZipReader reader = open(bytes);

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,16 +31,6 @@ QString u(const char* utf8)
 Instant utc(int year, int month, int day, int hour, int minute, int second)
 {
     return Instant(QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc()).toSecsSinceEpoch());
-}
-
-QByteArray randomBytes(qsizetype count, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (char& byte : bytes) {
-        byte = char(random.generate());
-    }
-    return bytes;
 }
 
 struct Field {
@@ -234,7 +223,7 @@ TEST(ZipWriterDateTest, EntriesCarryTheLocalDosTimeAndDate)
 
 TEST_F(ZipWriterTest, FileEntriesStreamTheFileAndItsCrc)
 {
-    const QByteArray content = randomBytes(3 * 1024 * 1024 + 17, 1);
+    const QByteArray content = test::randomBytes(3 * 1024 * 1024 + 17, 1);
     test::writeFile(path("clip.bin"), content);
     ZipWriter writer(path("test.zip"), 0, ZipWriter::maxZip64Threshold, test::utcCalendar());
     writer.addFile(u("Media/Clip.bin"), path("clip.bin"));
@@ -313,8 +302,8 @@ TEST_F(ZipWriterTest, OtherToolsReadOurArchives)
     const std::vector<std::pair<QString, QByteArray>> contents = {
         {u("vorlane.json"), "{\n}\n"},
         {u("leer.txt"), {}},
-        {u("Media/Bühne Übersicht.png"), randomBytes(5000, 2)},
-        {u("Media/clip.bin"), randomBytes(2 * 1024 * 1024 + 3, 3)},
+        {u("Media/Bühne Übersicht.png"), test::randomBytes(5000, 2)},
+        {u("Media/clip.bin"), test::randomBytes(2 * 1024 * 1024 + 3, 3)},
         {u("Media/web/css/site.css"), "body { color: red; }"},
     };
     for (const quint64 threshold : {ZipWriter::maxZip64Threshold, quint64(100)}) {
