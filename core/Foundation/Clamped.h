@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -37,10 +38,60 @@ public:
         m_value = clampedTo<T>(value, Lower, Upper);
         return *this;
     }
-    constexpr Clamped& operator+=(T delta) { return *this = m_value + delta; }
-    constexpr Clamped& operator-=(T delta) { return *this = m_value - delta; }
-    constexpr Clamped& operator*=(T factor) { return *this = m_value * factor; }
-    constexpr Clamped& operator/=(T divisor) { return *this = m_value / divisor; }
+    // Whole numbers saturate instead of overflowing, so that stepping a value
+    // read from a file (which may hold any number) still ends at a bound.
+    constexpr Clamped& operator+=(T delta)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            T sum{};
+            if (__builtin_add_overflow(m_value, delta, &sum)) {
+                sum = delta < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+            }
+            return *this = sum;
+        } else {
+            return *this = m_value + delta;
+        }
+    }
+    constexpr Clamped& operator-=(T delta)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            T difference{};
+            if (__builtin_sub_overflow(m_value, delta, &difference)) {
+                difference = delta < 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+            }
+            return *this = difference;
+        } else {
+            return *this = m_value - delta;
+        }
+    }
+    constexpr Clamped& operator*=(T factor)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            T product{};
+            if (__builtin_mul_overflow(m_value, factor, &product)) {
+                product = (m_value < 0) != (factor < 0) ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+            }
+            return *this = product;
+        } else {
+            return *this = m_value * factor;
+        }
+    }
+    // A whole number divided by 0 goes the way a double would: towards the
+    // bound on its side, 0 / 0 (NaN for a double) to the lower bound.
+    constexpr Clamped& operator/=(T divisor)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            if (divisor == 0) {
+                return *this = m_value > 0 ? Upper : Lower;
+            }
+            if constexpr (std::is_signed_v<T>) {
+                if (divisor == -1 && m_value == std::numeric_limits<T>::min()) {
+                    return *this = std::numeric_limits<T>::max();
+                }
+            }
+        }
+        return *this = m_value / divisor;
+    }
 
     constexpr void setRaw(T raw) { m_value = raw; }
     constexpr T value() const { return m_value; }

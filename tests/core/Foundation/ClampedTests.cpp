@@ -1,8 +1,11 @@
 #include "Foundation/Clamped.h"
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace vorlane {
@@ -30,6 +33,42 @@ TEST(ClampedTest, CompoundAssignmentClampsInPlace)
     Clamped<1, 99> count = 50;
     count *= 3;
     EXPECT_EQ(count.value(), 99);
+}
+
+// A whole number read from a file may lie anywhere in its type's range; an
+// in-place step must still end at a bound, never overflow.
+TEST(ClampedTest, WholeNumbersSaturateInPlaceInsteadOfOverflowing)
+{
+    using Minute = Clamped<qint64(0), qint64(1439)>;
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    struct Case {
+        const char* name;
+        qint64 raw;
+        std::function<void(Minute&)> change;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {"adding to the largest", most, [](Minute& m) { m += 1; }, 1439},
+        {"adding the largest", 5, [&](Minute& m) { m += most; }, 1439},
+        {"subtracting from the smallest", least, [](Minute& m) { m -= 1; }, 0},
+        {"subtracting the smallest", 5, [&](Minute& m) { m -= least; }, 1439},
+        {"adding the smallest", -5, [&](Minute& m) { m += least; }, 0},
+        {"multiplying up", most / 2, [](Minute& m) { m *= 3; }, 1439},
+        {"multiplying across zero", most / 2, [](Minute& m) { m *= -3; }, 0},
+        {"multiplying two negatives", least, [](Minute& m) { m *= -1; }, 1439},
+        {"dividing the smallest by -1", least, [](Minute& m) { m /= -1; }, 1439},
+        {"dividing by zero upwards", 7, [](Minute& m) { m /= 0; }, 1439},
+        {"dividing by zero downwards", -7, [](Minute& m) { m /= 0; }, 0},
+        {"dividing zero by zero", 0, [](Minute& m) { m /= 0; }, 0},
+        {"an ordinary step", 600, [](Minute& m) { m += 15; }, 615},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Minute minute = c.raw;
+        c.change(minute);
+        EXPECT_EQ(minute.value(), c.stored);
+    }
 }
 
 TEST(ClampedTest, ComparesWithPlainNumbers)
