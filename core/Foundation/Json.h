@@ -3,6 +3,7 @@
 #include "Foundation/Clamped.h"
 #include "Foundation/Error.h"
 #include "Foundation/RawEnum.h"
+#include "Foundation/Uuid.h"
 
 #include <QAnyStringView>
 #include <QByteArray>
@@ -294,7 +295,7 @@ JsonNode toJsonNode(const T& value)
     } else if constexpr (std::is_same_v<T, QString>) {
         return JsonNode::string(value);
     } else if constexpr (std::is_same_v<T, QUuid>) {
-        return JsonNode::string(value.toString(QUuid::WithoutBraces).toUpper());
+        return JsonNode::string(uuidText(value));
     } else if constexpr (std::is_same_v<T, QJsonValue>) {
         return JsonNode::fromJsonValue(value);
     } else if constexpr (detail::RawEnumeration<T>) {
