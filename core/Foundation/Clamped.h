@@ -99,8 +99,15 @@ public:
 
     friend constexpr bool operator==(const Clamped&, const Clamped&) = default;
     // Without it, comparing with a plain number is ambiguous (the number could
-    // become a Clamped, or the Clamped a number).
-    friend constexpr bool operator==(const Clamped& a, T b) { return a.m_value == b; }
+    // become a Clamped, or the Clamped a number). A template, so that a number
+    // of another type (the literal 510 against a 64-bit field) matches exactly
+    // instead of competing with the built-in comparison.
+    template <class U>
+        requires std::is_arithmetic_v<U>
+    friend constexpr bool operator==(const Clamped& a, U b)
+    {
+        return a.m_value == b;
+    }
 
 private:
     T m_value{};
