@@ -1,6 +1,7 @@
 #include "Model/LayerAnimation.h"
 
 #include "Foundation/Json.h"
+#include "Foundation/Tr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,29 @@ std::optional<double> LayerAnimation::settlesAfter(const std::vector<LayerAnimat
         latest = std::max(latest, restTime(animation));
     }
     return latest;
+}
+
+QString title(LayerAnimation::Entrance entrance)
+{
+    switch (entrance) {
+    case LayerAnimation::Entrance::none:
+        return vtr("Sofort");
+    case LayerAnimation::Entrance::fade:
+        return vtr("Einblenden");
+    case LayerAnimation::Entrance::slideUp:
+        return vtr("Von unten");
+    case LayerAnimation::Entrance::slideDown:
+        return vtr("Von oben");
+    case LayerAnimation::Entrance::slideLeft:
+        return vtr("Von rechts");
+    case LayerAnimation::Entrance::slideRight:
+        return vtr("Von links");
+    case LayerAnimation::Entrance::zoom:
+        return vtr("Zoom");
+    case LayerAnimation::Entrance::typewriter:
+        return vtr("Schreibmaschine");
+    }
+    return {};
 }
 
 void encode(JsonWriter& out, const LayerAnimation& animation)

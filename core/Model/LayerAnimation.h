@@ -2,6 +2,8 @@
 
 #include "Foundation/RawEnum.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -52,6 +54,9 @@ struct LayerAnimation {
 
     friend bool operator==(const LayerAnimation&, const LayerAnimation&) = default;
 };
+
+// The name under which the layer editor offers an entrance ("Sofort", "Von unten", …).
+QString title(LayerAnimation::Entrance entrance);
 
 inline constexpr RawName<LayerAnimation::Entrance> layerEntranceNames[] = {
     {LayerAnimation::Entrance::none, "none"},

@@ -105,6 +105,34 @@ TEST(LayerAnimationTest, SettleTimes)
         std::nullopt);
 }
 
+TEST(LayerAnimationTest, CasesInPickerOrderWithRawValuesAndTitles)
+{
+    struct Case {
+        Entrance entrance;
+        const char* raw;
+        const char16_t* title;
+    };
+    const Case cases[] = {
+        {Entrance::none, "none", u"Sofort"},
+        {Entrance::fade, "fade", u"Einblenden"},
+        {Entrance::slideUp, "slideUp", u"Von unten"},
+        {Entrance::slideDown, "slideDown", u"Von oben"},
+        {Entrance::slideLeft, "slideLeft", u"Von rechts"},
+        {Entrance::slideRight, "slideRight", u"Von links"},
+        {Entrance::zoom, "zoom", u"Zoom"},
+        {Entrance::typewriter, "typewriter", u"Schreibmaschine"},
+    };
+    std::vector<Entrance> order;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        order.push_back(c.entrance);
+        EXPECT_EQ(toRaw(c.entrance), QString::fromLatin1(c.raw));
+        EXPECT_EQ(title(c.entrance), QString::fromUtf16(c.title));
+    }
+    EXPECT_EQ(allCases<Entrance>(), order);
+    EXPECT_EQ(allCases<Effect>(), (std::vector{Effect::none, Effect::blink, Effect::pulse}));
+}
+
 TEST(LayerAnimationTest, JsonWritesFiveKeysAndRequiresThem)
 {
     const QJsonObject written = test::written(LayerAnimation{}).toObject();
