@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "app/AlertAnswers.h"
+#include "app/KeyRecorder.h"
 #include "Playback/SessionSnapshot.h"
 #include "System/CrashRecovery.h"
 #include "System/SessionStore.h"
@@ -21,15 +22,7 @@
 namespace vorlane {
 namespace {
 
-// A focusable widget that records the key presses that reach it.
-class KeyRecorder final : public QWidget {
-public:
-    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
-    QStringList pressed;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { pressed << event->text(); }
-};
+using test::KeyRecorder;
 
 class AppDelegateTest : public ::testing::Test {
 protected:

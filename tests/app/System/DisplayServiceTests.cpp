@@ -1,6 +1,7 @@
 #include "System/DisplayService.h"
 
 #include "Foundation/Uuid.h"
+#include "app/FakeScreenSource.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -18,20 +19,8 @@
 namespace vorlane {
 namespace {
 
-// A screen list that the test changes by hand.
-class FakeScreenSource final : public ScreenSource {
-public:
-    std::vector<ScreenFacts> list;
-
-    std::vector<ScreenFacts> screens() const override { return list; }
-    QScreen* screen(quint32) const override { return nullptr; }
-    void report() { Q_EMIT changed(); }
-};
-
-ScreenFacts screenFacts(quint32 number, const char* name, QPoint position, bool isPrimary = false)
-{
-    return ScreenFacts{number, QString::fromLatin1(name), {}, {}, {}, position, QSize(1920, 1080), 1.0, isPrimary};
-}
+using test::FakeScreenSource;
+using test::screenFacts;
 
 ScreenFacts withHardware(ScreenFacts screen, const char* serial)
 {

@@ -1,5 +1,7 @@
 #include "System/HotkeyService.h"
 
+#include "app/KeyRecorder.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -18,15 +20,7 @@
 namespace vorlane {
 namespace {
 
-// A focusable widget that records the key presses that reach it.
-class KeyRecorder final : public QWidget {
-public:
-    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
-    QStringList pressed;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { pressed << event->text(); }
-};
+using test::KeyRecorder;
 
 // Sends a key press and release the way the window system does: to the focus
 // window, which passes it on to the focused widget.

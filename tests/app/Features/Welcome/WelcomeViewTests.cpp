@@ -1,6 +1,7 @@
 #include "Features/Welcome/WelcomeView.h"
 
 #include "app/AlertAnswers.h"
+#include "app/FakeScreenSource.h"
 #include "App/DocumentController.h"
 #include "Storage/SampleProject.h"
 #include "System/DisplayService.h"
@@ -21,6 +22,9 @@
 
 namespace vorlane {
 namespace {
+
+using test::FakeScreenSource;
+using test::screenFacts;
 
 // Points the user's folders (Documents among them) into a scratch folder.
 class ScratchHome {
@@ -44,21 +48,6 @@ private:
     QByteArray m_oldConfig;
 };
 
-// A screen list that the test changes by hand.
-class FakeScreenSource final : public ScreenSource {
-public:
-    std::vector<ScreenFacts> list;
-
-    std::vector<ScreenFacts> screens() const override { return list; }
-    QScreen* screen(quint32) const override { return nullptr; }
-    void report() { Q_EMIT changed(); }
-};
-
-ScreenFacts screenFacts(quint32 number, const char* name, int x, bool isPrimary)
-{
-    return ScreenFacts{number, QString::fromLatin1(name), {}, {}, {}, QPoint(x, 0), QSize(1920, 1080), 1.0, isPrimary};
-}
-
 Display display(const char* name, bool isControlScreen)
 {
     return Display{1, QString::fromUtf8(name), std::nullopt, isControlScreen};
@@ -70,7 +59,7 @@ protected:
     {
         auto owned = std::make_unique<FakeScreenSource>();
         screens = owned.get();
-        screens->list = {screenFacts(1, "eDP-1", 0, true)};
+        screens->list = {screenFacts(1, "eDP-1", QPoint(0, 0), true)};
         displays = std::make_unique<DisplayService>(std::move(owned));
     }
 
@@ -257,7 +246,7 @@ TEST_F(WelcomeViewTest, TheScreenLineFollowsScreensBeingPluggedIn)
     EXPECT_EQ(view->displayLine(), QStringLiteral("eDP-1 (Steuerung) – kein externer Bildschirm angeschlossen"));
     EXPECT_EQ(view->displaySymbol(), QStringLiteral("display"));
 
-    screens->list.push_back(screenFacts(2, "HDMI-1", 1920, false));
+    screens->list.push_back(screenFacts(2, "HDMI-1", QPoint(1920, 0)));
     screens->report();
     QCoreApplication::processEvents();
     EXPECT_EQ(view->displayLine(), QStringLiteral("eDP-1 (Steuerung), HDMI-1"));
