@@ -19,6 +19,9 @@ int main(int argc, char* argv[])
     vorlane::CorvantaApp app(std::move(options));
     // Every argument names a project package to open.
     app.start(QApplication::arguments().mid(1));
+    if (app.isQuitting()) {
+        return 0;
+    }
     if (qEnvironmentVariableIsSet("VORLANE_QUIT_AFTER_START")) {
         QTimer::singleShot(0, &app, [&app] { app.quit(vorlane::QuitReason::system); });
     }

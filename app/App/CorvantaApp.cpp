@@ -55,6 +55,10 @@ void CorvantaApp::start(const QStringList& packagePaths)
     for (const QString& path : packagePaths) {
         m_delegate.documents().open(path, true);
     }
+    // SIGTERM or a log-out while an error alert of the start was open.
+    if (m_isQuitting) {
+        return;
+    }
     m_delegate.launch();
     if (m_delegate.documents().documents().empty()) {
         openWindow(u"welcome");
@@ -109,6 +113,9 @@ bool CorvantaApp::quit(QuitReason reason)
     }
     m_isQuitting = true;
     m_delegate.willTerminate();
+    // Closing every window first also ends a modal alert that is open. Before
+    // the main loop runs (an alert of the start) quit() alone does nothing.
+    QApplication::closeAllWindows();
     QCoreApplication::quit();
     return true;
 }

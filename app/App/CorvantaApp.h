@@ -33,7 +33,9 @@ public:
 
     // The launch: each package given on the command line, in order, with any
     // error shown; then the delegate's launch (which may reopen the last
-    // project); then the welcome window unless a project is open.
+    // project); then the welcome window unless a project is open. A system
+    // quit while an error is shown ends it early: then isQuitting() is true
+    // and the main loop must not be started.
     void start(const QStringList& packagePaths);
 
     // Opens the window with that id or brings it to the front: "welcome",

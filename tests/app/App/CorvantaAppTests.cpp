@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,38 @@ TEST_F(CorvantaAppTest, TheSystemQuitsWithoutAsking)
     EXPECT_TRUE(app->quit(QuitReason::system));
     EXPECT_TRUE(app->isQuitting());
     EXPECT_TRUE(answers.seen().empty());
+}
+
+// SIGTERM while an alert of the start is open, before the main loop runs: the
+// alert closes, nothing more opens, no run marker is left set, and the caller
+// sees that the application is quitting instead of starting its main loop
+// (which no later quit could end).
+TEST_F(CorvantaAppTest, ASystemQuitDuringTheStartEndsIt)
+{
+    const QString settingsFile = folder.filePath(QStringLiteral("Vorlane.conf"));
+    AppDelegate::Options options;
+    options.settingsFile = settingsFile;
+    auto app = std::make_unique<CorvantaApp>(std::move(options));
+    QTimer signal;
+    signal.setSingleShot(true);
+    QObject::connect(&signal, &QTimer::timeout, app.get(), [&] { app->quit(QuitReason::system); });
+    signal.start(50);
+    bool wasLeftOpen = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+        if (QWidget* alert = QApplication::activeModalWidget()) {
+            wasLeftOpen = true;
+            alert->close();
+        }
+    });
+    fallback.start(3000);
+
+    app->start({folder.filePath(QStringLiteral("Fehlt.vellamoor"))});
+    EXPECT_FALSE(wasLeftOpen);
+    EXPECT_TRUE(app->isQuitting());
+    EXPECT_EQ(app->welcomeWindow(), nullptr);
+    EXPECT_FALSE(QSettingsStore(settingsFile).value(QStringLiteral("isRunning")).toBool());
 }
 
 } // namespace
