@@ -797,12 +797,6 @@ QJsonValue JsonWriter::value() const
     return toJsonObject(m_members);
 }
 
-const QJsonObject& JsonWriter::object() const
-{
-    m_objectCache = toJsonObject(m_members);
-    return m_objectCache;
-}
-
 JsonNode JsonWriter::node() const&
 {
     if (m_value) {

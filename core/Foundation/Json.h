@@ -245,7 +245,6 @@ public:
     void setUnlabelledCase(QAnyStringView caseName, const T& payload);
 
     QJsonValue value() const;
-    const QJsonObject& object() const; // valid until the next call on this writer
     JsonNode node() const&;
     JsonNode node() &&;
 
@@ -255,7 +254,6 @@ private:
 
     std::vector<JsonNode::Member> m_members;
     std::optional<JsonNode> m_value;
-    mutable QJsonObject m_objectCache;
 };
 
 // Pretty-printed with keys sorted in every object (the project file form).
