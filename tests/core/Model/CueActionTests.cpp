@@ -90,5 +90,30 @@ TEST(CueActionTest, BothCasesAtOnceFail)
     EXPECT_NO_THROW(decodeCueAction(JsonReader(json(R"({"stop": {"_0": {"fadeOut": 1}}, "other": 1})"))));
 }
 
+// The payload of a case sits under "_0"; a case object without it, or with
+// something else there, fails instead of reading defaults.
+TEST(CueActionTest, PayloadMustSitUnderUnderscoreZero)
+{
+    struct Case {
+        const char* text;
+        DecodingError::Kind kind;
+    };
+    const Case cases[] = {
+        {R"({"stop": {}})", DecodingError::Kind::keyNotFound},
+        {R"({"stop": {"fadeOut": 1}})", DecodingError::Kind::keyNotFound},
+        {R"({"stop": {"_0": null}})", DecodingError::Kind::valueNotFound},
+        {R"({"stop": {"_0": 1}})", DecodingError::Kind::typeMismatch},
+        {R"({"stop": null})", DecodingError::Kind::valueNotFound},
+        {R"({"fade": []})", DecodingError::Kind::typeMismatch},
+        {R"({"stop": {"_0": {"fadeOut": 1, "target": {"cue": {}}}}})", DecodingError::Kind::keyNotFound},
+        {R"({"stop": {"_0": {"fadeOut": 1, "target": {"output": {"_0": "Ausgang 1"}}}}})",
+            DecodingError::Kind::dataCorrupted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(test::decodingFailure(json(c.text), decodeCueAction), c.kind);
+    }
+}
+
 } // namespace
 } // namespace vorlane
