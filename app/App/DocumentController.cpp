@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace vorlane {
@@ -40,7 +41,9 @@ void showError(QWidget* parent, const QString& title, const QString& message)
 {
     QMessageBox alert(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
     alert.setTextFormat(Qt::PlainText);
-    alert.setInformativeText(message);
+    // The message names files; the alert would read a name like "<b>x" as
+    // markup, so it gets the message escaped.
+    alert.setInformativeText(Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal));
     alert.addButton(vtr("OK"), QMessageBox::AcceptRole);
     alert.exec();
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <vector>
@@ -15,6 +16,7 @@ namespace vorlane::test {
 // What a modal alert showed.
 struct SeenAlert {
     QString text;
+    // As the alert draws it: a text that looks like markup is drawn as markup.
     QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons; // in no particular order
@@ -43,7 +45,7 @@ private:
             return;
         }
         m_answered = box;
-        SeenAlert seen{box->text(), box->informativeText(), box->icon(), {}, {}};
+        SeenAlert seen{box->text(), drawn(box->informativeText()), box->icon(), {}, {}};
         for (QAbstractButton* button : box->buttons()) {
             seen.buttons << button->text();
         }
@@ -60,6 +62,16 @@ private:
             }
         }
         box->reject();
+    }
+
+    static QString drawn(const QString& text)
+    {
+        if (!Qt::mightBeRichText(text)) {
+            return text;
+        }
+        QTextDocument document;
+        document.setHtml(text);
+        return document.toPlainText();
     }
 
     QStringList m_answers;

@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
@@ -503,7 +504,8 @@ void WelcomeView::openSample()
         QMessageBox alert(QMessageBox::Warning, vtr("Beispielprojekt konnte nicht angelegt werden"),
             vtr("Beispielprojekt konnte nicht angelegt werden"), QMessageBox::NoButton, window());
         alert.setTextFormat(Qt::PlainText);
-        alert.setInformativeText(error.description());
+        // The description names paths: escaped, never read as markup.
+        alert.setInformativeText(Qt::convertFromPlainText(error.description(), Qt::WhiteSpaceNormal));
         alert.addButton(vtr("OK"), QMessageBox::AcceptRole);
         alert.exec();
         return;

@@ -106,6 +106,18 @@ TEST_F(DocumentControllerTest, AFailedOpenShowsItsErrorOnlyWhenTheUserAsked)
     EXPECT_TRUE(controller.recentPaths().isEmpty());
 }
 
+// A file name is shown as it is written, never read as markup.
+TEST_F(DocumentControllerTest, AnErrorShowsTheFileNameAsWritten)
+{
+    const QString path = folder.filePath(QStringLiteral("Messe <b>neu.vellamoor"));
+    test::AlertAnswers answers({QStringLiteral("OK")});
+    EXPECT_EQ(controller.open(path, true), nullptr);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_TRUE(answers.seen().front().text.contains(QStringLiteral("„Messe <b>neu.vellamoor“")));
+    EXPECT_TRUE(answers.seen().front().informativeText.contains(QStringLiteral("Messe <b>neu.vellamoor")))
+        << answers.seen().front().informativeText.toStdString();
+}
+
 TEST_F(DocumentControllerTest, RecentListPutsTheLatestFirstWithoutRepeatsAndKeepsTen)
 {
     struct Case {

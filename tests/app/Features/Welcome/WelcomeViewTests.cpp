@@ -110,8 +110,12 @@ TEST_F(WelcomeViewTest, ButtonsOpenANewProjectTheExampleAndTheHelp)
 
 TEST_F(WelcomeViewTest, AnExampleThatCannotBeWrittenShowsItsErrorAndOpensNothing)
 {
-    // A plain file where the Documents folder belongs.
-    QFile blocker(home.filePath(QStringLiteral("Documents")));
+    // A plain file where the Documents folder belongs, in a home whose name
+    // looks like markup: the path in the message is shown as it is written.
+    const QString markedHome = home.filePath(QStringLiteral("Ich <b>hier"));
+    ASSERT_TRUE(QDir().mkpath(markedHome));
+    qputenv("HOME", markedHome.toUtf8());
+    QFile blocker(QDir(markedHome).filePath(QStringLiteral("Documents")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto view = makeView();
@@ -119,7 +123,8 @@ TEST_F(WelcomeViewTest, AnExampleThatCannotBeWrittenShowsItsErrorAndOpensNothing
     view->sampleButton()->click();
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen().front().text, QStringLiteral("Beispielprojekt konnte nicht angelegt werden"));
-    EXPECT_FALSE(answers.seen().front().informativeText.isEmpty());
+    EXPECT_TRUE(answers.seen().front().informativeText.contains(QStringLiteral("Ich <b>hier")))
+        << answers.seen().front().informativeText.toStdString();
     EXPECT_EQ(answers.seen().front().buttons, QStringList{QStringLiteral("OK")});
     EXPECT_TRUE(documents.documents().empty());
 }
