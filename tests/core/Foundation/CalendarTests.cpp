@@ -90,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(Zones, CalendarClockChangeTest,
         // Summer time that began at midnight: the day started at 01:00.
         ClockTimeCase{"America/Sao_Paulo", QDate(2018, 11, 4), 0, 0, "2018-11-04T03:00:00.000Z"},
         ClockTimeCase{"America/Sao_Paulo", QDate(2018, 11, 4), 0, 30, "2018-11-04T03:00:00.000Z"},
+        // Changes of half an hour and of two hours: the gap and the repeated
+        // span are as long as the change, not one hour.
+        ClockTimeCase{"Australia/Lord_Howe", QDate(2024, 10, 6), 2, 15, "2024-10-05T15:30:00.000Z"},
+        ClockTimeCase{"Australia/Lord_Howe", QDate(2024, 4, 7), 1, 45, "2024-04-06T14:45:00.000Z"},
+        ClockTimeCase{"Antarctica/Troll", QDate(2024, 3, 31), 2, 0, "2024-03-31T01:00:00.000Z"},
+        ClockTimeCase{"Antarctica/Troll", QDate(2024, 10, 27), 2, 0, "2024-10-27T00:00:00.000Z"},
         // Zones without changes.
         ClockTimeCase{"UTC", QDate(2024, 3, 31), 2, 30, "2024-03-31T02:30:00.000Z"},
         ClockTimeCase{"Asia/Kolkata", QDate(2024, 3, 31), 2, 30, "2024-03-30T21:00:00.000Z"}));
