@@ -19,6 +19,21 @@ constexpr T clampedTo(T value, T lower, T upper)
     return value < lower ? lower : (upper < value ? upper : value);
 }
 
+// The bounds lower…upper (both included) of a field with a fixed range: the
+// type-level …Range constants of the model. A structural type, so that its
+// bounds can be the arguments of Clamped.
+template <class T>
+struct ClosedRange {
+    T lower;
+    T upper;
+};
+
+template <class T>
+constexpr T clampedTo(T value, ClosedRange<T> range)
+{
+    return clampedTo(value, range.lower, range.upper);
+}
+
 // A field with a fixed range. Assignment and compound assignment of an existing
 // value clamp; construction stores the value as given, so that constructors and
 // file readers keep what they were handed. Use setRaw to store without clamping.

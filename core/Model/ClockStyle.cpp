@@ -12,7 +12,7 @@ namespace {
 
 qint64 heldToDay(qint64 minute)
 {
-    return clampedTo(minute, CueSchedule::minuteRange.lower, CueSchedule::minuteRange.upper);
+    return clampedTo(minute, CueSchedule::minuteRange);
 }
 
 // "14:05:09" or "14:05"; a component the calendar cannot give counts as 0.

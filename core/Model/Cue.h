@@ -30,16 +30,12 @@ enum class ContentScaling { fit, fill };
 // as given, so consumers that need bounded values clamp what they read. wait,
 // postWait, inPoint and outPoint are never clamped by the cue.
 struct Cue {
-    struct Range {
-        double lower;
-        double upper;
-    };
     static constexpr double defaultStillDuration = 5.0;
-    static constexpr Range stillDurationRange{0.1, 3600.0};
-    static constexpr Range volumeRange{0.0, 1.0};
-    static constexpr Range fadeRange{0.0, 60.0};
-    static constexpr Range blendRange{0.0, 10.0};
-    static constexpr Range waitRange{0.0, 3600.0}; // what the editors allow for wait and post-wait
+    static constexpr ClosedRange<double> stillDurationRange{0.1, 3600.0};
+    static constexpr ClosedRange<double> volumeRange{0.0, 1.0};
+    static constexpr ClosedRange<double> fadeRange{0.0, 60.0};
+    static constexpr ClosedRange<double> blendRange{0.0, 10.0};
+    static constexpr ClosedRange<double> waitRange{0.0, 3600.0}; // what the editors allow for wait and post-wait
 
     Cue(QUuid id, QString number, std::optional<QUuid> mediumID, std::optional<QUuid> outputID);
 

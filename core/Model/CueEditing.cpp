@@ -10,11 +10,6 @@ namespace vorlane {
 
 namespace {
 
-double clampedTo(double value, Cue::Range range)
-{
-    return vorlane::clampedTo(value, range.lower, range.upper);
-}
-
 // What an edit may change depends on the kind of the cue's medium; a cue
 // without medium id, or whose medium is gone, has none.
 std::optional<Medium::Kind> kindOf(const Project& project, const Cue& cue)

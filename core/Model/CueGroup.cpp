@@ -7,7 +7,7 @@ namespace vorlane {
 CueGroup::ModeField& CueGroup::ModeField::operator=(const Mode& mode)
 {
     if (const auto* repeat = std::get_if<RepeatCount>(&mode)) {
-        m_value = RepeatCount{clampedTo(repeat->count, repeatRange.lower, repeatRange.upper)};
+        m_value = RepeatCount{clampedTo(repeat->count, repeatRange)};
     } else {
         m_value = mode;
     }

@@ -18,14 +18,9 @@ class JsonWriter;
 // Assigning mode or crossfade of an existing group clamps them to their ranges;
 // construction and reading store values as given.
 struct CueGroup {
-    template <class T>
-    struct Range {
-        T lower;
-        T upper;
-    };
     static constexpr double defaultCrossfade = 0.5;
-    static constexpr Range<double> crossfadeRange{0.0, 5.0};
-    static constexpr Range<qint64> repeatRange{1, 99};
+    static constexpr ClosedRange<double> crossfadeRange{0.0, 5.0};
+    static constexpr ClosedRange<qint64> repeatRange{1, 99};
 
     // The group repeats until its loop is ended.
     struct Loop {

@@ -9,7 +9,7 @@
 namespace vorlane {
 
 CueSchedule::CueSchedule(qint64 minuteOfDay, std::set<qint64> weekdays)
-    : minuteOfDay(clampedTo(minuteOfDay, minuteRange.lower, minuteRange.upper))
+    : minuteOfDay(clampedTo(minuteOfDay, minuteRange))
     , weekdays(std::move(weekdays))
 {
 }

@@ -18,11 +18,7 @@ class JsonWriter;
 // The daily start time of a cue: a minute of the day, optionally limited to
 // some weekdays.
 struct CueSchedule {
-    struct MinuteRange {
-        qint64 lower;
-        qint64 upper;
-    };
-    static constexpr MinuteRange minuteRange{0, 1439};
+    static constexpr ClosedRange<qint64> minuteRange{0, 1439};
 
     // Clamps the minute into minuteRange; the weekdays are kept as given.
     explicit CueSchedule(qint64 minuteOfDay, std::set<qint64> weekdays = {});

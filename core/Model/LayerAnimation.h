@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Clamped.h"
 #include "Foundation/RawEnum.h"
 
 #include <QString>
@@ -28,14 +29,10 @@ struct LayerAnimation {
         friend bool operator==(const Frame&, const Frame&) = default;
     };
 
-    struct Range {
-        double lower;
-        double upper;
-    };
-    static constexpr Range delayRange{0.0, 30.0};
-    static constexpr Range durationRange{0.1, 5.0};
-    static constexpr Range periodRange{0.3, 5.0};
-    static constexpr Range visibleRange{0.5, 600.0};
+    static constexpr ClosedRange<double> delayRange{0.0, 30.0};
+    static constexpr ClosedRange<double> durationRange{0.1, 5.0};
+    static constexpr ClosedRange<double> periodRange{0.3, 5.0};
+    static constexpr ClosedRange<double> visibleRange{0.5, 600.0};
 
     Entrance entrance = Entrance::none;
     double delay = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Clamped.h"
+
 #include <QString>
 
 #include <array>
@@ -63,13 +65,9 @@ inline constexpr EdgeOverlap EdgeOverlap::zero{};
 // The blend curve of a projector blend: how steep the S-shaped fade is and which
 // display gamma it compensates. Stored as given; limited to the ranges where used.
 struct SoftEdge {
-    struct Range {
-        double lower;
-        double upper;
-    };
     static constexpr double defaultOverlap = 0.15;
-    static constexpr Range curveRange{1.0, 4.0};
-    static constexpr Range gammaRange{1.0, 3.0};
+    static constexpr ClosedRange<double> curveRange{1.0, 4.0};
+    static constexpr ClosedRange<double> gammaRange{1.0, 3.0};
 
     double curve = 2.0;
     double gamma = 2.2;
