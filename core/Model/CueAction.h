@@ -14,13 +14,12 @@ class JsonWriter;
 // Fades one cue's sound level and/or picture opacity, optionally stopping it
 // afterwards. Ranges are clamped on assignment, never by construction or reading.
 struct FadeAction {
-    static constexpr double durationLower = 0.0;
-    static constexpr double durationUpper = 60.0;
+    static constexpr ClosedRange<double> durationRange{0.0, 60.0};
 
     std::optional<QUuid> targetCueID;
     OptionalClamped<0.0, 1.0> volume = 0.3; // none leaves the sound level alone
     OptionalClamped<0.0, 1.0> opacity; // none leaves the picture alone; 0 is black
-    Clamped<durationLower, durationUpper> duration = 3.0;
+    Clamped<durationRange.lower, durationRange.upper> duration = 3.0;
     bool stopsTarget = false;
 
     friend bool operator==(const FadeAction&, const FadeAction&) = default;

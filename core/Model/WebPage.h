@@ -59,10 +59,8 @@ LimitedText<Max>& LimitedText<Max>::operator=(const QString& text)
 // assignment and when read from a file; customCSS is shortened on assignment.
 struct WebPage {
     static constexpr double loadTimeout = 10.0;
-    static constexpr double zoomLower = 0.25;
-    static constexpr double zoomUpper = 4.0;
-    static constexpr qint64 scrollLower = 0;
-    static constexpr qint64 scrollUpper = 100000;
+    static constexpr ClosedRange<double> zoomRange{0.25, 4.0};
+    static constexpr ClosedRange<qint64> scrollRange{0, 100000}; // CSS pixels
     static constexpr qsizetype maxCSSLength = 20000;
 
     // The page's files are the medium's folder inside the package; entry is the
@@ -80,9 +78,9 @@ struct WebPage {
 
     Source source;
     std::optional<QUuid> fallbackImageID; // an image shown when the page cannot be
-    Clamped<zoomLower, zoomUpper> zoom = 1.0;
-    Clamped<scrollLower, scrollUpper> scrollX = 0; // CSS pixels
-    Clamped<scrollLower, scrollUpper> scrollY = 0;
+    Clamped<zoomRange.lower, zoomRange.upper> zoom = 1.0;
+    Clamped<scrollRange.lower, scrollRange.upper> scrollX = 0; // CSS pixels
+    Clamped<scrollRange.lower, scrollRange.upper> scrollY = 0;
     LimitedText<maxCSSLength> customCSS;
     bool allowsAudio = false;
 
