@@ -62,6 +62,11 @@ bool itemExists(const QString& path) noexcept
     return ::lstat(native(path).constData(), &status) == 0;
 }
 
+bool isPresent(const QString& destination) noexcept
+{
+    return itemExists(destination) || itemExists(asidePath(destination));
+}
+
 void makeFolder(const QString& path)
 {
     if (::mkdir(native(path).constData(), 0777) == 0) {

@@ -25,6 +25,10 @@ QString asidePath(const QString& destination);
 // replacement half way as a crash would. Throws FileError; nothing is lost then.
 void replace(const QString& destination, const QString& replacement, const std::function<void(Step)>& afterStep = {});
 
+// True when the destination exists, or when only the aside copy of an
+// interrupted replace() is left: recover() (which opening does) brings it back.
+bool isPresent(const QString& destination) noexcept;
+
 // Finishes an interrupted replace(): when the aside copy exists and the
 // destination does not, the aside copy is moved back; when both exist, the
 // destination is complete and the aside copy is removed. Throws FileError when

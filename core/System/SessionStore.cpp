@@ -1,6 +1,7 @@
 #include "System/SessionStore.h"
 
 #include "Foundation/Json.h"
+#include "Storage/FileReplacement.h"
 #include "System/SettingsStore.h"
 
 #include <QFileInfo>
@@ -42,7 +43,7 @@ std::optional<QUrl> lastProjectURL(const SettingsStore& settings)
 {
     const std::optional<SessionSnapshot> snapshot = load(settings);
     if (!snapshot || !snapshot->projectPath || snapshot->projectPath->isEmpty()
-        || !QFileInfo::exists(*snapshot->projectPath)) {
+        || !FileReplacement::isPresent(*snapshot->projectPath)) {
         return std::nullopt;
     }
     return QUrl::fromLocalFile(*snapshot->projectPath);

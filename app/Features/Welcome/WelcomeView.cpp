@@ -5,6 +5,7 @@
 #include "Core/Storage/SampleImages.h"
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
+#include "Storage/FileReplacement.h"
 #include "Storage/SampleProject.h"
 #include "System/DisplayService.h"
 #include "System/SessionStore.h"
@@ -169,7 +170,8 @@ std::vector<RecentProject> RecentProject::list(const QStringList& paths)
     projects.reserve(paths.size());
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        RecentProject project{path, std::nullopt, info.exists()};
+        // A save cut short leaves only the aside copy, which opening recovers.
+        RecentProject project{path, std::nullopt, FileReplacement::isPresent(path)};
         if (project.exists && info.lastModified().isValid()) {
             project.modified = info.lastModified();
         }

@@ -60,6 +60,11 @@ TEST_F(SessionStoreTest, LastProjectOnlyWhileItExists)
     snapshot.projectPath = package;
     SessionStore::save(snapshot, settings);
     EXPECT_EQ(SessionStore::lastProjectURL(settings), std::nullopt);
+    // A save cut short between its renames leaves only the aside copy, which
+    // opening the package recovers.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".Messe.vellamoor.vorlane-old")));
+    EXPECT_EQ(SessionStore::lastProjectURL(settings), QUrl::fromLocalFile(package));
+    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral(".Messe.vellamoor.vorlane-old")));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Messe.vellamoor")));
     EXPECT_EQ(SessionStore::lastProjectURL(settings), QUrl::fromLocalFile(package));
 }

@@ -3,6 +3,7 @@
 #include "app/AlertAnswers.h"
 #include "app/FakeScreenSource.h"
 #include "App/DocumentController.h"
+#include "Storage/FileReplacement.h"
 #include "Storage/SampleProject.h"
 #include "System/DisplayService.h"
 #include "System/SessionStore.h"
@@ -183,6 +184,18 @@ TEST_F(WelcomeViewTest, ALongFolderIsShortenedAtItsStart)
     const QString shown = view->recentRows().front()->shownFolder();
     EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Bildschirmschleifen/Endfassung"))) << shown.toStdString();
+}
+
+TEST_F(WelcomeViewTest, APackageLeftAsideByACutShortSaveIsListedAndOpens)
+{
+    const QString path = package(QStringLiteral("Messe"));
+    ASSERT_TRUE(QDir().rename(path, FileReplacement::asidePath(path)));
+
+    const std::vector<RecentProject> projects = RecentProject::list({path});
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_TRUE(projects.front().exists);
+    ASSERT_NE(documents.open(path, false), nullptr);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 TEST(RecentProjectTest, DetailWritesTheDateAsTheLocaleDoes)
