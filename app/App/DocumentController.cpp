@@ -189,7 +189,10 @@ OpenProject* DocumentController::openPackage(const QString& path)
             return entry.project.get();
         }
     }
-    const QString packagePath = normalised(path);
+    // A package reached through a symbolic link is kept under its real path:
+    // saving replaces the folder, which must never replace the link itself.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString packagePath = canonical.isEmpty() ? normalised(path) : canonical;
     ProjectDocument document = ProjectDocument::open(packagePath);
     noteRecent(packagePath);
     return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString(), m_clock));

@@ -207,6 +207,23 @@ TEST_F(DocumentControllerTest, SavingWritesThePackageAndClearsTheChangeMark)
     EXPECT_EQ(ProjectDocument::open(path).project, changed);
 }
 
+TEST_F(DocumentControllerTest, APackageOpenedThroughALinkIsSavedWhereItReallyLives)
+{
+    const QString real = writePackage(QStringLiteral("Messe"), QStringLiteral("Eins"));
+    const QString link = folder.filePath(QStringLiteral("Verknüpfung.vellamoor"));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    OpenProject* project = controller.open(link, false);
+    ASSERT_NE(project, nullptr);
+    const Project changed = namedProject(QStringLiteral("Zwei"));
+    project->setProject(changed);
+    ASSERT_TRUE(controller.save(*project, nullptr));
+
+    EXPECT_EQ(ProjectDocument::open(real).project, changed);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ProjectDocument::open(link).project, changed);
+}
+
 TEST_F(DocumentControllerTest, NeverSavesOverSomethingThatIsNoProjectPackage)
 {
     OpenProject* project = controller.newDocument();
