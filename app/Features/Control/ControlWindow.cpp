@@ -57,6 +57,13 @@ ControlWindow::ControlWindow(OpenProject& project, CueEngine& engine, SettingsSt
         }
         m_engine.go();
     });
+    // A click puts the playhead on a cue, so that GO can start anywhere again
+    // after a stop; a window that does not own the engine leaves its show alone.
+    connect(m_cueList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) {
+        if (ownsEngine()) {
+            m_engine.setPlayhead(row->data(0, Qt::UserRole).toUuid());
+        }
+    });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
         if (ownsEngine()) {
             m_engine.stopAll();

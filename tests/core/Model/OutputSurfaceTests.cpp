@@ -256,7 +256,7 @@ TEST(OutputSegmentTest, CopyingACalibration)
     EXPECT_EQ(segment.calibrations, (std::vector{DeviceCalibration{source, kCrossed}}));
 }
 
-TEST(OutputSurfaceTest, DisplayRegionsAreTheEffectiveRegionsForNow)
+TEST(OutputSurfaceTest, DisplayRegionsOfABlendAreTheEffectiveRegions)
 {
     OutputSurface surface = blendSurface();
     surface.segments[1].region = Rect{0.6, 0, 0.5, 1};

@@ -10,6 +10,7 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,28 @@ TEST_F(ControlWindowTest, ShowsTheProjectsNameAndItsCuesReadOnly)
     project.setProject(Project());
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(ControlWindowTest, AClickPutsThePlayheadOnACueOnlyWhileTheWindowOwnsTheEngine)
+{
+    OpenProject first = makeProject(std::nullopt);
+    OpenProject second = makeProject(std::nullopt);
+    ControlWindow owner(first, engine, settings);
+    ControlWindow other(second, engine, settings);
+    owner.show();
+    other.show();
+    engine.stopAll();
+    engine.setPlayhead(std::nullopt);
+
+    QTreeWidget* list = owner.cueList();
+    const QRect third = list->visualItemRect(list->topLevelItem(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(engine.playheadID(), first.project().cues[2].id);
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("▶"));
+
+    QTreeWidget* otherList = other.cueList();
+    QTest::mouseClick(otherList->viewport(), Qt::LeftButton, {}, otherList->visualItemRect(otherList->topLevelItem(0)).center());
+    EXPECT_EQ(engine.playheadID(), first.project().cues[2].id);
 }
 
 TEST_F(ControlWindowTest, TheFirstWindowClaimsTheEngineAndGoClaimsItForAnother)
