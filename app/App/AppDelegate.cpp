@@ -99,8 +99,13 @@ void AppDelegate::registerHotkeys()
         return true;
     });
     m_hotkeys.setAction(HotkeyService::keyText(u"b", true), [&engine] {
+        // Only a picture under the playhead names an output to black: the
+        // engine answers the primary output for a sound cue, which the key
+        // must not black.
+        const std::optional<QUuid> playhead = engine.playheadID();
+        const std::optional<qsizetype> index = playhead ? engine.show().index(*playhead) : std::nullopt;
         const std::optional<QUuid> output = engine.playheadOutputID();
-        if (!output) {
+        if (!index || !engine.show().cues[std::size_t(*index)].isVisual() || !output) {
             return false;
         }
         engine.toggleBlack(*output);

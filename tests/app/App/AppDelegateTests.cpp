@@ -151,6 +151,7 @@ TEST_F(AppDelegateTest, SingleKeysReachTheEngineAndUnhandledKeysGoOn)
     show.image(QStringLiteral("A"), 60.0).outputID = show.output(2);
     show.image(QStringLiteral("B"), 60.0);
     show.image(QStringLiteral("C"), 60.0);
+    show.sound(QStringLiteral("S"), 60.0);
     show.group(QStringLiteral("G"), QStringLiteral("B"), QStringLiteral("C"));
     engine.load(show.show(), QUuid::createUuid());
     delegate->launch();
@@ -197,12 +198,16 @@ TEST_F(AppDelegateTest, SingleKeysReachTheEngineAndUnhandledKeysGoOn)
     // Declined keys reach the focused widget: P with nothing running (above),
     // Escape while no output window covers the control screen, Space without a
     // playhead, and keys with Ctrl.
+    engine.setPlayhead(test::testID(QStringLiteral("S")));
+    press(Qt::Key_B, QStringLiteral("B"), Qt::ShiftModifier); // a sound has no output to black
+    EXPECT_TRUE(engine.blackOutputIDs().empty());
     engine.setPlayhead(std::nullopt);
     press(Qt::Key_Escape, QStringLiteral("\x1b"));
     press(Qt::Key_Space, QStringLiteral(" "));
     press(Qt::Key_B, QStringLiteral("b"), Qt::ControlModifier);
     EXPECT_EQ(recorder->pressed,
-        QStringList({QStringLiteral("p"), QStringLiteral("\x1b"), QStringLiteral(" "), QStringLiteral("b")}));
+        QStringList({QStringLiteral("p"), QStringLiteral("B"), QStringLiteral("\x1b"), QStringLiteral(" "),
+            QStringLiteral("b")}));
     EXPECT_FALSE(engine.running().empty()); // Escape stopped nothing
     EXPECT_FALSE(engine.isBlack());
 }
