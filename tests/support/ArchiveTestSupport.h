@@ -71,13 +71,14 @@ inline ZipLayout zipLayout(const QByteArray& bytes)
     return layout;
 }
 
-// The ArchiveError that the call throws; fails the test when it throws nothing
-// or something else.
-inline std::optional<ArchiveError> archiveError(const std::function<void()>& call)
+// The error of type E that the call throws; fails the test when it throws
+// nothing or something else.
+template <class E>
+std::optional<E> thrownError(const std::function<void()>& call)
 {
     try {
         call();
-    } catch (const ArchiveError& error) {
+    } catch (const E& error) {
         return error;
     } catch (const std::exception& other) {
         ADD_FAILURE() << "unexpected error: " << other.what();
@@ -87,18 +88,14 @@ inline std::optional<ArchiveError> archiveError(const std::function<void()>& cal
     return std::nullopt;
 }
 
+inline std::optional<ArchiveError> archiveError(const std::function<void()>& call)
+{
+    return thrownError<ArchiveError>(call);
+}
+
 inline std::optional<FileError> fileError(const std::function<void()>& call)
 {
-    try {
-        call();
-    } catch (const FileError& error) {
-        return error;
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "unexpected error: " << other.what();
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "no error";
-    return std::nullopt;
+    return thrownError<FileError>(call);
 }
 
 inline Calendar utcCalendar()

@@ -7,6 +7,15 @@ QUuid uuid(int n)
     return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
 }
 
+QSet<QUuid> ids(std::initializer_list<int> numbers)
+{
+    QSet<QUuid> result;
+    for (const int n : numbers) {
+        result.insert(uuid(n));
+    }
+    return result;
+}
+
 int number(const QUuid& id)
 {
     const QString text = id.toString(QUuid::WithoutBraces);

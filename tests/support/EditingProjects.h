@@ -2,9 +2,11 @@
 
 #include "Model/Project.h"
 
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -15,6 +17,8 @@ namespace vorlane::test {
 
 // 00000000-0000-0000-0000-<n in 12 digits>: stable, readable ids.
 QUuid uuid(int n);
+// The set of uuid(n) for the given numbers.
+QSet<QUuid> ids(std::initializer_list<int> numbers);
 
 // A medium with id uuid(n), named "Medium <n>" unless a name is given.
 Medium medium(int n, Medium::Kind kind, const QString& displayName = QString());

@@ -10,20 +10,12 @@
 namespace vorlane {
 namespace {
 
+using test::ids;
 using test::group;
 using test::GroupBounds;
 using test::groupBounds;
 using test::uuid;
 using test::withCues;
-
-QSet<QUuid> ids(std::initializer_list<int> numbers)
-{
-    QSet<QUuid> result;
-    for (const int n : numbers) {
-        result.insert(uuid(n));
-    }
-    return result;
-}
 
 std::vector<QString> numbers(const Project& project)
 {

@@ -10,18 +10,10 @@
 namespace vorlane {
 namespace {
 
+using test::ids;
 using test::group;
 using test::uuid;
 using test::withCues;
-
-QSet<QUuid> ids(std::initializer_list<int> numbers)
-{
-    QSet<QUuid> result;
-    for (const int n : numbers) {
-        result.insert(uuid(n));
-    }
-    return result;
-}
 
 // "G50" for a header, "3" for a cue outside groups, "3|50" for a member and
 // "3]50" for the last cue of group 50.

@@ -16,6 +16,7 @@ void PrintTo(const ProjectChange& change, std::ostream* out)
 
 namespace {
 
+using test::ids;
 using test::uuid;
 using Kind = ProjectChange::Kind;
 
@@ -31,15 +32,6 @@ Project baseProject()
     project.cues[2].mediumID = uuid(12);
     project.groups = {test::group(50, 1, 2)};
     return project;
-}
-
-QSet<QUuid> ids(std::initializer_list<int> numbers)
-{
-    QSet<QUuid> result;
-    for (const int n : numbers) {
-        result.insert(uuid(n));
-    }
-    return result;
 }
 
 TEST(ProjectChangeTest, ClassificationRulesApplyInTheirOrder)
