@@ -59,6 +59,10 @@ struct ClockTimeCase {
     int hour;
     int minute;
     const char* expected; // UTC
+    friend void PrintTo(const ClockTimeCase& c, std::ostream* os)
+    {
+        *os << c.zone << " " << c.date.toString(Qt::ISODate).toStdString() << " " << c.hour << ":" << c.minute;
+    }
 };
 
 class CalendarClockChangeTest : public testing::TestWithParam<ClockTimeCase> {};

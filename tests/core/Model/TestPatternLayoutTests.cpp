@@ -42,6 +42,7 @@ struct PictureCase {
     Size size;
     double scale;
     std::array<double, 6> fontSizes;
+    friend void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.size.width << "x" << c.size.height; }
 };
 
 class TestPatternLayoutAtSize : public testing::TestWithParam<PictureCase> {};
