@@ -25,6 +25,8 @@ struct PictureSize {
     double height;
     // Stripes of the four fine-line fields, in the layout's order.
     int stripes[4];
+
+    friend void PrintTo(const PictureSize& s, std::ostream* out) { *out << s.width << "x" << s.height; }
 };
 
 // Both sizes the pattern is checked at: every position comes from the layout,

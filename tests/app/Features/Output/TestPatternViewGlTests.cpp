@@ -4,6 +4,7 @@
 #include "Features/Output/OutputPresentation.h"
 #include "Features/Output/TestPatternPainter.h"
 #include "UI/Theme.h"
+#include "support/QtPrinters.h"
 
 #include <QAccessible>
 #include <QImage>
