@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -28,9 +27,4 @@ inline void PrintTo(const QStringList& texts, std::ostream* out)
 inline void PrintTo(const QUuid& id, std::ostream* out)
 {
     *out << id.toString(QUuid::WithoutBraces).toUpper().toStdString();
-}
-
-inline void PrintTo(const QSize& size, std::ostream* out)
-{
-    *out << size.width() << 'x' << size.height();
 }

@@ -4,7 +4,6 @@
 #include "Features/Output/OutputPresentation.h"
 #include "Features/Output/TestPatternPainter.h"
 #include "UI/Theme.h"
-#include "support/QtPrinters.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -27,7 +26,15 @@ TestPatternInfo facts()
 
 // A window of the given size whose content is the module's test pattern,
 // placed by QML as the output view places it, over a grey window.
-class TestPatternWindow : public ::testing::TestWithParam<QSize> {
+// A window size that names itself in test names and messages. Its own type,
+// so that no other test printing a QSize sees a different printer.
+struct WindowSize : QSize {
+    using QSize::QSize;
+
+    friend void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.width() << 'x' << size.height(); }
+};
+
+class TestPatternWindow : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override
     {
@@ -118,7 +125,7 @@ TEST_P(TestPatternWindow, IsNamedForAssistiveTechnology)
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Testbild"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TestPatternWindow, ::testing::Values(QSize(1920, 1080), QSize(3840, 2160)),
+INSTANTIATE_TEST_SUITE_P(Sizes, TestPatternWindow, ::testing::Values(WindowSize(1920, 1080), WindowSize(3840, 2160)),
                          [](const auto& info) { return std::to_string(info.param.width()); });
 
 } // namespace
