@@ -309,6 +309,21 @@ void PortableFileWrapper::readFromWrittenCopy(const QString& path)
     }
 }
 
+namespace {
+
+QString inDestination(const QString& failed, const QString& temporary, const QString& destination)
+{
+    if (failed == temporary) {
+        return destination;
+    }
+    if (failed.startsWith(temporary + QLatin1Char('/'))) {
+        return destination + failed.mid(temporary.size());
+    }
+    return failed;
+}
+
+} // namespace
+
 void PortableFileWrapper::write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents) const
 {
     const QString destination = absoluteClean(path);
@@ -320,7 +335,13 @@ void PortableFileWrapper::write(const QString& path, WritingOptions options, con
     const QString temporary =
         QFileInfo(destination).absolutePath() + QStringLiteral("/.") + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
     try {
-        writeNode(temporary, original);
+        try {
+            writeNode(temporary, original);
+        } catch (const FileError& error) {
+            // The hidden temporary item means nothing to the user: name the item
+            // being saved instead, where the failure lies inside it.
+            throw FileError(error.kind(), inDestination(error.path(), temporary, destination), error.systemError());
+        }
         FileReplacement::recover(destination);
         if (FileReplacement::itemExists(destination)) {
             FileReplacement::replace(destination, temporary);

@@ -2,6 +2,7 @@
 
 #include "Foundation/FileError.h"
 #include "support/FileTree.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,6 +220,31 @@ TEST_F(PortableFileWrapperTest, FailedAtomicWriteKeepsTheOldItemAndRemovesTheTem
     EXPECT_THROW(tree->write(path("Show"), PortableFileWrapper::atomic), FileError);
     EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("Show")});
     EXPECT_EQ(snapshot(path("Show")), (std::map<QString, QByteArray>{{QStringLiteral("project.json"), "old"}}));
+}
+
+TEST_F(PortableFileWrapperTest, FailedAtomicWriteNamesTheItemBeingSavedNotItsTemporaryCopy)
+{
+    // A file where the folder to save into should be: the hidden temporary item
+    // cannot be made, and the message must still name what the user saves.
+    writeFile(path("Documents"), "not a folder");
+    const Ptr tree = PortableFileWrapper::directory({{QStringLiteral("project.json"), PortableFileWrapper::regularFile("new")}});
+    try {
+        tree->write(path("Documents/Show"), PortableFileWrapper::atomic);
+        FAIL() << "written into a file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), path("Documents/Show"));
+    }
+
+    // Inside the saved folder the failing item keeps its place in it.
+    const Ptr nested = PortableFileWrapper::directory(
+        {{QStringLiteral("Media"), PortableFileWrapper::directory({{QStringLiteral("a/b"), PortableFileWrapper::regularFile("x")}})}});
+    try {
+        nested->write(path("Show"), PortableFileWrapper::atomic);
+        ADD_FAILURE() << "wrote a name that is no single path component";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), path("Show/Media/a/b"));
+    }
+    EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("Documents")});
 }
 
 TEST_F(PortableFileWrapperTest, FilesFromTheReplacedItemAreLinkedOthersCopied)
