@@ -1,5 +1,6 @@
 #include "Features/Help/HelpContent.h"
 
+#include "Foundation/Text.h"
 #include "Foundation/Tr.h"
 
 #include <QDir>
@@ -18,26 +19,6 @@ namespace {
 const QString helpFolder = QStringLiteral(":/help");
 const QString filePrefix = QStringLiteral("hilfe-");
 const QString fileExtension = QStringLiteral("md");
-
-// Blanks, tabs and the other space separators; line breaks are not white
-// space here.
-bool isLineSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimmed(QStringView line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isLineSpace(line[begin])) {
-        ++begin;
-    }
-    while (end > begin && isLineSpace(line[end - 1])) {
-        --end;
-    }
-    return line.sliced(begin, end - begin);
-}
 
 HelpBlock classified(QStringView line)
 {
@@ -93,7 +74,7 @@ QList<HelpBlock> parseHelpBlocks(QStringView text)
         if (piece.endsWith(u'\r')) {
             piece.chop(1);
         }
-        const QStringView line = trimmed(piece);
+        const QStringView line = trimmedBlanks(piece);
         if (!line.isEmpty()) {
             blocks.append(classified(line));
         }
