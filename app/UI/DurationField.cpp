@@ -1,5 +1,6 @@
 #include "UI/DurationField.h"
 
+#include "Foundation/Clamped.h"
 #include "Foundation/Tr.h"
 #include "Model/TimeFormat.h"
 
@@ -7,9 +8,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace vorlane {
 
@@ -90,7 +88,7 @@ void DurationField::commitText()
 void DurationField::write(double seconds)
 {
     // A NaN step or bound must not reach the owner's model.
-    const double held = std::isnan(seconds) ? m_lower : std::clamp(seconds, m_lower, m_upper);
+    const double held = clampedTo(seconds, m_lower, m_upper);
     if (held != m_seconds) {
         m_seconds = held;
         showValue();

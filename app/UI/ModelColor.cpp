@@ -1,7 +1,6 @@
 #include "UI/ModelColor.h"
 
-#include <algorithm>
-#include <cmath>
+#include "Foundation/Clamped.h"
 
 namespace vorlane {
 
@@ -11,7 +10,7 @@ namespace {
 // may hold them.
 float component(double value)
 {
-    return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(value, 0.0, 1.0));
+    return static_cast<float>(clampedTo(value, 0.0, 1.0));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace vorlane {
@@ -98,6 +99,14 @@ TEST(DurationFieldTest, ArrowsStepWithinTheRangeAndOnlyExistWithAStep)
     EXPECT_DOUBLE_EQ(field.seconds(), 0.0);
     EXPECT_EQ(edits.count(), 3);
     EXPECT_EQ(field.findChild<QLineEdit*>()->width(), 64);
+
+    // A step that is no number writes the lower bound, never NaN.
+    DurationField broken(1, 10, std::numeric_limits<double>::quiet_NaN(), 64);
+    broken.setSeconds(5);
+    QSignalSpy brokenEdits(&broken, &DurationField::secondsEdited);
+    broken.stepBy(1);
+    ASSERT_EQ(brokenEdits.count(), 1);
+    EXPECT_DOUBLE_EQ(brokenEdits.at(0).at(0).toDouble(), 1.0);
 }
 
 } // namespace
