@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,12 +20,8 @@ namespace {
 // Recent entries show the package's name; the full path is the tooltip.
 QString recentTitle(const QString& path)
 {
-    QString name = QFileInfo(path).fileName();
-    if (name.endsWith(QStringLiteral(".vellamoor"), Qt::CaseInsensitive)) {
-        name.chop(10);
-    }
     // A single "&" would mark a mnemonic.
-    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return DocumentController::packageName(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace

@@ -67,14 +67,7 @@ OpenProject::OpenProject(ProjectDocument document, std::optional<QString> packag
 
 QString OpenProject::displayName() const
 {
-    if (!m_packagePath) {
-        return m_untitledName;
-    }
-    QString name = QFileInfo(*m_packagePath).fileName();
-    if (name.endsWith(packageSuffix, Qt::CaseInsensitive)) {
-        name.chop(packageSuffix.size());
-    }
-    return name;
+    return m_packagePath ? DocumentController::packageName(*m_packagePath) : m_untitledName;
 }
 
 void OpenProject::setProject(Project project)
@@ -334,6 +327,15 @@ QStringList DocumentController::withRecent(QStringList paths, const QString& pat
         paths.removeLast();
     }
     return paths;
+}
+
+QString DocumentController::packageName(const QString& packagePath)
+{
+    QString name = QFileInfo(packagePath).fileName();
+    if (name.endsWith(packageSuffix, Qt::CaseInsensitive)) {
+        name.chop(packageSuffix.size());
+    }
+    return name;
 }
 
 OpenProject* DocumentController::present(std::unique_ptr<OpenProject> project)

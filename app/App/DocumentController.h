@@ -137,6 +137,9 @@ public:
     // entry of it dropped, at most limit entries.
     static QStringList withRecent(QStringList paths, const QString& path, int limit = recentLimit);
 
+    // A package as the interface names it: its file name without ".vellamoor".
+    static QString packageName(const QString& packagePath);
+
 Q_SIGNALS:
     void documentOpened(vorlane::OpenProject* project);
     // After the document's window has gone.

@@ -149,6 +149,24 @@ TEST_F(DocumentControllerTest, RecentListPutsTheLatestFirstWithoutRepeatsAndKeep
     }
 }
 
+TEST(DocumentControllerNameTest, APackageIsNamedWithoutItsPackageExtensionOnly)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/shows/Messe.vellamoor", "Messe"},
+        {"/shows/Messe.VellaMoor", "Messe"},
+        {"/shows/Messe.v2.vellamoor", "Messe.v2"},
+        {"/shows/Messe 2025", "Messe 2025"},
+        {"/shows/Messe.2025", "Messe.2025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DocumentController::packageName(QString::fromUtf8(c.path)), QString::fromUtf8(c.name));
+    }
+}
+
 TEST_F(DocumentControllerTest, OpeningAndSavingFillTheRecentListInTheSettings)
 {
     const QString first = writePackage(QStringLiteral("Eins"), QStringLiteral("a"));
