@@ -3,6 +3,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
 #include "Storage/ProjectPackage.h"
+#include "UI/ErrorAlert.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QWidget>
 
 namespace vorlane {
@@ -35,17 +35,6 @@ bool isSamePackage(const QString& a, const QString& b)
         return canonicalA == canonicalB;
     }
     return normalised(a) == normalised(b);
-}
-
-void showError(QWidget* parent, const QString& title, const QString& message)
-{
-    QMessageBox alert(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
-    alert.setTextFormat(Qt::PlainText);
-    // The message names files; the alert would read a name like "<b>x" as
-    // markup, so it gets the message escaped.
-    alert.setInformativeText(Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal));
-    alert.addButton(vtr("OK"), QMessageBox::AcceptRole);
-    alert.exec();
 }
 
 QString documentsFolder()
@@ -161,7 +150,7 @@ OpenProject* DocumentController::open(const QString& path, bool showsErrors, QWi
         return openPackage(path);
     } catch (const Error& error) {
         if (showsErrors) {
-            showError(alertParent,
+            showErrorAlert(alertParent,
                 vtr("Das Projekt „%1“ konnte nicht geöffnet werden.").arg(QFileInfo(normalised(path)).fileName()),
                 error.description());
         }
@@ -236,7 +225,7 @@ bool DocumentController::saveTo(OpenProject& project, const QString& path, QWidg
     if (target.exists() || target.isSymLink()) {
         const QFileInfo projectFile(QDir(packagePath).filePath(QString(ProjectPackage::projectFileName)));
         if (target.isSymLink() || !target.isDir() || !projectFile.isFile()) {
-            showError(parent, title,
+            showErrorAlert(parent, title,
                 vtr("An diesem Ort liegt schon „%1“, das kein Vorlane-Projekt ist. Es wird nicht überschrieben.")
                     .arg(target.fileName()));
             return false;
@@ -245,7 +234,7 @@ bool DocumentController::saveTo(OpenProject& project, const QString& path, QWidg
     try {
         project.document().save(packagePath);
     } catch (const Error& error) {
-        showError(parent, title, error.description());
+        showErrorAlert(parent, title, error.description());
         return false;
     }
     project.setSaved(packagePath);

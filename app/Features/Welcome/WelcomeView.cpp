@@ -10,6 +10,7 @@
 #include "System/DisplayService.h"
 #include "System/SessionStore.h"
 #include "UI/AppIconImage.h"
+#include "UI/ErrorAlert.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 #include "UI/VorlaneWordmark.h"
@@ -19,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,7 +27,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
@@ -503,13 +502,7 @@ void WelcomeView::openSample()
         path = SampleProject::ensure(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
             bundledSampleImage);
     } catch (const Error& error) {
-        QMessageBox alert(QMessageBox::Warning, vtr("Beispielprojekt konnte nicht angelegt werden"),
-            vtr("Beispielprojekt konnte nicht angelegt werden"), QMessageBox::NoButton, window());
-        alert.setTextFormat(Qt::PlainText);
-        // The description names paths: escaped, never read as markup.
-        alert.setInformativeText(Qt::convertFromPlainText(error.description(), Qt::WhiteSpaceNormal));
-        alert.addButton(vtr("OK"), QMessageBox::AcceptRole);
-        alert.exec();
+        showErrorAlert(window(), vtr("Beispielprojekt konnte nicht angelegt werden"), error.description());
         return;
     }
     open(path);
