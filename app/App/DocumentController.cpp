@@ -4,6 +4,7 @@
 #include "Foundation/Tr.h"
 #include "Storage/ProjectPackage.h"
 #include "UI/ErrorAlert.h"
+#include "UI/SingleWindow.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -163,9 +164,7 @@ OpenProject* DocumentController::openPackage(const QString& path)
     for (const Entry& entry : m_entries) {
         if (entry.project->packagePath() && isSamePackage(*entry.project->packagePath(), path)) {
             if (entry.window) {
-                entry.window->show();
-                entry.window->raise();
-                entry.window->activateWindow();
+                bringToFront(*entry.window);
             }
             noteRecent(*entry.project->packagePath());
             return entry.project.get();
@@ -283,9 +282,7 @@ bool DocumentController::offerToSaveAll()
         }
         QWidget* shownIn = window(*project);
         if (shownIn) {
-            shownIn->show();
-            shownIn->raise();
-            shownIn->activateWindow();
+            bringToFront(*shownIn);
         }
         if (!confirmClose(*project, shownIn)) {
             return false;
@@ -335,9 +332,7 @@ OpenProject* DocumentController::present(std::unique_ptr<OpenProject> project)
     if (window) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(window, &QObject::destroyed, this, [this, shown] { forget(shown); });
-        window->show();
-        window->raise();
-        window->activateWindow();
+        bringToFront(*window);
     }
     Q_EMIT documentOpened(shown);
     return shown;

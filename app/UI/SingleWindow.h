@@ -5,6 +5,19 @@
 
 namespace vorlane {
 
+// Shows the window and brings it to the front, restoring it when it was
+// minimised: show() alone leaves a minimised window where it is.
+inline void bringToFront(QWidget& window)
+{
+    if (window.isMinimized()) {
+        window.showNormal();
+    } else {
+        window.show();
+    }
+    window.raise();
+    window.activateWindow();
+}
+
 // Shows the one window of a kind: the window in `slot` comes to the front when
 // it is open, else `make()` builds a new one, which is kept in `slot` and
 // deletes itself when closed. So a closed window starts afresh next time.
@@ -15,13 +28,7 @@ Window* showSingleWindow(QPointer<Window>& slot, Make make)
         slot = make();
         slot->setAttribute(Qt::WA_DeleteOnClose);
     }
-    if (slot->isMinimized()) {
-        slot->showNormal();
-    } else {
-        slot->show();
-    }
-    slot->raise();
-    slot->activateWindow();
+    bringToFront(*slot);
     return slot;
 }
 

@@ -69,8 +69,11 @@ TEST_F(DocumentControllerTest, OpensAPackageOnceAndBringsItBackInsteadOfASecondW
     EXPECT_TRUE(controller.window(*project)->isVisible());
     EXPECT_EQ(controller.document(controller.window(*project)), project);
 
-    // The same package by another spelling of its path.
+    // The same package by another spelling of its path; a minimised window
+    // comes back.
+    controller.window(*project)->showMinimized();
     EXPECT_EQ(controller.open(folder.path() + QStringLiteral("/./Messe.vellamoor/"), true), project);
+    EXPECT_FALSE(controller.window(*project)->isMinimized());
     EXPECT_EQ(controller.documents().size(), 1u);
     EXPECT_EQ(windowsMade, 1);
     EXPECT_EQ(opened.size(), 1);
