@@ -1,5 +1,6 @@
 #include "Archive/Crc32.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -201,11 +202,6 @@ bool hasClmul() noexcept
 #endif
 
 } // namespace
-
-const std::array<quint32, 256>& Crc32::table() noexcept
-{
-    return tables[0];
-}
 
 void Crc32::update(const void* data, std::size_t length) noexcept
 {

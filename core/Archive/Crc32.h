@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-#include <array>
 #include <cstddef>
 
 namespace vorlane {
@@ -18,10 +17,6 @@ public:
     quint32 value() const noexcept { return ~m_register; }
 
     static quint32 of(QByteArrayView bytes) noexcept;
-
-    // The byte-wise table: entry i is i shifted right eight times, combined with
-    // the polynomial after every shift that dropped a 1. Computed at compile time.
-    static const std::array<quint32, 256>& table() noexcept;
 
 private:
     quint32 m_register = 0xFFFFFFFF;

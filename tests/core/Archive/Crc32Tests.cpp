@@ -9,11 +9,16 @@
 namespace vorlane {
 namespace {
 
-quint32 bytewise(const QByteArray& bytes)
+// The definition itself, one bit at a time, sharing nothing with the code
+// under test.
+quint32 bitwise(const QByteArray& bytes)
 {
     quint32 crc = 0xFFFFFFFF;
     for (const char byte : bytes) {
-        crc = (crc >> 8) ^ Crc32::table()[(crc ^ quint8(byte)) & 0xFF];
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
     }
     return ~crc;
 }
@@ -25,14 +30,12 @@ TEST(Crc32Test, KnownValues)
     EXPECT_EQ(Crc32::of("123456789"), 0xCBF43926u);
     EXPECT_EQ(Crc32::of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
     EXPECT_EQ(Crc32::of(QByteArray(32, '\0')), 0x190A55ADu);
-    EXPECT_EQ(Crc32::table()[1], 0x77073096u);
-    EXPECT_EQ(Crc32::table()[255], 0x2D02EF8Du);
 }
 
 // The fast paths (sixteen bytes at a time, and carry-less folding from 256 bytes
-// on) must agree with the byte-wise definition for every length, alignment and
+// on) must agree with the bit-wise definition for every length, alignment and
 // split into pieces.
-TEST(Crc32Test, FastPathsAgreeWithTheBytewiseDefinition)
+TEST(Crc32Test, FastPathsAgreeWithTheBitwiseDefinition)
 {
     std::mt19937 random(7);
     QByteArray bytes(70'000, Qt::Uninitialized);
@@ -43,7 +46,7 @@ TEST(Crc32Test, FastPathsAgreeWithTheBytewiseDefinition)
         for (const int start : {0, 1, 3, 8}) {
             SCOPED_TRACE(testing::Message() << "length " << length << " start " << start);
             const QByteArray piece = bytes.mid(start, length);
-            const quint32 expected = bytewise(piece);
+            const quint32 expected = bitwise(piece);
             EXPECT_EQ(Crc32::of(piece), expected);
 
             Crc32 inPieces;
