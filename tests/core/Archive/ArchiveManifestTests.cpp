@@ -1,6 +1,7 @@
 #include "Archive/ArchiveManifest.h"
 
 #include "Foundation/Json.h"
+#include "support/JsonTestSupport.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,7 @@ TEST(ArchiveManifestTest, NeedsAllFourKeysAndIgnoresOthers)
         SCOPED_TRACE(key);
         QJsonObject object = JsonReader::parse(full).toObject();
         object.remove(QLatin1StringView(key));
-        try {
-            decodeArchiveManifest(JsonReader(object));
-            ADD_FAILURE() << "no error";
-        } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
-        }
+        EXPECT_EQ(test::decodingFailure(object, decodeArchiveManifest), DecodingError::Kind::keyNotFound);
     }
 }
 

@@ -14,6 +14,7 @@
 namespace vorlane {
 namespace {
 
+using test::decodingFailure;
 using test::json;
 using Kind = DecodingError::Kind;
 
@@ -40,21 +41,10 @@ Sample decodeSample(const JsonReader& in)
     return Sample{in.number("size"), in.optionalString("label"), in.enumerationOr("colour", Colour::red)};
 }
 
-Kind failureKind(const char* text, const std::function<void(const JsonReader&)>& read)
-{
-    try {
-        read(JsonReader(json(text)));
-    } catch (const DecodingError& error) {
-        return error.kind();
-    }
-    ADD_FAILURE() << "no error for " << text;
-    return Kind::dataCorrupted;
-}
-
 TEST(JsonReaderTest, RequiredKeyMissingOrNullFails)
 {
-    EXPECT_EQ(failureKind(R"({"other": 1})", [](const JsonReader& in) { in.number("size"); }), Kind::keyNotFound);
-    EXPECT_EQ(failureKind(R"({"size": null})", [](const JsonReader& in) { in.number("size"); }), Kind::valueNotFound);
+    EXPECT_EQ(decodingFailure(json(R"({"other": 1})"), [](const JsonReader& in) { in.number("size"); }), Kind::keyNotFound);
+    EXPECT_EQ(decodingFailure(json(R"({"size": null})"), [](const JsonReader& in) { in.number("size"); }), Kind::valueNotFound);
 }
 
 TEST(JsonReaderTest, WrongJsonTypesFailInsteadOfReadingDefaults)
@@ -77,7 +67,7 @@ TEST(JsonReaderTest, WrongJsonTypesFailInsteadOfReadingDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(failureKind(c.text, c.read), Kind::typeMismatch);
+        EXPECT_EQ(decodingFailure(json(c.text), c.read), Kind::typeMismatch);
     }
 }
 
@@ -99,7 +89,7 @@ TEST(JsonReaderTest, EnumerationsMatchExactlyAndCaseSensitively)
     EXPECT_EQ(JsonReader(json(R"({"v": "darkBlue"})")).enumeration<Colour>("v"), Colour::darkBlue);
     for (const char* text : {R"({"v": "DarkBlue"})", R"({"v": "darkblue"})", R"({"v": " red"})", R"({"v": ""})"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failureKind(text, [](const JsonReader& in) { in.enumeration<Colour>("v"); }), Kind::dataCorrupted);
+        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.enumeration<Colour>("v"); }), Kind::dataCorrupted);
     }
 }
 
@@ -118,7 +108,7 @@ TEST(JsonReaderTest, IntegersAcceptOnlyIntegralNumbersInRange)
     EXPECT_EQ(JsonReader(json(R"({"v": 1})")).integer("v"), 1);
     for (const char* text : {R"({"v": 2.5})", R"({"v": 1e30})", R"({"v": -1e300})"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failureKind(text, [](const JsonReader& in) { in.integer("v"); }), Kind::dataCorrupted);
+        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.integer("v"); }), Kind::dataCorrupted);
     }
 }
 
@@ -131,7 +121,7 @@ TEST(JsonReaderTest, UuidsAcceptOnlyThe36CharacterForm)
              R"({"v": "6F2D1C5E0B7A4C8E9A1D3E5F7A9B1C2D"})", R"({"v": " 6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D"})",
              R"({"v": "6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2G"})"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failureKind(text, [](const JsonReader& in) { in.uuid("v"); }), Kind::dataCorrupted);
+        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.uuid("v"); }), Kind::dataCorrupted);
     }
 }
 
