@@ -20,6 +20,12 @@ TEST(DisplayTest, EveryFieldCountsForEqualityAndHash)
 
     const QSet<Display> all{beamer, otherId, otherName, noUuid, emptyUuid, control};
     EXPECT_EQ(all.size(), 6);
+    // A set tells them apart by equality alone; the hash must see each field too.
+    QSet<size_t> hashes;
+    for (const Display& display : all) {
+        hashes.insert(qHash(display, 3));
+    }
+    EXPECT_EQ(hashes.size(), 6);
     for (const Display& variant : {otherId, otherName, noUuid, emptyUuid, control}) {
         EXPECT_NE(variant, beamer);
     }
