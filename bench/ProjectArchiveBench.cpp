@@ -12,6 +12,7 @@
 
 #include "Archive/ProjectArchive.h"
 #include "Model/Project.h"
+#include "PeakMemory.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/ProjectCodec.h"
 
@@ -229,22 +230,6 @@ BENCHMARK_CAPTURE(exportArchive, web, "web")->UseManualTime()->Unit(benchmark::k
 BENCHMARK_CAPTURE(unzipArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(importArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The high-water mark of this process image. (getrusage's maximum would
-// include the parent's size at the fork, which Linux carries across exec.)
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
-
 // One export or import alone in a fresh process: its peak memory.
 int measurePeak(const char* operation, const char* root, const char* kind)
 {
@@ -259,7 +244,7 @@ int measurePeak(const char* operation, const char* root, const char* kind)
         ProjectArchive::importArchive(archivePath(kind), importFolder(kind), QStringLiteral("vellamoor"));
         FileReplacement::removeItem(importFolder(kind));
     }
-    std::printf("%ld\n", peakKiB());
+    std::printf("%ld\n", bench::peakKiB());
     return 0;
 }
 

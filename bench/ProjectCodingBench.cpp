@@ -2,6 +2,7 @@
 // (load, then dump with sorted keys and indent) as the yardstick. Prints the
 // peak memory of one round trip in a fresh process for both at the end.
 
+#include "PeakMemory.h"
 #include "Storage/ProjectCodec.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -82,7 +81,7 @@ QString g_filePath;
 // One load, dump or both in python3, timed inside python so that the
 // interpreter's start is not counted. Prints the seconds and the peak memory.
 const char* const pythonScript = R"(
-import json, resource, sys, time
+import json, sys, time
 data = open(sys.argv[1], 'rb').read()
 mode = sys.argv[2]
 start = time.perf_counter()
@@ -92,7 +91,8 @@ if mode == 'dump':
 if mode != 'load':
     out = json.dumps(value, sort_keys=True, indent=4).encode()
 elapsed = time.perf_counter() - start
-print(elapsed, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+peak = [line.split()[1] for line in open('/proc/self/status') if line.startswith('VmHWM:')][0]
+print(elapsed, peak)
 )";
 
 struct PythonRun {
@@ -167,13 +167,6 @@ BENCHMARK_CAPTURE(python, load, "load")->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(python, dump, "dump")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(python, loadAndDump, "both")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // The round trip alone in a fresh process, so that its peak memory is not
 // mixed with the generated project and earlier runs.
 int measurePeak(const char* path)
@@ -184,7 +177,7 @@ int measurePeak(const char* path)
     }
     const QByteArray bytes = file.readAll();
     const QByteArray written = ProjectCodec::encode(ProjectCodec::decode(bytes));
-    std::printf("%ld %lld\n", peakKiB(), static_cast<long long>(written.size()));
+    std::printf("%ld %lld\n", bench::peakKiB(), static_cast<long long>(written.size()));
     return 0;
 }
 
