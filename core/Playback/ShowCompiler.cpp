@@ -1,6 +1,7 @@
 #include "Playback/ShowCompiler.h"
 
 #include "Foundation/Tr.h"
+#include "Model/CuePositions.h"
 #include "Model/CueTitles.h"
 
 #include <QHash>
@@ -35,7 +36,7 @@ private:
     const MediaStore& m_media;
     const std::optional<QString>& m_package;
     const MediaFileLength& m_mediaLength;
-    QHash<QUuid, qsizetype> m_cueIndex; // the first cue with the id
+    CuePositions m_positions;
     MediaStore::Resolved m_resolved;
     QHash<QUuid, Playable> m_playables;
     TitleLookup m_titles;
@@ -47,19 +48,13 @@ Compiler::Compiler(const Project& project, const MediaStore& media, const std::o
     , m_media(media)
     , m_package(package)
     , m_mediaLength(mediaLength)
+    , m_positions(project)
     , m_resolved(media.resolve(project, package))
 {
-    m_cueIndex.reserve(static_cast<qsizetype>(project.cues.size()));
-    for (qsizetype i = 0; i < static_cast<qsizetype>(project.cues.size()); ++i) {
-        const QUuid& id = project.cues[static_cast<size_t>(i)].id;
-        if (!m_cueIndex.contains(id)) {
-            m_cueIndex.insert(id, i);
-        }
-    }
     m_titles = TitleLookup{
         [this](const QUuid& id) -> const Cue* {
-            const qsizetype index = m_cueIndex.value(id, -1);
-            return index >= 0 ? &m_project.cues[static_cast<size_t>(index)] : nullptr;
+            const auto index = m_positions.index(id);
+            return index ? &m_project.cues[*index] : nullptr;
         },
         [this](const QUuid& id) -> const Medium* {
             const MediaStore::Resolved::Entry* entry = m_resolved.find(id);
@@ -158,15 +153,13 @@ ShowCue Compiler::showCue(const Cue& cue, const std::optional<QUuid>& primaryOut
 
 std::optional<ShowGroup> Compiler::showGroup(const CueGroup& group) const
 {
-    if (group.isEmpty()) {
+    const std::optional<CueRange> range = m_positions.range(group);
+    if (!range) {
         return std::nullopt;
     }
-    const qsizetype first = m_cueIndex.value(group.firstCueID, -1);
-    const qsizetype last = m_cueIndex.value(group.lastCueID, -1);
-    if (first < 0 || last < first) {
-        return std::nullopt;
-    }
-    return ShowGroup{group.id, ShowGroup::Range{first, last}, group.mode.value(), group.crossfade, group.isShuffled};
+    return ShowGroup{group.id,
+        ShowGroup::Range{static_cast<qsizetype>(range->first), static_cast<qsizetype>(range->last)}, group.mode.value(),
+        group.crossfade, group.isShuffled};
 }
 
 } // namespace
