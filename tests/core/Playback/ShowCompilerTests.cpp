@@ -2,6 +2,8 @@
 
 #include "Model/CueTitles.h"
 
+#include "support/EditingProjects.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,14 +11,11 @@
 namespace vorlane {
 namespace {
 
+using test::uuid;
+
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QUuid uuid(int n)
-{
-    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
 }
 
 const QString package = u("/shows/Show.vellamoor");
