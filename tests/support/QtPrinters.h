@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <ostream>
@@ -27,4 +28,9 @@ inline void PrintTo(const QStringList& texts, std::ostream* out)
 inline void PrintTo(const QUuid& id, std::ostream* out)
 {
     *out << id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+inline void PrintTo(const QUrl& url, std::ostream* out)
+{
+    *out << url.toString().toStdString();
 }
