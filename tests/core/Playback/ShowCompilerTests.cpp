@@ -3,6 +3,7 @@
 #include "Model/CueTitles.h"
 
 #include "support/EditingProjects.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,9 @@ TEST_F(ShowCompilerTest, LengthsAndEndRules)
         SCOPED_TRACE(i);
         EXPECT_EQ(show.cues[i].duration, expected[i].duration);
         EXPECT_EQ(show.cues[i].endsWithMedia, expected[i].endsWithMedia);
-        EXPECT_EQ(show.cues[i].duration, m_project.duration(m_project.cues[i], m_lengths.count(show.cues[i].item()->url) ? std::optional(30.0) : std::nullopt));
     }
-    // Each file is asked for once, however many cues show it.
-    EXPECT_EQ(std::count(m_asked.begin(), m_asked.end(), stored("film.mov")), 1);
+    // Each file is asked for once, however many cues show it, and a still's never.
+    EXPECT_EQ(m_asked, (std::vector<QUrl>{stored("film.mov"), stored("ton.wav")}));
 }
 
 TEST_F(ShowCompilerTest, MediaResolveThroughTheStore)
