@@ -83,18 +83,6 @@ protected:
     }
     Lines audioLog() const { return lines(audio.log(show.names())); }
 
-    // Every content an output showed, in order, from now on.
-    Lines& recordOutput(int output = 1)
-    {
-        m_recorded = {shown(output)};
-        QObject::connect(&engine, &CueEngine::channelsChanged, &engine, [this, output] {
-            if (m_recorded.back() != shown(output)) {
-                m_recorded.push_back(shown(output));
-            }
-        });
-        return m_recorded;
-    }
-
     // The name of every cue that comes up from now on, in order.
     Lines& recordAppearances()
     {
@@ -125,7 +113,6 @@ protected:
     CueEngine engine{scheduler, scheduler, audio, [this](std::vector<QUuid> ids) { return shuffle(std::move(ids)); }};
 
 private:
-    Lines m_recorded;
     Lines m_appeared;
 };
 
