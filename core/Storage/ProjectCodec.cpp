@@ -15,7 +15,7 @@ qint64 headerVersion(const QJsonValue& root)
 
 } // namespace
 
-Project decode(const QByteArray& bytes)
+Decoded decodeWithVersion(const QByteArray& bytes)
 {
     QJsonValue root = JsonReader::parse(bytes);
     const qint64 version = headerVersion(root);
@@ -30,7 +30,12 @@ Project decode(const QByteArray& bytes)
     }
     Project project = decodeProject(JsonReader(root));
     project.schemaVersion = Project::currentSchemaVersion;
-    return project;
+    return Decoded{std::move(project), version};
+}
+
+Project decode(const QByteArray& bytes)
+{
+    return decodeWithVersion(bytes).project;
 }
 
 QByteArray encode(const Project& project)

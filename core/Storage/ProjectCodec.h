@@ -13,6 +13,14 @@ namespace vorlane::ProjectCodec {
 // Throws DecodingError, ProjectError.
 Project decode(const QByteArray& bytes);
 
+struct Decoded {
+    Project project; // holding the current version
+    qint64 fileVersion = 0; // the version the file was written in, 1 to 5
+};
+// decode() for a caller that also needs the file's own version: the file is
+// parsed once, which matters for a large project.
+Decoded decodeWithVersion(const QByteArray& bytes);
+
 // Writes a project file: pretty-printed, keys sorted, labelled with the lowest
 // schema version that holds the project. Throws EncodingError.
 QByteArray encode(const Project& project);

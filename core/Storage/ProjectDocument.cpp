@@ -14,8 +14,8 @@ ProjectDocument::ProjectDocument(const PortableFileWrapper& package)
     ProjectPackage::Contents contents = ProjectPackage::read(package);
     project = std::move(contents.project);
     media = std::move(contents.media);
-    v1Backup = ProjectPackage::v1Backup(package);
-    isConvertedFromFormat1 = ProjectPackage::isFormat1(package);
+    v1Backup = std::move(contents.v1Backup);
+    isConvertedFromFormat1 = contents.isFormat1;
 }
 
 PortableFileWrapper::Ptr ProjectDocument::fileWrapper() const

@@ -1,6 +1,5 @@
 #include "Storage/ProjectPackage.h"
 
-#include "Foundation/Error.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 
@@ -41,9 +40,16 @@ Contents read(const PortableFileWrapper& package)
     if (const PortableFileWrapper::Ptr media = child(package, mediaFolderName); media && media->isDirectory()) {
         files = *media->fileWrappers();
     }
-    Contents contents{ProjectCodec::decode(projectData(package)), MediaStore(std::move(files))};
+    QByteArray projectBytes = projectData(package);
+    ProjectCodec::Decoded decoded = ProjectCodec::decodeWithVersion(projectBytes);
+    Contents contents{std::move(decoded.project), MediaStore(std::move(files))};
     for (const Medium& medium : contents.project.media) {
         contents.media.sessionFiles.insert(medium.fileName);
+    }
+    contents.isFormat1 = decoded.fileVersion == 1;
+    contents.v1Backup = regularFile(package, v1BackupFileName);
+    if (!contents.v1Backup && contents.isFormat1) {
+        contents.v1Backup = std::move(projectBytes);
     }
     return contents;
 }
@@ -58,26 +64,6 @@ PortableFileWrapper::Ptr write(const Project& project, const MediaStore& media, 
         children.emplace(QString(v1BackupFileName), PortableFileWrapper::regularFile(*v1Backup));
     }
     return PortableFileWrapper::directory(std::move(children));
-}
-
-std::optional<QByteArray> v1Backup(const PortableFileWrapper& package)
-{
-    if (std::optional<QByteArray> backup = regularFile(package, v1BackupFileName)) {
-        return backup;
-    }
-    if (isFormat1(package)) {
-        return regularFile(package, projectFileName);
-    }
-    return std::nullopt;
-}
-
-bool isFormat1(const PortableFileWrapper& package)
-{
-    try {
-        return ProjectCodec::schemaVersion(projectData(package)) == 1;
-    } catch (const Error&) {
-        return false;
-    }
 }
 
 } // namespace vorlane::ProjectPackage

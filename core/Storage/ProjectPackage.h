@@ -20,9 +20,14 @@ inline constexpr QLatin1StringView v1BackupFileName("project.v1.json");
 struct Contents {
     Project project;
     MediaStore media; // the stored files; the media's file names are kept names
+    // The format-1 file to keep: "project.v1.json", else "project.json" while
+    // that is still format 1, else none.
+    std::optional<QByteArray> v1Backup;
+    bool isFormat1 = false; // "project.json" holds format 1
 };
 
-// Reads a package tree. A missing "Media" folder means no stored files. Throws
+// Reads a package tree; "project.json" is read and parsed once. A missing
+// "Media" folder means no stored files. Throws
 // ProjectError::missingProjectFile when "project.json" is missing or no regular
 // file, and whatever ProjectCodec::decode throws.
 Contents read(const PortableFileWrapper& package);
@@ -31,11 +36,5 @@ Contents read(const PortableFileWrapper& package);
 // the project and, when given, "project.v1.json". Nothing else of the package
 // on disk is carried over. Throws EncodingError.
 PortableFileWrapper::Ptr write(const Project& project, const MediaStore& media, const std::optional<QByteArray>& v1Backup);
-
-// The format-1 file to keep: "project.v1.json", else "project.json" while that
-// is still format 1, else none.
-std::optional<QByteArray> v1Backup(const PortableFileWrapper& package);
-// "project.json" holds format 1; false when it cannot be read at all.
-bool isFormat1(const PortableFileWrapper& package);
 
 } // namespace vorlane::ProjectPackage

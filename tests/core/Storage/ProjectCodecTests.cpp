@@ -89,6 +89,9 @@ TEST(ProjectCodecTest, WritesTheLowestVersionThatHoldsTheProjectAndReadsAsCurren
         const Project read = ProjectCodec::decode(bytes);
         EXPECT_EQ(read.schemaVersion, 5);
         EXPECT_EQ(read, project);
+        const ProjectCodec::Decoded decoded = ProjectCodec::decodeWithVersion(bytes);
+        EXPECT_EQ(decoded.project, read);
+        EXPECT_EQ(decoded.fileVersion, c.written);
     }
 }
 
@@ -184,9 +187,11 @@ TEST(ProjectCodecTest, OlderFilesReadWithDefaults)
 
     EXPECT_TRUE(ProjectCodec::decode(QByteArray(R"({"schemaVersion": 3, "outputs": []})")).outputs.empty());
 
-    const Project converted = ProjectCodec::decode(QByteArray(R"({"schemaVersion": 1, "groups": [
+    const ProjectCodec::Decoded formatOne = ProjectCodec::decodeWithVersion(QByteArray(R"({"schemaVersion": 1, "groups": [
         {"id": "00000000-0000-0000-0000-000000000030", "name": "Alt", "entries": [
             {"id": "00000000-0000-0000-0000-000000000020", "mediumID": "00000000-0000-0000-0000-000000000010"}]}]})"));
+    EXPECT_EQ(formatOne.fileVersion, 1);
+    const Project& converted = formatOne.project;
     EXPECT_EQ(converted.schemaVersion, 5);
     ASSERT_EQ(converted.cues.size(), 1u);
     EXPECT_EQ(converted.groups.front().firstCueID, uuid(20));
