@@ -244,26 +244,7 @@ std::optional<PlayableMedium> MediaStore::playable(const Medium& medium, const s
 
 std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const
 {
-    std::vector<RenderLayer> result;
-    result.reserve(layers.size());
-    std::optional<std::vector<ScheduledEntry>> schedule;
-    for (const Layer& layer : layers) {
-        RenderLayer rendered{layer, std::nullopt, {}};
-        if (const auto* image = std::get_if<Layer::Image>(&layer.content)) {
-            if (const Medium* medium = project.medium(image->mediumID)) {
-                if (const std::optional<QString> file = url(*medium, package)) {
-                    rendered.imageURL = QUrl::fromLocalFile(*file);
-                }
-            }
-        } else if (std::holds_alternative<Layer::Clock>(layer.content)) {
-            if (!schedule) {
-                schedule = project.scheduledEntries();
-            }
-            rendered.schedule = *schedule;
-        }
-        result.push_back(std::move(rendered));
-    }
-    return result;
+    return renderLayers(layers, resolve(project, package));
 }
 
 const MediaStore::Resolved::Entry* MediaStore::Resolved::find(const QUuid& id) const

@@ -89,7 +89,8 @@ struct MediaStore {
 
     // A cue's layers ready to draw, in their order: an image layer with its
     // medium's file (none when the project has no such medium), a clock layer
-    // with the project's scheduled cues.
+    // with the project's scheduled cues. Resolves the whole project: for many
+    // cues, resolve() once and use the static form.
     std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const;
 
     // The project's media resolved once for many cues (compiling a show): each
