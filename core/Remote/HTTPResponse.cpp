@@ -4,11 +4,6 @@
 
 namespace vorlane {
 
-HTTPResponse detail::jsonResponse(const QJsonValue& value, int status)
-{
-    return HTTPResponse{status, jsonBytesCompact(value)};
-}
-
 HTTPResponse HTTPResponse::error(int status, const QString& message)
 {
     return json(QJsonValue(QJsonObject{{QStringLiteral("error"), message}}), status);

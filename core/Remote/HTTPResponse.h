@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Json.h"
+#include "Remote/RemoteAPI.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,18 +30,10 @@ struct HTTPResponse {
 // "OK", "Not Found" …; "Error" for every status without a phrase of its own.
 QString reasonPhrase(int status);
 
-namespace detail {
-HTTPResponse jsonResponse(const QJsonValue& value, int status);
-}
-
 template <class T>
 HTTPResponse HTTPResponse::json(const T& value, int status)
 {
-    try {
-        return detail::jsonResponse(toJsonValue(value), status);
-    } catch (const EncodingError&) {
-        return HTTPResponse{status};
-    }
+    return HTTPResponse{status, RemoteAPI::encoded(value).value_or(QByteArray())};
 }
 
 } // namespace vorlane
