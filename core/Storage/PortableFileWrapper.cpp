@@ -352,7 +352,6 @@ void PortableFileWrapper::write(const QString& path, WritingOptions options, con
         FileReplacement::removeItem(temporary);
         throw;
     }
-    FileReplacement::removeItem(temporary);
 }
 
 } // namespace vorlane
