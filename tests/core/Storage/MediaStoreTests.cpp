@@ -4,6 +4,7 @@
 #include "Foundation/Uuid.h"
 #include "Model/Project.h"
 #include "Storage/MediaError.h"
+#include "support/ArchiveTestSupport.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
 
@@ -19,33 +20,12 @@ namespace vorlane {
 namespace {
 
 using test::entries;
+using test::thrownError;
 using test::writeFile;
 
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-template <class F>
-std::optional<MediaError> mediaFailure(F&& add)
-{
-    try {
-        add();
-    } catch (const MediaError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-template <class F>
-std::optional<FileError> fileFailure(F&& add)
-{
-    try {
-        add();
-    } catch (const FileError& error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 class MediaStoreTest : public ::testing::Test {
@@ -116,9 +96,9 @@ TEST_F(MediaStoreTest, AddChoosesByTheKindOfItem)
     EXPECT_EQ(m_unpacker.calls.size(), 1u);
 
     // The extension decides, not the content.
-    EXPECT_EQ(mediaFailure([&] { m_store.add(file("notes.txt", "\x89PNG\r\n"), m_unpacker); }),
+    EXPECT_EQ(thrownError<MediaError>([&] { m_store.add(file("notes.txt", "\x89PNG\r\n"), m_unpacker); }),
               MediaError::unsupportedType(u("notes.txt")));
-    EXPECT_EQ(mediaFailure([&] { m_store.add(file("data.unknownext"), m_unpacker); }),
+    EXPECT_EQ(thrownError<MediaError>([&] { m_store.add(file("data.unknownext"), m_unpacker); }),
               MediaError::unsupportedType(u("data.unknownext")));
     EXPECT_EQ(m_store.files.size(), std::size(cases));
 }
@@ -130,7 +110,7 @@ TEST_F(MediaStoreTest, AFailedAddLeavesTheStoreUnchanged)
     // A pipe in a page's folder would make every later save of the document hang.
     writeFile(path("site/index.html"), "<html>");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("site/pipe")).constData(), 0600), 0);
-    EXPECT_EQ(fileFailure([&] { m_store.add(path("site"), m_unpacker); }),
+    EXPECT_EQ(thrownError<FileError>([&] { m_store.add(path("site"), m_unpacker); }),
               FileError(FileError::Kind::notRegularFile, path("site/pipe")));
     expectUnchanged();
 }
@@ -161,7 +141,7 @@ TEST_F(MediaStoreTest, AWebFolderWithoutItsEntryPageIsRefused)
     for (const std::optional<QString>& entry : {std::optional<QString>(), std::optional(u("missing.html")),
              std::optional(u("../secret.html")), std::optional(u("/etc/hostname")), std::optional(u(""))}) {
         SCOPED_TRACE(entry.value_or(u("<none>")).toStdString());
-        EXPECT_EQ(mediaFailure([&] { m_store.addWebFolder(path("Seiten"), entry); }), MediaError::noWebEntry(u("Seiten")));
+        EXPECT_EQ(thrownError<MediaError>([&] { m_store.addWebFolder(path("Seiten"), entry); }), MediaError::noWebEntry(u("Seiten")));
     }
     expectUnchanged();
 }
@@ -183,8 +163,8 @@ TEST_F(MediaStoreTest, AWebFolderWithALinkAnywhereIsRefused)
         writeFile(folder + u("/index.html"), "<html>");
         QDir().mkpath(QFileInfo(path(c.linkAt)).absolutePath());
         ASSERT_TRUE(QFile::link(u(c.target), path(c.linkAt)));
-        EXPECT_EQ(mediaFailure([&] { m_store.addWebFolder(folder); }), MediaError::webFolderContainsLink(u(c.name)));
-        EXPECT_EQ(mediaFailure([&] { m_store.add(folder, m_unpacker); }), MediaError::webFolderContainsLink(u(c.name)));
+        EXPECT_EQ(thrownError<MediaError>([&] { m_store.addWebFolder(folder); }), MediaError::webFolderContainsLink(u(c.name)));
+        EXPECT_EQ(thrownError<MediaError>([&] { m_store.add(folder, m_unpacker); }), MediaError::webFolderContainsLink(u(c.name)));
     }
     expectUnchanged();
 }
@@ -225,12 +205,12 @@ TEST_F(MediaStoreTest, AZipFileIsUnpackedAndItsPageFolderFound)
 
 TEST_F(MediaStoreTest, AZipFileThatDoesNotUnpackIsRefusedByItsFileName)
 {
-    EXPECT_EQ(mediaFailure([&] { m_store.addWebArchive(file("kaputt.zip"), m_unpacker); }),
+    EXPECT_EQ(thrownError<MediaError>([&] { m_store.addWebArchive(file("kaputt.zip"), m_unpacker); }),
               MediaError::unreadableWebArchive(u("kaputt.zip")));
     expectUnchanged();
     // The unpacked folder without a page is refused as such.
     m_unpacker.contents = std::map<QString, QByteArray>{{u("readme.txt"), "x"}};
-    EXPECT_EQ(mediaFailure([&] { m_store.addWebArchive(path("kaputt.zip"), m_unpacker); }), MediaError::noWebEntry(u("kaputt")));
+    EXPECT_EQ(thrownError<MediaError>([&] { m_store.addWebArchive(path("kaputt.zip"), m_unpacker); }), MediaError::noWebEntry(u("kaputt")));
     expectUnchanged();
 }
 
@@ -247,7 +227,7 @@ TEST_F(MediaStoreTest, ALivePageHasNoFile)
 
     for (const char* address : {"ftp://x", "file:///etc/hostname", "https://"}) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(mediaFailure([&] { m_store.addLivePage(QUrl(u(address))); }), MediaError::unsupportedWebAddress(u(address)));
+        EXPECT_EQ(thrownError<MediaError>([&] { m_store.addLivePage(QUrl(u(address))); }), MediaError::unsupportedWebAddress(u(address)));
     }
 }
 
