@@ -231,7 +231,7 @@ TEST_F(ProjectDocumentTest, AfterASaveTheAddedMediaNeedTheirSourcesNoMore)
     document.project.cues.emplace_back(QUuid::createUuid(), u("1"), film.id, std::nullopt);
     document.save(package());
 
-    for (std::size_t i = 0; i < saved.size(); ++i) {
+    for (std::size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(saved[i].toStdString());
         EXPECT_EQ(inodeOf(package() + saved[i]), before[i]);
     }
