@@ -198,7 +198,7 @@ std::optional<QString> MediaStore::url(const Medium& medium, const std::optional
     if (!package || !medium.hasFile()) {
         return std::nullopt;
     }
-    // Plain joining: this runs for every cue whenever a show is compiled.
+    // Plain joining: this runs for every medium whenever a show is compiled.
     QString path = *package;
     if (!path.endsWith(QLatin1Char('/'))) {
         path += QLatin1Char('/');
