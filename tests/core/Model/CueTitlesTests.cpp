@@ -1,6 +1,7 @@
 #include "Model/CueTitles.h"
 
 #include "Model/Project.h"
+#include "support/EditingProjects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,7 @@
 namespace vorlane {
 namespace {
 
-QUuid uuid(int n)
-{
-    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using test::uuid;
 
 class CueTitlesTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "Model/Project.h"
 
+#include "support/EditingProjects.h"
 #include "support/JsonTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,7 @@
 namespace vorlane {
 namespace {
 
-QUuid id(int n)
-{
-    return QUuid::fromString(QStringLiteral("FFFFFFFF-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using test::uuid;
 
 std::vector<QString> names(const Project& project)
 {
@@ -21,19 +19,21 @@ std::vector<QString> names(const Project& project)
     return result;
 }
 
-// Outputs id(1), id(2), id(3); cues 10 and 11 on output 1, 12 on output 2, 13
+// Outputs uuid(1), uuid(2), uuid(3); cues 10 and 11 on output 1, 12 on output 2, 13
 // without output (a sound cue), 14 a control cue that stops output 1.
 Project threeOutputs()
 {
     Project project;
-    project.outputs = {OutputDefinition(id(1), QStringLiteral("Ausgang 1")),
-        OutputDefinition(id(2), QStringLiteral("Ausgang 2")), OutputDefinition(id(3), QStringLiteral("Ausgang 3"))};
-    project.cues = {Cue(id(10), QStringLiteral("1"), std::nullopt, id(1)),
-        Cue(id(11), QStringLiteral("2"), std::nullopt, id(1)), Cue(id(12), QStringLiteral("3"), std::nullopt, id(2)),
-        Cue(id(13), QStringLiteral("4"), std::nullopt, std::nullopt),
-        Cue(id(14), QStringLiteral("5"), std::nullopt, std::nullopt)};
+    project.outputs = {OutputDefinition(uuid(1), QStringLiteral("Ausgang 1")),
+        OutputDefinition(uuid(2), QStringLiteral("Ausgang 2")),
+        OutputDefinition(uuid(3), QStringLiteral("Ausgang 3"))};
+    project.cues = {Cue(uuid(10), QStringLiteral("1"), std::nullopt, uuid(1)),
+        Cue(uuid(11), QStringLiteral("2"), std::nullopt, uuid(1)),
+        Cue(uuid(12), QStringLiteral("3"), std::nullopt, uuid(2)),
+        Cue(uuid(13), QStringLiteral("4"), std::nullopt, std::nullopt),
+        Cue(uuid(14), QStringLiteral("5"), std::nullopt, std::nullopt)};
     StopAction stop;
-    stop.target = StopAction::Output{id(1)};
+    stop.target = StopAction::Output{uuid(1)};
     project.cues[4].action = CueAction{stop};
     return project;
 }
@@ -68,7 +68,7 @@ TEST(OutputEditingTest, NewOutputsTakeTheLowestFreeNumber)
         Project project;
         project.outputs.clear();
         for (size_t i = 0; i < c.existing.size(); ++i) {
-            project.outputs.push_back(OutputDefinition(id(static_cast<int>(i) + 1), c.existing[i]));
+            project.outputs.push_back(OutputDefinition(uuid(static_cast<int>(i) + 1), c.existing[i]));
         }
         const QUuid added = project.addOutput();
         ASSERT_EQ(project.outputs.size(), c.existing.size() + 1);
@@ -109,12 +109,12 @@ TEST(OutputEditingTest, RenamingTrimsAndRefusesAnEmptyName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Project project = threeOutputs();
-        project.renameOutput(id(2), c.given);
+        project.renameOutput(uuid(2), c.given);
         EXPECT_EQ(names(project),
             (std::vector<QString>{QStringLiteral("Ausgang 1"), c.stored, QStringLiteral("Ausgang 3")}));
     }
     Project project = threeOutputs();
-    project.renameOutput(id(9), QStringLiteral("Bühne"));
+    project.renameOutput(uuid(9), QStringLiteral("Bühne"));
     EXPECT_EQ(project, threeOutputs());
 }
 
@@ -128,10 +128,12 @@ TEST(OutputEditingTest, RemovingAnOutputRepointsItsCues)
     };
     const std::optional<QUuid> none;
     const Case cases[] = {
-        {"the first: its cues go to the former second", id(1), {id(2), id(3)}, {id(2), id(2), id(2), none, none}},
-        {"the second: its cues go to the first", id(2), {id(1), id(3)}, {id(1), id(1), id(1), none, none}},
-        {"the last", id(3), {id(1), id(2)}, {id(1), id(1), id(2), none, none}},
-        {"an unknown id", id(9), {id(1), id(2), id(3)}, {id(1), id(1), id(2), none, none}},
+        {"the first: its cues go to the former second", uuid(1), {uuid(2), uuid(3)},
+            {uuid(2), uuid(2), uuid(2), none, none}},
+        {"the second: its cues go to the first", uuid(2), {uuid(1), uuid(3)},
+            {uuid(1), uuid(1), uuid(1), none, none}},
+        {"the last", uuid(3), {uuid(1), uuid(2)}, {uuid(1), uuid(1), uuid(2), none, none}},
+        {"an unknown id", uuid(9), {uuid(1), uuid(2), uuid(3)}, {uuid(1), uuid(1), uuid(2), none, none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,14 +150,14 @@ TEST(OutputEditingTest, RemovingAnOutputRepointsItsCues)
         EXPECT_EQ(project.cues[4].action, threeOutputs().cues[4].action);
     }
     Project project = threeOutputs();
-    project.removeOutput(id(1));
+    project.removeOutput(uuid(1));
     EXPECT_TRUE(project.hasMissingTarget(project.cues[4]));
 
     // An id that names no output still re-points a cue that carries it.
     Project stray = threeOutputs();
-    stray.cues[2].outputID = id(9);
-    stray.removeOutput(id(9));
-    EXPECT_EQ(stray.cues[2].outputID, id(1));
+    stray.cues[2].outputID = uuid(9);
+    stray.removeOutput(uuid(9));
+    EXPECT_EQ(stray.cues[2].outputID, uuid(1));
 }
 
 TEST(OutputEditingTest, TheLastOutputStays)
@@ -169,27 +171,27 @@ TEST(OutputEditingTest, TheLastOutputStays)
     // Two outputs of one id come only from a hand-edited file; removing that id
     // must not leave the project without an output.
     Project twins = threeOutputs();
-    twins.outputs = {OutputDefinition(id(1), QStringLiteral("A")), OutputDefinition(id(1), QStringLiteral("B"))};
+    twins.outputs = {OutputDefinition(uuid(1), QStringLiteral("A")), OutputDefinition(uuid(1), QStringLiteral("B"))};
     const Project twinsBefore = twins;
     EXPECT_TRUE(twins.canRemoveOutput());
-    twins.removeOutput(id(1));
+    twins.removeOutput(uuid(1));
     EXPECT_EQ(twins, twinsBefore);
 }
 
 TEST(OutputEditingTest, SurfaceEditsReachOnlyTheNamedOutput)
 {
     Project project = threeOutputs();
-    project.updateSurface(id(2), [](OutputSurface& surface) {
-        surface.apply(SurfaceTemplate::twoByOne, OutputSurface::defaultDeviceSize, [] { return id(20); });
+    project.updateSurface(uuid(2), [](OutputSurface& surface) {
+        surface.apply(SurfaceTemplate::twoByOne, OutputSurface::defaultDeviceSize, [] { return uuid(20); });
     });
     EXPECT_EQ(project.outputs[1].surface.kind, SurfaceKind::videoWall);
-    EXPECT_EQ(project.outputs[1].surface.segments.at(1).id, id(20));
+    EXPECT_EQ(project.outputs[1].surface.segments.at(1).id, uuid(20));
     EXPECT_TRUE(project.outputs[0].hasDefaultSurface());
     EXPECT_TRUE(project.outputs[2].hasDefaultSurface());
     EXPECT_EQ(project.requiredSchemaVersion(), 4);
 
     Project unchanged = threeOutputs();
-    unchanged.updateSurface(id(9), [](OutputSurface& surface) { surface.makeSingle(id(9)); });
+    unchanged.updateSurface(uuid(9), [](OutputSurface& surface) { surface.makeSingle(uuid(9)); });
     EXPECT_EQ(unchanged, threeOutputs());
 }
 
@@ -198,20 +200,20 @@ TEST(OutputEditingTest, CornerPinIsStoredOnTheNamedSegment)
     const CornerPin keystone{{0.1, 0.05}, {0.95, 0.0}, {1.0, 1.0}, {0.0, 0.9}};
     const ScreenIdentity beamer{QStringLiteral("U-B"), QStringLiteral("Beamer")};
     Project project = threeOutputs();
-    project.updateSurface(id(3), [](OutputSurface& surface) {
-        surface.apply(SurfaceTemplate::twoByOne, OutputSurface::defaultDeviceSize, [] { return id(30); });
+    project.updateSurface(uuid(3), [](OutputSurface& surface) {
+        surface.apply(SurfaceTemplate::twoByOne, OutputSurface::defaultDeviceSize, [] { return uuid(30); });
     });
 
-    project.setCornerPin(keystone, id(3), id(30), beamer);
+    project.setCornerPin(keystone, uuid(3), uuid(30), beamer);
     EXPECT_EQ(project.outputs[2].surface.segments[1].cornerPin(beamer), keystone);
     EXPECT_TRUE(project.outputs[2].surface.segments[0].calibrations.empty());
 
-    project.setCornerPin(keystone, id(2), std::nullopt, beamer); // the primary segment
+    project.setCornerPin(keystone, uuid(2), std::nullopt, beamer); // the primary segment
     EXPECT_EQ(project.outputs[1].primarySegment().cornerPin(beamer), keystone);
 
     const Project before = project;
-    project.setCornerPin(keystone, id(9), std::nullopt, beamer);
-    project.setCornerPin(keystone, id(3), id(99), beamer);
+    project.setCornerPin(keystone, uuid(9), std::nullopt, beamer);
+    project.setCornerPin(keystone, uuid(3), uuid(99), beamer);
     EXPECT_EQ(project, before);
 }
 

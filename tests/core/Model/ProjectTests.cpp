@@ -1,5 +1,6 @@
 #include "Model/Project.h"
 
+#include "support/EditingProjects.h"
 #include "support/JsonTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,7 @@ namespace vorlane {
 namespace {
 
 using test::json;
-
-QUuid uuid(int n)
-{
-    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using test::uuid;
 
 Cue cueNumbered(int n, const QString& number = QString())
 {

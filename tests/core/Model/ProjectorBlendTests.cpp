@@ -1,14 +1,13 @@
 #include "Model/OutputSurface.h"
 
+#include "support/EditingProjects.h"
+
 #include <gtest/gtest.h>
 
 namespace vorlane {
 namespace {
 
-QUuid id(int n)
-{
-    return QUuid::fromString(QStringLiteral("DDDDDDDD-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using test::uuid;
 
 void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-6)
 {
@@ -28,7 +27,7 @@ void expectOverlap(const EdgeOverlap& actual, const EdgeOverlap& expected)
 
 OutputSegment segment(int n, Rect region, std::optional<EdgeOverlap> overlap = std::nullopt)
 {
-    return OutputSegment{id(n), QString(), region, {}, overlap};
+    return OutputSegment{uuid(n), QString(), region, {}, overlap};
 }
 
 OutputSurface blend(std::vector<OutputSegment> segments, std::optional<PixelSize> size = std::nullopt)
@@ -86,26 +85,26 @@ TEST(ProjectorBlendTest, NeighboursShareAnEdgeNotACorner)
         std::vector<QUuid> neighbours;
     };
     const Case cases[] = {
-        {1, SegmentEdge::right, {id(2)}},
-        {2, SegmentEdge::left, {id(1)}},
-        {1, SegmentEdge::bottom, {id(3)}},
-        {3, SegmentEdge::top, {id(1)}},
+        {1, SegmentEdge::right, {uuid(2)}},
+        {2, SegmentEdge::left, {uuid(1)}},
+        {1, SegmentEdge::bottom, {uuid(3)}},
+        {3, SegmentEdge::top, {uuid(1)}},
         {1, SegmentEdge::left, {}},
-        {2, SegmentEdge::bottom, {id(5)}},
+        {2, SegmentEdge::bottom, {uuid(5)}},
         {4, SegmentEdge::top, {}}, // corner contact with 2
         {3, SegmentEdge::right, {}},
         {9, SegmentEdge::left, {}}, // unknown id
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.segment << " " << title(c.edge).toStdString());
-        EXPECT_EQ(ids(surface.neighbors(id(c.segment), c.edge)), c.neighbours);
+        EXPECT_EQ(ids(surface.neighbors(uuid(c.segment), c.edge)), c.neighbours);
     }
     // Found from the regions alone, whatever the kind; a segment of the same id
     // is never its own neighbour.
     OutputSurface wall = surface;
     wall.kind = SurfaceKind::videoWall;
     wall.segments.push_back(segment(1, {0.5, 0, 0.5, 0.5}));
-    EXPECT_EQ(ids(wall.neighbors(id(1), SegmentEdge::right)), std::vector<QUuid>{id(2)});
+    EXPECT_EQ(ids(wall.neighbors(uuid(1), SegmentEdge::right)), std::vector<QUuid>{uuid(2)});
 }
 
 TEST(ProjectorBlendTest, TwoProjectorExample)
@@ -115,12 +114,12 @@ TEST(ProjectorBlendTest, TwoProjectorExample)
     EXPECT_EQ(surface.softEdge, (SoftEdge{2.0, 2.2}));
     EXPECT_EQ(surface.segments[0].overlap, (EdgeOverlap{0, 0, 0.15, 0}));
     EXPECT_EQ(surface.segments[1].overlap, (EdgeOverlap{0.15, 0, 0, 0}));
-    expectOverlap(surface.effectiveOverlap(id(1)), {0, 0, 0.15, 0});
-    expectOverlap(surface.effectiveOverlap(id(2)), {0.15, 0, 0, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(1)), {0, 0, 0.15, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(2)), {0.15, 0, 0, 0});
 
     const QHash<QUuid, Rect> regions = surface.displayRegions();
-    const Rect left = regions.value(id(1));
-    const Rect right = regions.value(id(2));
+    const Rect left = regions.value(uuid(1));
+    const Rect right = regions.value(uuid(2));
     expectRect(left, {0, 0, 0.540541, 1});
     expectRect(right, {0.459459, 0, 0.540541, 1});
     // The shared band is exactly the overlap of each segment's displayed width.
@@ -147,40 +146,40 @@ TEST(ProjectorBlendTest, ThreeProjectorExample)
     EXPECT_NEAR(offsets[2], -0.1, 1e-12);
 
     const QHash<QUuid, Rect> regions = surface.displayRegions();
-    expectRect(regions.value(id(1)), {0, 0, 0.370370, 1});
-    expectRect(regions.value(id(2)), {0.314815, 0, 0.370370, 1});
-    expectRect(regions.value(id(3)), {0.629630, 0, 0.370370, 1});
+    expectRect(regions.value(uuid(1)), {0, 0, 0.370370, 1});
+    expectRect(regions.value(uuid(2)), {0.314815, 0, 0.370370, 1});
+    expectRect(regions.value(uuid(3)), {0.629630, 0, 0.370370, 1});
     EXPECT_EQ(surface.compensatedSize(), (PixelSize{5184, 1080})); // 5760 × 0.9
-    expectOverlap(surface.effectiveOverlap(id(2)), {0.15, 0, 0.15, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(2)), {0.15, 0, 0.15, 0});
 }
 
 TEST(ProjectorBlendTest, PreparingKeepsOverlapsAlreadySet)
 {
     OutputSurface surface = twoProjectors();
-    surface.setOverlap(0.2, SegmentEdge::left, id(2));
+    surface.setOverlap(0.2, SegmentEdge::left, uuid(2));
     surface.softEdge = SoftEdge{3.0, 1.8};
     surface.prepareProjectorBlend();
-    expectOverlap(surface.effectiveOverlap(id(2)), {0.2, 0, 0, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(2)), {0.2, 0, 0, 0});
     EXPECT_EQ(surface.softEdge, (SoftEdge{3.0, 1.8}));
 }
 
 TEST(ProjectorBlendTest, SettingAnOverlapWritesBothSidesOfTheSeam)
 {
     OutputSurface surface = twoProjectors();
-    surface.setOverlap(0.3, SegmentEdge::right, id(1));
+    surface.setOverlap(0.3, SegmentEdge::right, uuid(1));
     EXPECT_EQ(surface.segments[0].overlap, (EdgeOverlap{0, 0, 0.3, 0}));
     EXPECT_EQ(surface.segments[1].overlap, (EdgeOverlap{0.3, 0, 0, 0}));
-    expectOverlap(surface.effectiveOverlap(id(1)), {0, 0, 0.3, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(1)), {0, 0, 0.3, 0});
 
-    surface.setOverlap(0.7, SegmentEdge::left, id(2));
+    surface.setOverlap(0.7, SegmentEdge::left, uuid(2));
     EXPECT_EQ(surface.segments[0].overlap->right, 0.5);
     EXPECT_EQ(surface.segments[1].overlap->left, 0.5);
 
-    surface.setOverlap(0, SegmentEdge::left, id(2));
+    surface.setOverlap(0, SegmentEdge::left, uuid(2));
     EXPECT_EQ(surface.segments[0].overlap, std::nullopt);
     EXPECT_EQ(surface.segments[1].overlap, std::nullopt);
 
-    surface.setOverlap(0.2, SegmentEdge::left, id(9));
+    surface.setOverlap(0.2, SegmentEdge::left, uuid(9));
     EXPECT_EQ(surface, twoProjectors());
 }
 
@@ -191,14 +190,14 @@ TEST(ProjectorBlendTest, EachSeamIsReadFromItsRightOrLowerSegment)
     OutputSurface surface = twoProjectors();
     surface.segments[0].overlap = EdgeOverlap{0.3, 0.2, 0.4, 0.1};
     surface.segments[1].overlap = EdgeOverlap{0.9, 0, 0.25, 0};
-    expectOverlap(surface.effectiveOverlap(id(1)), {0, 0, 0.5, 0});
-    expectOverlap(surface.effectiveOverlap(id(2)), {0.5, 0, 0, 0});
-    expectOverlap(surface.effectiveOverlap(id(7)), EdgeOverlap::zero);
+    expectOverlap(surface.effectiveOverlap(uuid(1)), {0, 0, 0.5, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(2)), {0.5, 0, 0, 0});
+    expectOverlap(surface.effectiveOverlap(uuid(7)), EdgeOverlap::zero);
 
     // With two lower neighbours the larger of their top values counts.
     OutputSurface stacked = blend({segment(1, {0, 0, 1, 0.5}), segment(2, {0, 0.5, 0.5, 0.5}, EdgeOverlap{0, 0.1, 0, 0}),
         segment(3, {0.5, 0.5, 0.5, 0.5}, EdgeOverlap{0, 0.2, 0, 0})});
-    expectOverlap(stacked.effectiveOverlap(id(1)), {0, 0, 0, 0.2});
+    expectOverlap(stacked.effectiveOverlap(uuid(1)), {0, 0, 0, 0.2});
 }
 
 TEST(ProjectorBlendTest, SettingAllOverlapsCoversEverySeamOfAGrid)
@@ -212,29 +211,29 @@ TEST(ProjectorBlendTest, SettingAllOverlapsCoversEverySeamOfAGrid)
     EXPECT_EQ(surface.segments[3].overlap, (EdgeOverlap{0.1, 0.1, 0, 0}));
     const QHash<QUuid, Rect> regions = surface.displayRegions();
     // Each axis folds by half a band of 0.1: extent 0.95.
-    expectRect(regions.value(id(4)), {0.45 / 0.95, 0.45 / 0.95, 0.5 / 0.95, 0.5 / 0.95}, 1e-12);
+    expectRect(regions.value(uuid(4)), {0.45 / 0.95, 0.45 / 0.95, 0.5 / 0.95, 0.5 / 0.95}, 1e-12);
 }
 
 TEST(ProjectorBlendTest, MasksOnlyForBlendedSegmentsOfAProjectorBlend)
 {
     OutputSurface surface = twoProjectors();
     surface.setAllOverlaps(0.15);
-    const std::optional<SoftEdgeMask> mask = surface.softEdgeMask(id(1));
+    const std::optional<SoftEdgeMask> mask = surface.softEdgeMask(uuid(1));
     ASSERT_TRUE(mask.has_value());
     EXPECT_EQ(mask->softEdge, (SoftEdge{2.0, 2.2})); // the default while none is stored
     expectOverlap(mask->overlap, {0, 0, 0.15, 0});
-    EXPECT_EQ(surface.softEdgeMask(id(9)), std::nullopt);
+    EXPECT_EQ(surface.softEdgeMask(uuid(9)), std::nullopt);
 
     OutputSurface wall = surface;
     wall.kind = SurfaceKind::videoWall;
-    EXPECT_EQ(wall.softEdgeMask(id(1)), std::nullopt);
-    EXPECT_EQ(wall.effectiveOverlap(id(2)), EdgeOverlap::zero);
-    EXPECT_EQ(wall.displayRegions().value(id(2)), (Rect{0.5, 0, 0.5, 1}));
+    EXPECT_EQ(wall.softEdgeMask(uuid(1)), std::nullopt);
+    EXPECT_EQ(wall.effectiveOverlap(uuid(2)), EdgeOverlap::zero);
+    EXPECT_EQ(wall.displayRegions().value(uuid(2)), (Rect{0.5, 0, 0.5, 1}));
 
     OutputSurface apart = blend({segment(1, {0, 0, 0.4, 1}, EdgeOverlap{0, 0, 0.2, 0}),
         segment(2, {0.6, 0, 0.4, 1}, EdgeOverlap{0.2, 0, 0, 0})});
-    EXPECT_EQ(apart.softEdgeMask(id(2)), std::nullopt);
-    EXPECT_EQ(apart.displayRegions().value(id(2)), (Rect{0.6, 0, 0.4, 1}));
+    EXPECT_EQ(apart.softEdgeMask(uuid(2)), std::nullopt);
+    EXPECT_EQ(apart.displayRegions().value(uuid(2)), (Rect{0.6, 0, 0.4, 1}));
 }
 
 TEST(ProjectorBlendTest, FreeMarginAtTheFarEndIsKept)
@@ -244,7 +243,7 @@ TEST(ProjectorBlendTest, FreeMarginAtTheFarEndIsKept)
     surface.setAllOverlaps(0.25);
     const double extent = 0.2 + (0.8 - 0.1);
     const QHash<QUuid, Rect> regions = surface.displayRegions();
-    expectRect(regions.value(id(2)), {0.3 / extent, 0, 0.4 / extent, 1}, 1e-12);
+    expectRect(regions.value(uuid(2)), {0.3 / extent, 0, 0.4 / extent, 1}, 1e-12);
     EXPECT_EQ(surface.compensatedSize(), std::nullopt);
 }
 

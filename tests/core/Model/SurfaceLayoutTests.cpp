@@ -1,6 +1,8 @@
 #include "Model/OutputDefinition.h"
 #include "Model/OutputSurface.h"
 
+#include "support/EditingProjects.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,12 +10,9 @@
 namespace vorlane {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::uuid;
 
-QUuid id(int n)
-{
-    return QUuid::fromString(QStringLiteral("CCCCCCCC-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 const CornerPin kKeystone{{0.1, 0.05}, {0.95, 0.0}, {1.0, 1.0}, {0.0, 0.9}};
 const ScreenIdentity kBeamer{QStringLiteral("UUID-B"), QStringLiteral("Beamer")};
@@ -28,13 +27,13 @@ void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-
 
 OutputSegment segment(int n, Rect region, QString name = {})
 {
-    return OutputSegment{id(n), std::move(name), region, {}, std::nullopt};
+    return OutputSegment{uuid(n), std::move(name), region, {}, std::nullopt};
 }
 
-// Hands out id(100), id(101), … so that tests can name the segments apply makes.
+// Hands out uuid(100), uuid(101), … so that tests can name the segments apply makes.
 struct IdCounter {
     int next = 100;
-    QUuid operator()() { return id(next++); }
+    QUuid operator()() { return uuid(next++); }
 };
 
 OutputSurface wall(std::vector<OutputSegment> segments, std::optional<PixelSize> size, BezelCompensation bezel)
@@ -107,7 +106,7 @@ TEST(SurfaceTemplateTest, ProposalFollowsTheNumberOfScreens)
 
 TEST(SurfaceLayoutTest, TemplateIsRecognisedFromStoredRegions)
 {
-    EXPECT_EQ(OutputSurface::single(id(1)).surfaceTemplate(), SurfaceTemplate::free);
+    EXPECT_EQ(OutputSurface::single(uuid(1)).surfaceTemplate(), SurfaceTemplate::free);
     EXPECT_EQ(twoByOneWall(0).surfaceTemplate(), SurfaceTemplate::twoByOne);
     EXPECT_EQ(twoByTwoWall(0).surfaceTemplate(), SurfaceTemplate::twoByTwo);
 
@@ -115,7 +114,7 @@ TEST(SurfaceLayoutTest, TemplateIsRecognisedFromStoredRegions)
     nearly.segments[1].region.x += 5e-7;
     EXPECT_EQ(nearly.surfaceTemplate(), SurfaceTemplate::twoByOne);
     OutputSurface moved = twoByOneWall(0);
-    moved.moveSegment(id(2), Point{0.5 - OutputSurface::snapStep, 0});
+    moved.moveSegment(uuid(2), Point{0.5 - OutputSurface::snapStep, 0});
     EXPECT_EQ(moved.surfaceTemplate(), SurfaceTemplate::free);
     // Stored, not effective, regions count: an unusable region is no full cell.
     OutputSurface unusable = twoByOneWall(0);
@@ -125,7 +124,7 @@ TEST(SurfaceLayoutTest, TemplateIsRecognisedFromStoredRegions)
 
 TEST(SurfaceLayoutTest, ApplyingATemplateToASingleDeviceMakesAWall)
 {
-    OutputSurface surface = OutputSurface::single(id(1));
+    OutputSurface surface = OutputSurface::single(uuid(1));
     surface.segments[0].calibrations.push_back(DeviceCalibration{kBeamer, kKeystone});
     IdCounter ids;
     surface.apply(SurfaceTemplate::twoByOne, PixelSize{1920, 1080}, std::ref(ids));
@@ -136,8 +135,9 @@ TEST(SurfaceLayoutTest, ApplyingATemplateToASingleDeviceMakesAWall)
     EXPECT_EQ(surface.softEdge, std::nullopt);
     ASSERT_EQ(surface.segments.size(), 2u);
     EXPECT_EQ(surface.segments[0],
-        (OutputSegment{id(1), QStringLiteral("Gerät 1"), Rect{0, 0, 0.5, 1}, {{kBeamer, kKeystone}}, std::nullopt}));
-    EXPECT_EQ(surface.segments[1], (OutputSegment{id(100), QStringLiteral("Gerät 2"), Rect{0.5, 0, 0.5, 1}, {}, {}}));
+        (OutputSegment{uuid(1), QStringLiteral("Gerät 1"), Rect{0, 0, 0.5, 1}, {{kBeamer, kKeystone}}, std::nullopt}));
+    EXPECT_EQ(surface.segments[1],
+        (OutputSegment{uuid(100), QStringLiteral("Gerät 2"), Rect{0.5, 0, 0.5, 1}, {}, {}}));
     EXPECT_EQ(surface.surfaceTemplate(), SurfaceTemplate::twoByOne);
     EXPECT_EQ(ids.next, 101);
 }
@@ -147,11 +147,11 @@ TEST(SurfaceLayoutTest, ApplyingASmallerTemplateKeepsTheFirstSegments)
     OutputSurface surface = twoByTwoWall(20);
     surface.segments[0].name = QStringLiteral("Oben links");
     surface.segments[1].overlap = EdgeOverlap{0.1, 0, 0, 0};
-    surface.apply(SurfaceTemplate::twoByOne, PixelSize{1280, 720}, [] { return id(99); });
+    surface.apply(SurfaceTemplate::twoByOne, PixelSize{1280, 720}, [] { return uuid(99); });
     ASSERT_EQ(surface.segments.size(), 2u);
-    EXPECT_EQ(surface.segments[0].id, id(1));
+    EXPECT_EQ(surface.segments[0].id, uuid(1));
     EXPECT_EQ(surface.segments[0].name, QStringLiteral("Oben links"));
-    EXPECT_EQ(surface.segments[1].id, id(2));
+    EXPECT_EQ(surface.segments[1].id, uuid(2));
     EXPECT_EQ(surface.segments[1].name, QStringLiteral("Gerät 2"));
     EXPECT_EQ(surface.segments[1].overlap, (EdgeOverlap{0.1, 0, 0, 0}));
     EXPECT_EQ(surface.segments[1].region, (Rect{0.5, 0, 0.5, 1}));
@@ -161,7 +161,7 @@ TEST(SurfaceLayoutTest, ApplyingASmallerTemplateKeepsTheFirstSegments)
 
 TEST(SurfaceLayoutTest, ApplyingATemplateToABlendPreparesItsSeams)
 {
-    OutputSurface surface = OutputSurface::single(id(1));
+    OutputSurface surface = OutputSurface::single(uuid(1));
     surface.kind = SurfaceKind::projectorBlend;
     surface.apply(SurfaceTemplate::threeByOne, PixelSize{1920, 1200}, IdCounter{});
     EXPECT_EQ(surface.kind, SurfaceKind::projectorBlend);
@@ -173,7 +173,7 @@ TEST(SurfaceLayoutTest, ApplyingATemplateToABlendPreparesItsSeams)
 
 TEST(SurfaceLayoutTest, ApplyingFreeChangesNothing)
 {
-    for (const OutputSurface& before : {OutputSurface::single(id(1)), twoByTwoWall(20)}) {
+    for (const OutputSurface& before : {OutputSurface::single(uuid(1)), twoByTwoWall(20)}) {
         OutputSurface surface = before;
         surface.apply(SurfaceTemplate::free, PixelSize{1920, 1080}, IdCounter{});
         EXPECT_EQ(surface, before);
@@ -186,39 +186,39 @@ TEST(SurfaceLayoutTest, MakeSingleKeepsTheFirstSegmentsCalibrations)
     surface.segments[0].name = QStringLiteral("Links");
     surface.segments[0].overlap = EdgeOverlap{0, 0, 0.2, 0};
     surface.segments[0].calibrations.push_back(DeviceCalibration{kBeamer, kKeystone});
-    surface.makeSingle(id(9));
+    surface.makeSingle(uuid(9));
     EXPECT_EQ(surface, (OutputSurface{std::nullopt, SurfaceKind::single,
-                           {OutputSegment{id(1), QString(), Rect{0, 0, 1, 1}, {{kBeamer, kKeystone}}, std::nullopt}},
+                           {OutputSegment{uuid(1), QString(), Rect{0, 0, 1, 1}, {{kBeamer, kKeystone}}, std::nullopt}},
                            std::nullopt, std::nullopt}));
 
     OutputSurface empty;
     empty.kind = SurfaceKind::videoWall;
-    empty.makeSingle(id(9));
-    EXPECT_EQ(empty, OutputSurface::single(id(9)));
+    empty.makeSingle(uuid(9));
+    EXPECT_EQ(empty, OutputSurface::single(uuid(9)));
 }
 
 TEST(SurfaceLayoutTest, AddingAndRemovingSegments)
 {
     OutputSurface surface = twoByOneWall(20);
-    EXPECT_EQ(surface.addSegment(id(3)), id(3));
+    EXPECT_EQ(surface.addSegment(uuid(3)), uuid(3));
     EXPECT_EQ(surface.segments.back(), segment(3, {0, 0, 0.5, 0.5}, QStringLiteral("Gerät 3")));
     EXPECT_EQ(surface.kind, SurfaceKind::videoWall);
     EXPECT_EQ(surface.size, (PixelSize{3840, 1080}));
 
-    surface.removeSegment(id(1));
+    surface.removeSegment(uuid(1));
     ASSERT_EQ(surface.segments.size(), 2u);
-    EXPECT_EQ(surface.segments[0].id, id(2));
-    surface.removeSegment(id(7)); // unknown
+    EXPECT_EQ(surface.segments[0].id, uuid(2));
+    surface.removeSegment(uuid(7)); // unknown
     EXPECT_EQ(surface.segments.size(), 2u);
-    surface.removeSegment(id(3));
-    surface.removeSegment(id(2)); // the last one stays
+    surface.removeSegment(uuid(3));
+    surface.removeSegment(uuid(2)); // the last one stays
     ASSERT_EQ(surface.segments.size(), 1u);
-    EXPECT_EQ(surface.segments[0].id, id(2));
+    EXPECT_EQ(surface.segments[0].id, uuid(2));
 
     // Only a hand-edited file can give two segments one id; removing that id
     // must still leave a segment.
     OutputSurface twins = wall({segment(1, {0, 0, 0.5, 1}), segment(1, {0.5, 0, 0.5, 1})}, std::nullopt, {});
-    twins.removeSegment(id(1));
+    twins.removeSegment(uuid(1));
     EXPECT_EQ(twins.segments.size(), 2u);
 }
 
@@ -242,12 +242,12 @@ TEST(SurfaceLayoutTest, MovingSnapsAndKeepsTheSegmentInside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OutputSurface surface = wall({segment(1, {0, 0, 1, 1}), segment(2, c.region)}, std::nullopt, {});
-        surface.moveSegment(id(2), c.to);
+        surface.moveSegment(uuid(2), c.to);
         expectRect(surface.segments[1].region, c.expected, 1e-12);
         EXPECT_EQ(surface.segments[0].region, (Rect{0, 0, 1, 1}));
     }
     OutputSurface surface = twoByOneWall(0);
-    surface.moveSegment(id(5), Point{0.1, 0.1});
+    surface.moveSegment(uuid(5), Point{0.1, 0.1});
     EXPECT_EQ(surface, twoByOneWall(0));
 }
 
@@ -272,7 +272,7 @@ TEST(SurfaceLayoutTest, ResizingSnapsAndHoldsTheMinimumAndTheEdges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OutputSurface surface = wall({segment(1, c.region)}, std::nullopt, {});
-        surface.resizeSegment(id(1), c.to);
+        surface.resizeSegment(uuid(1), c.to);
         const Rect resized = surface.segments[0].region;
         expectRect(resized, c.expected, 1e-12);
         EXPECT_EQ(surface.segments[0].effectiveRegion(), resized); // still inside the unit square
@@ -282,11 +282,11 @@ TEST(SurfaceLayoutTest, ResizingSnapsAndHoldsTheMinimumAndTheEdges)
 TEST(SurfaceLayoutTest, RenamingTakesTheNameAsGiven)
 {
     OutputSurface surface = twoByOneWall(0);
-    surface.renameSegment(id(2), QStringLiteral("  Rechts "));
+    surface.renameSegment(uuid(2), QStringLiteral("  Rechts "));
     EXPECT_EQ(surface.segments[1].name, QStringLiteral("  Rechts "));
-    surface.renameSegment(id(2), QString());
+    surface.renameSegment(uuid(2), QString());
     EXPECT_EQ(surface.segments[1].name, QString());
-    surface.renameSegment(id(9), QStringLiteral("X"));
+    surface.renameSegment(uuid(9), QStringLiteral("X"));
     EXPECT_EQ(surface, twoByOneWall(0));
 }
 
@@ -301,11 +301,11 @@ TEST(SurfaceLayoutTest, TwoByOneBezelExample)
 
     const QHash<QUuid, Rect> regions = surface.displayRegions();
     ASSERT_EQ(regions.size(), 2);
-    expectRect(regions.value(id(1)), {0, 0, 0.495902, 1});
-    expectRect(regions.value(id(2)), {0.504098, 0, 0.495902, 1});
+    expectRect(regions.value(uuid(1)), {0, 0, 0.495902, 1});
+    expectRect(regions.value(uuid(2)), {0.504098, 0, 0.495902, 1});
     // The picture runs on behind the frames: the gap between the two regions is
     // the bezel's share of the compensated canvas.
-    EXPECT_NEAR(regions.value(id(2)).x - regions.value(id(1)).width, (1920.0 * 20 / 1210) / 3871.7355, 1e-7);
+    EXPECT_NEAR(regions.value(uuid(2)).x - regions.value(uuid(1)).width, (1920.0 * 20 / 1210) / 3871.7355, 1e-7);
     EXPECT_EQ(surface.compensatedSize(), (PixelSize{3872, 1080}));
 }
 
@@ -316,8 +316,8 @@ TEST(SurfaceLayoutTest, TwoByTwoBezelExampleCompensatesBothAxes)
     const double extentX = 1 + gap / 3840;
     const double extentY = 1 + gap / 2160;
     const QHash<QUuid, Rect> regions = surface.displayRegions();
-    expectRect(regions.value(id(1)), {0, 0, 0.5 / extentX, 0.5 / extentY}, 1e-12);
-    expectRect(regions.value(id(4)), {(0.5 + gap / 3840) / extentX, (0.5 + gap / 2160) / extentY, 0.5 / extentX,
+    expectRect(regions.value(uuid(1)), {0, 0, 0.5 / extentX, 0.5 / extentY}, 1e-12);
+    expectRect(regions.value(uuid(4)), {(0.5 + gap / 3840) / extentX, (0.5 + gap / 2160) / extentY, 0.5 / extentX,
                                          0.5 / extentY},
         1e-12);
     EXPECT_EQ(surface.compensatedSize(), (PixelSize{3872, 2192}));
@@ -365,21 +365,21 @@ TEST(SurfaceLayoutTest, OnlyTouchingSeamsAddAGap)
     EXPECT_NEAR(surface.gapPixels(), 48.0, 1e-9);
     const QHash<QUuid, Rect> regions = surface.displayRegions();
     // The far end stays at 0.85 + gap, below 1: the extent keeps the canvas at 1.
-    expectRect(regions.value(id(2)), {0.25 + gap, 0, 0.25, 1}, 1e-12);
-    expectRect(regions.value(id(3)), {0.6 + gap, 0, 0.25, 1}, 1e-12);
+    expectRect(regions.value(uuid(2)), {0.25 + gap, 0, 0.25, 1}, 1e-12);
+    expectRect(regions.value(uuid(3)), {0.6 + gap, 0, 0.25, 1}, 1e-12);
     EXPECT_EQ(surface.compensatedSize(), std::nullopt);
 }
 
 TEST(SurfaceLayoutTest, DisplaySegmentsOfAnOutputCarryTheDisplayRegions)
 {
-    const OutputDefinition output(id(50), QStringLiteral("Wand"), twoByOneWall(20));
+    const OutputDefinition output(uuid(50), QStringLiteral("Wand"), twoByOneWall(20));
     const std::vector<OutputSegment> shown = output.displaySegments();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].id, id(1));
+    EXPECT_EQ(shown[0].id, uuid(1));
     expectRect(shown[1].region, {0.504098, 0, 0.495902, 1});
     EXPECT_EQ(output.segments()[1].region, (Rect{0.5, 0, 0.5, 1})); // the stored layout is untouched
 
-    const OutputDefinition single(id(50), QStringLiteral("Eins"));
+    const OutputDefinition single(uuid(50), QStringLiteral("Eins"));
     EXPECT_EQ(single.displaySegments(), single.segments());
 }
 
