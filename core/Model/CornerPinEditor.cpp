@@ -1,9 +1,7 @@
 #include "Model/CornerPinEditor.h"
 
 #include "Foundation/Clamped.h"
-
-#include <cmath>
-#include <limits>
+#include "Model/Geometry.h"
 
 namespace vorlane {
 
@@ -12,16 +10,6 @@ namespace {
 bool isCornerIndex(int corner)
 {
     return corner >= 0 && corner < CornerPinEditor::cornerCount;
-}
-
-// Rounded half away from zero; NaN gives 0 and values beyond the range are held to it.
-qint64 roundedPixels(double value)
-{
-    constexpr double limit = 9.0e18; // within qint64, exactly representable
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return std::llround(clampedTo(value, -limit, limit));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Foundation/Json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vorlane {
 
@@ -26,6 +27,22 @@ bool Rect::contains(const Rect& other) const
         return false;
     }
     return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
+}
+
+qint64 roundedPixels(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double limit = 9223372036854775808.0; // 2^63, the first double past the range
+    const double rounded = std::round(value);
+    if (rounded >= limit) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (rounded < -limit) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(rounded);
 }
 
 void encode(JsonWriter& out, const Rect& rect)

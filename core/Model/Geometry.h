@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace vorlane {
@@ -56,6 +58,11 @@ struct Rect {
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// A length or coordinate in whole pixels: rounded half away from zero, held to
+// the 64-bit range, NaN giving 0, so that no stored value makes the conversion
+// undefined.
+qint64 roundedPixels(double value);
 
 // The file form of a rectangle: [[x, y], [width, height]].
 void encode(JsonWriter& out, const Rect& rect);

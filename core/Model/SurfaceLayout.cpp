@@ -44,23 +44,6 @@ qint64 saturatedProduct(qint64 a, qint64 b)
     return result;
 }
 
-// Rounded half away from zero, held to the integer range; NaN gives 0.
-qint64 roundedPixels(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    constexpr double limit = 9223372036854775807.0; // 2^63, the first double past the range
-    const double rounded = std::round(value);
-    if (rounded >= limit) {
-        return std::numeric_limits<qint64>::max();
-    }
-    if (rounded < -limit) {
-        return std::numeric_limits<qint64>::min();
-    }
-    return static_cast<qint64>(rounded);
-}
-
 } // namespace
 
 const OutputSegment* OutputSurface::segment(const QUuid& id) const

@@ -73,5 +73,32 @@ TEST(RectTest, FileFormIsOriginThenSize)
     EXPECT_THROW(test::written(Rect{0, 0, nan, 1}), EncodingError);
 }
 
+TEST(RoundedPixelsTest, HalvesGoAwayFromZeroAndEveryValueFitsTheRange)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    struct Case {
+        double value;
+        qint64 pixels;
+    };
+    const Case cases[] = {
+        {2.5, 3},
+        {-2.5, -3},
+        {0.49, 0},
+        {1919.5, 1920},
+        {nan, 0},
+        {inf, largest},
+        {-inf, lowest},
+        {1e300, largest},
+        {-1e300, lowest},
+        {9.3e18, largest},
+        {-9223372036854775808.0, lowest}, // -2^63 is itself in the range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(roundedPixels(c.value), c.pixels);
+    }
+}
+
 } // namespace
 } // namespace vorlane
