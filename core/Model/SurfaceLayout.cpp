@@ -44,6 +44,13 @@ qint64 saturatedProduct(qint64 a, qint64 b)
     return result;
 }
 
+// The canvas the segments share: the stored size, else one device of the
+// default size, as a surface without a size has no canvas of its own.
+PixelSize canvasOf(const OutputSurface& surface)
+{
+    return surface.size.value_or(OutputSurface::defaultDeviceSize);
+}
+
 } // namespace
 
 const OutputSegment* OutputSurface::segment(const QUuid& id) const
@@ -181,7 +188,7 @@ double OutputSurface::gapPixels() const
     if (kind != SurfaceKind::videoWall || !bezel || !bezel->isActive() || segments.empty()) {
         return 0.0;
     }
-    const double canvasWidth = size ? static_cast<double>(size->width) : 1920.0;
+    const double canvasWidth = static_cast<double>(canvasOf(*this).width);
     return canvasWidth * segments.front().effectiveRegion().width * bezel->gapRatio();
 }
 
@@ -231,8 +238,9 @@ OutputSurface::Layout OutputSurface::compensatedLayout() const
     if (!(gap > 0.0) || segments.size() < 2) {
         return layout;
     }
-    const double canvasWidth = size ? static_cast<double>(size->width) : 1920.0;
-    const double canvasHeight = size ? static_cast<double>(size->height) : 1080.0;
+    const PixelSize canvas = canvasOf(*this);
+    const double canvasWidth = static_cast<double>(canvas.width);
+    const double canvasHeight = static_cast<double>(canvas.height);
 
     std::vector<double> minX, maxX, minY, maxY;
     for (const Rect& r : layout.regions) {
