@@ -82,9 +82,9 @@ IDChange idChange(const std::vector<Item>& before, const std::vector<Item>& afte
 
 std::optional<ProjectChange> ProjectChange::between(const Project& from, const Project& to)
 {
-    if (from == to) {
-        return std::nullopt;
-    }
+    // Equal projects, and those that differ only in their schema version, fall
+    // through every rule to none; comparing them whole first would compare
+    // each list twice.
     const IDChange media = idChange(from.media, to.media);
     if (media.removed) {
         return ProjectChange{Kind::removeMedia, {}};
