@@ -1,6 +1,7 @@
 #include "Model/AudioLevel.h"
 
 #include "Foundation/Clamped.h"
+#include "Model/Cue.h"
 
 namespace vorlane {
 
@@ -25,16 +26,16 @@ double VolumeRamp::value(double time) const
 
 double AudioLevel::target() const
 {
-    return isMuted ? 0.0 : clampedTo(volume, 0.0, 1.0);
+    return isMuted ? 0.0 : clampedTo(volume, Cue::volumeRange);
 }
 
 AudioLevel::Fades AudioLevel::fades(std::optional<double> length) const
 {
-    const double in = clampedTo(fadeIn, 0.0, maxFade);
+    const double in = clampedTo(fadeIn, Cue::fadeRange);
     if (!length) {
         return {in, 0.0};
     }
-    const double out = clampedTo(fadeOut, 0.0, maxFade);
+    const double out = clampedTo(fadeOut, Cue::fadeRange);
     const double available = notNegative(*length);
     const double total = in + out;
     if (total > available && total > 0.0) {

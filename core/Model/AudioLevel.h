@@ -21,11 +21,9 @@ struct VolumeRamp {
 };
 
 // A cue's sound settings. The fields store what they are given (a cue read
-// from a file may hold any value); every computation clamps what it reads:
-// the volume to 0…1, the fades to 0…60 s.
+// from a file may hold any value); every computation clamps what it reads to
+// the cue's ranges: the volume to 0…1, the fades to 0…60 s.
 struct AudioLevel {
-    static constexpr double maxFade = 60.0;
-
     double volume = 1.0;
     double fadeIn = 0.0; // seconds
     double fadeOut = 0.0; // seconds
