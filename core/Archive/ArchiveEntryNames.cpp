@@ -37,8 +37,16 @@ bool ArchiveEntryNames::accept(const QString& name)
         // valid everywhere; the paths inside a web folder only need to be safe.
         const QString rest = name.mid(mediaPrefix.size());
         const std::optional<WebEntry> web = webEntry(rest);
+        // Every file of a web folder names the folder again: a site of many
+        // files would otherwise repeat the same costly check for each.
+        if (web && m_portableWebFolders.contains(web->folder)) {
+            return true;
+        }
         if (!PortableName::isPortable(web ? web->folder : rest)) {
             throw ArchiveError::unsafePath(name);
+        }
+        if (web) {
+            m_portableWebFolders.insert(web->folder);
         }
     }
     return true;

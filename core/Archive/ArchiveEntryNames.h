@@ -33,6 +33,7 @@ public:
 
 private:
     QSet<QString> m_keys;
+    QSet<QString> m_portableWebFolders; // as written, already found portable
 };
 
 } // namespace vorlane
