@@ -8,6 +8,12 @@
 
 namespace vorlane {
 
+namespace {
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+} // namespace
+
 std::optional<double> CueTrim::end() const
 {
     if (outPoint) {
@@ -41,13 +47,12 @@ void CueTrim::setOut(double seconds)
         outPoint.reset();
         return;
     }
-    const double lowest = inPoint + minimumLength;
-    outPoint = std::isnan(seconds) ? lowest : std::max(seconds, lowest);
+    outPoint = clampedTo(seconds, inPoint + minimumLength, unbounded);
 }
 
 void CueTrim::setDuration(double seconds)
 {
-    setOut(inPoint + (std::isnan(seconds) ? 0.0 : std::max(seconds, 0.0)));
+    setOut(inPoint + clampedTo(seconds, 0.0, unbounded));
 }
 
 void CueTrim::reset()
