@@ -53,7 +53,7 @@ bool CornerPinEditor::nudge(int dx, int dy)
     const RelativePoint current = m_pin.corner(m_selectedCorner);
     const double x = current.x + static_cast<double>(dx) / static_cast<double>(m_deviceSize.width);
     const double y = current.y + static_cast<double>(dy) / static_cast<double>(m_deviceSize.height);
-    return move(m_selectedCorner, RelativePoint{clampedTo(x, 0.0, 1.0), clampedTo(y, 0.0, 1.0)});
+    return move(m_selectedCorner, RelativePoint{x, y});
 }
 
 void CornerPinEditor::reset()
