@@ -60,10 +60,25 @@ TEST(TextStyleTest, MissingSizeOrUnknownAlignmentFails)
         DecodingError::Kind::dataCorrupted);
 }
 
-TEST(TextStyleTest, AlignmentCasesInOrder)
+TEST(TextStyleTest, AlignmentsInPickerOrderAreStoredByTheirNames)
 {
-    EXPECT_EQ(allCases<TextStyle::Alignment>(),
-        (std::vector{TextStyle::Alignment::leading, TextStyle::Alignment::center, TextStyle::Alignment::trailing}));
+    using Alignment = TextStyle::Alignment;
+    const std::pair<Alignment, const char*> cases[] = {
+        {Alignment::leading, "leading"},
+        {Alignment::center, "center"},
+        {Alignment::trailing, "trailing"},
+    };
+    std::vector<Alignment> order;
+    for (const auto& [alignment, raw] : cases) {
+        SCOPED_TRACE(raw);
+        order.push_back(alignment);
+        TextStyle style{QStringLiteral("a")};
+        style.alignment = alignment;
+        const QJsonObject written = test::written(style).toObject();
+        EXPECT_EQ(written.value(QStringLiteral("alignment")), QJsonValue(QLatin1StringView(raw)));
+        EXPECT_EQ(decodeTextStyle(JsonReader(written)).alignment, alignment);
+    }
+    EXPECT_EQ(allCases<Alignment>(), order);
 }
 
 } // namespace
