@@ -62,11 +62,13 @@ QSet<QUuid> changedIDs(const std::vector<Item>& before, const std::vector<Item>&
 }
 
 struct IDChange {
+    bool sameOrder = true;
     bool removed = false;
     bool added = false;
 };
 
-// Removed and added ids of two lists; equal lists need no tables.
+// Whether two lists hold the same ids in the same order, and if not, whether
+// ids were removed or added; equal lists need no tables.
 template <class Item>
 IDChange idChange(const std::vector<Item>& before, const std::vector<Item>& after)
 {
@@ -75,7 +77,7 @@ IDChange idChange(const std::vector<Item>& before, const std::vector<Item>& afte
     }
     const QSet<QUuid> old = idsOf(before);
     const QSet<QUuid> now = idsOf(after);
-    return {lacksAny(now, old), lacksAny(old, now)};
+    return {false, lacksAny(now, old), lacksAny(old, now)};
 }
 
 } // namespace
@@ -99,7 +101,7 @@ std::optional<ProjectChange> ProjectChange::between(const Project& from, const P
     if (to.cues.size() > from.cues.size()) {
         return ProjectChange{Kind::addCues, {}};
     }
-    if (!sameIDOrder(from.cues, to.cues)) {
+    if (!cues.sameOrder) {
         return ProjectChange{Kind::moveCues, {}};
     }
     const IDChange groups = idChange(from.groups, to.groups);
@@ -118,7 +120,7 @@ std::optional<ProjectChange> ProjectChange::between(const Project& from, const P
     if (from.outputs != to.outputs) {
         return ProjectChange{Kind::editOutputs, {}};
     }
-    if (!sameIDOrder(from.media, to.media)) {
+    if (!media.sameOrder) {
         return ProjectChange{Kind::reorderMedia, {}};
     }
     if (from.media != to.media) {
