@@ -24,8 +24,6 @@ TestPatternInfo facts()
     return {QStringLiteral("Ausgang 1"), {}, QStringLiteral("Monitor 2"), 60, QStringLiteral("1.0"), {}};
 }
 
-// A window of the given size whose content is the module's test pattern,
-// placed by QML as the output view places it, over a grey window.
 // A window size that names itself in test names and messages. Its own type,
 // so that no other test printing a QSize sees a different printer.
 struct WindowSize : QSize {
@@ -34,6 +32,8 @@ struct WindowSize : QSize {
     friend void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.width() << 'x' << size.height(); }
 };
 
+// A window of the given size whose content is the module's test pattern,
+// placed by QML as the output view places it, over a grey window.
 class TestPatternWindow : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override
