@@ -1,31 +1,12 @@
-# What keeps the compiler's time down: precompiled headers of the outside
-# libraries every file of a target includes, and tests built at -O1.
+# What keeps the compiler's time down.
 #
-# The precompiled headers hold only headers of the standard library, Qt and
-# GoogleTest, never our own, so an edit of a project header does not rebuild
-# them. They are force-included, which can hide a missing include; the build
-# with sanitizers in scripts/test turns them off (CMAKE_DISABLE_PRECOMPILE_HEADERS)
-# and so still compiles every core file on its own.
-
-set(VORLANE_PCH_STD
-    <algorithm> <array> <cmath> <functional> <limits> <map> <memory> <optional>
-    <set> <string> <utility> <variant> <vector>)
-
-set(VORLANE_PCH_QTCORE
-    <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
-    <QJsonObject> <QJsonValue> <QObject> <QPointer> <QString> <QStringList> <QUrl> <QUuid>)
-
-set(VORLANE_PCH_QTGUI
-    <QAction> <QApplication> <QGuiApplication> <QHBoxLayout> <QIcon> <QImage> <QLabel>
-    <QMainWindow> <QMessageBox> <QPainter> <QPushButton> <QQuickItem> <QVBoxLayout>
-    <QWidget> <QWindow>)
-
-set(VORLANE_PCH_TEST
-    <gtest/gtest.h> <QCoreApplication> <QSignalSpy> <QTemporaryDir> <QTest>)
-
-# A test executable or library: built at -O1 (the bulk of a test's compile time
-# is code generation, and tests gain nothing from -O2), with the headers named.
+# Tests build at -O1 with line tables only (-g1): most of a test file's time
+# went into -O2 code generation and full debug information, neither of which a
+# test needs; a failing test's backtrace still names files and lines.
+#
+# Precompiled headers were measured and left out: with g++ 12 a precompiled
+# header of the Qt and GoogleTest headers our files use is 170–270 MB, and
+# loading it into every compile cost as much as parsing the headers it saved.
 function(vorlane_test_target target)
-    target_compile_options(${target} PRIVATE -O1)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+    target_compile_options(${target} PRIVATE -O1 -g1)
 endfunction()
