@@ -37,6 +37,16 @@ bool isForbidden(char32_t scalar)
     }
 }
 
+// Invisible characters that change how a name is shown without being seen: the
+// C1 controls, the marks and overrides of text direction (with which
+// "\u202Egnp.exe" reads "exe.png"), and the line and paragraph separators.
+// They are removed, not replaced: a "_" in their place would only puzzle.
+bool isInvisibleFormat(char16_t unit)
+{
+    return (unit >= 0x80 && unit <= 0x9F) || unit == 0x061C || unit == 0x200E || unit == 0x200F
+        || (unit >= 0x2028 && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+}
+
 qsizetype utf8Length(QStringView text)
 {
     qsizetype bytes = 0;
@@ -173,7 +183,9 @@ QString fitted(const QString& base, const QString& ext, const QString& suffix)
 // nothing changes, so that its results pass isPortable().
 QString portableOnce(const QString& text)
 {
-    QString name = text.normalized(QString::NormalizationForm_C);
+    QString visible = text;
+    visible.removeIf([](QChar unit) { return isInvisibleFormat(unit.unicode()); });
+    QString name = visible.normalized(QString::NormalizationForm_C);
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar unit = name[i];
         // The forbidden scalars are all in the BMP; surrogates never match them.

@@ -6,7 +6,8 @@
 namespace vorlane {
 
 // Names of files inside a project archive that are valid, harmless and distinct
-// on every file system: no control or reserved characters, no device names, no
+// on every file system: no control or reserved characters, no invisible marks
+// that change how a name reads (text direction overrides), no device names, no
 // hidden files, at most maxBytes of UTF-8, and distinct even where letter case
 // or Unicode normalisation is ignored. Keeps no state.
 namespace PortableName {

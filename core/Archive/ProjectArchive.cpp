@@ -5,6 +5,7 @@
 #include "Archive/ArchiveManifest.h"
 #include "Archive/FileDescriptor.h"
 #include "Archive/PortableName.h"
+#include "Archive/ScratchItem.h"
 #include "Archive/ZipReader.h"
 #include "Foundation/Clock.h"
 #include "Foundation/FileError.h"
@@ -154,17 +155,6 @@ struct PlannedEntry {
     QString source; // the file to copy
 };
 
-QString temporaryArchivePath(const QString& destination)
-{
-    return QFileInfo(destination).absolutePath() + QStringLiteral("/.") + uuidText(QUuid::createUuid())
-        + QStringLiteral(".vorlane-part");
-}
-
-struct RemovedOnExit {
-    QString path;
-    ~RemovedOnExit() { FileReplacement::removeItem(path); }
-};
-
 } // namespace
 
 void checkSafe(const QString& path)
@@ -261,9 +251,12 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
         }
     }
 
-    const RemovedOnExit temporary{temporaryArchivePath(destination)};
+    // What a killed export left beside its archive goes now; a running one's is locked.
+    const QString destinationFolder = QFileInfo(destination).absolutePath();
+    ScratchItem::removeAbandoned(destinationFolder, ScratchItem::Kind::archivePart);
+    const ScratchItem temporary = ScratchItem::create(destinationFolder, ScratchItem::Kind::archivePart);
     {
-        ZipWriter writer(temporary.path, SystemClock().now(), zip64Threshold);
+        ZipWriter writer(temporary.path(), SystemClock().now(), zip64Threshold);
         writer.addData(manifestEntryName, manifestBytes);
         writer.addData(projectEntryName, projectBytes);
         for (const PlannedEntry& entry : planned) {
@@ -276,7 +269,7 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     if (::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
         throw FileError(FileError::Kind::notRegularFile, destination);
     }
-    FileReplacement::replace(destination, temporary.path);
+    FileReplacement::replace(destination, temporary.path());
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "Archive/ArchiveManifest.h"
 #include "Archive/FileDescriptor.h"
 #include "Archive/PortableName.h"
+#include "Archive/ScratchItem.h"
 #include "Archive/ZipReader.h"
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 
 #include <cerrno>
@@ -107,11 +109,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.close();
 }
 
-struct RemovedOnExit {
-    QString path;
-    ~RemovedOnExit() { FileReplacement::removeItem(path); }
-};
-
 // Moves the finished package to "<base>.<extension>", else "<base> 2.<extension>"
 // and so on, never over anything: a name taken in the meantime is skipped too.
 QString moveToFreeName(const QString& from, const QString& folder, const QString& base, const QString& extension)
@@ -133,9 +130,52 @@ QString moveToFreeName(const QString& from, const QString& folder, const QString
     }
 }
 
+// An archive can hold what this file system cannot: a file and a folder of one
+// name, or a name longer than the file system allows. Writing it then fails
+// below the hidden working folder; that is the archive's fault, and is said in
+// the archive's terms rather than as a disk problem at a path nobody knows.
+void throwArchiveFault(const FileError& error, const QString& folder)
+{
+    const QString below = folder + u'/';
+    if (!error.path().startsWith(below)) {
+        return;
+    }
+    const QStringList parts = error.path().sliced(below.size()).split(u'/');
+    if (parts.size() < 3 || !ScratchItem::isNameOf(ScratchItem::Kind::importFolder, parts[0])
+        || parts[1] != ProjectPackage::mediaFolderName) {
+        return;
+    }
+    const QString name = ArchiveEntryNames::mediaPrefix + parts.sliced(2).join(u'/');
+    switch (error.systemError()) {
+    case EEXIST:
+    case EISDIR:
+    case ENOTDIR:
+        throw ArchiveError::duplicateEntry(name);
+    case ENAMETOOLONG:
+        throw ArchiveError::unsafePath(name);
+    default:
+        return;
+    }
+}
+
+ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension);
+
 } // namespace
 
 ArchiveImport importArchive(const QString& archivePath, const QString& targetFolder, const QString& packageExtension)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath());
+    try {
+        return unpack(archivePath, folder, packageExtension);
+    } catch (const FileError& error) {
+        throwArchiveFault(error, folder);
+        throw;
+    }
+}
+
+namespace {
+
+ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension)
 {
     ZipReader reader(archivePath);
     const Directory directory = validatedEntries(reader.entries());
@@ -147,11 +187,13 @@ ArchiveImport importArchive(const QString& archivePath, const QString& targetFol
     }
     const Project project = ProjectCodec::decode(reader.data(*projectEntry, ZipReader::smallEntryLimit));
 
-    const QString folder = QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath());
-    const RemovedOnExit building{folder + QStringLiteral("/.vorlane-import-") + uuidText(QUuid::createUuid())};
-    const QString media = building.path + u'/' + ProjectPackage::mediaFolderName;
+    FileReplacement::makeFolder(folder);
+    // What a killed import left here goes now; a running one's is locked.
+    ScratchItem::removeAbandoned(folder, ScratchItem::Kind::importFolder);
+    const ScratchItem building = ScratchItem::create(folder, ScratchItem::Kind::importFolder);
+    const QString media = building.path() + u'/' + ProjectPackage::mediaFolderName;
     FileReplacement::makeFolder(media);
-    writeFile(building.path + u'/' + ProjectPackage::projectFileName, ProjectCodec::encode(project));
+    writeFile(building.path() + u'/' + ProjectPackage::projectFileName, ProjectCodec::encode(project));
 
     // The project's own spelling of every stored name, by its canonical form.
     // An archive packed again elsewhere may spell a name in another
@@ -204,8 +246,9 @@ ArchiveImport importArchive(const QString& archivePath, const QString& targetFol
             result.missingMedia.push_back(medium);
         }
     }
-    result.packagePath = moveToFreeName(building.path, folder, PortableName::component(manifest.name), packageExtension);
+    result.packagePath = moveToFreeName(building.path(), folder, PortableName::component(manifest.name), packageExtension);
     return result;
 }
 
+} // namespace
 } // namespace vorlane::ProjectArchive

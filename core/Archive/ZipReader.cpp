@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace vorlane {
@@ -39,13 +40,16 @@ quint64 checkedSum(quint64 a, quint64 b)
 }
 
 // Takes bytes from the front of a view; taking more than is left is a damaged
-// archive.
+// archive. It keeps only the view: the bytes must outlive the reader, so a
+// temporary array (what read() returns) cannot be passed straight in.
 class ByteReader {
 public:
     explicit ByteReader(QByteArrayView bytes)
         : m_bytes(bytes)
     {
     }
+    explicit ByteReader(QByteArray&&) = delete;
+    explicit ByteReader(const QByteArray&&) = delete;
 
     qsizetype remaining() const { return m_bytes.size() - m_position; }
 
@@ -67,6 +71,8 @@ private:
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
 };
+static_assert(!std::is_constructible_v<ByteReader, QByteArray>, "a reader over a temporary array would dangle");
+static_assert(std::is_constructible_v<ByteReader, const QByteArray&>);
 
 struct DirectoryPlace {
     quint64 offset = 0;
@@ -180,7 +186,8 @@ ZipReader::ZipReader(const QString& path)
         if (endRecordOffset < quint64(zip64LocatorSize)) {
             damaged();
         }
-        ByteReader locator(read(endRecordOffset - zip64LocatorSize, zip64LocatorSize));
+        const QByteArray locatorBytes = read(endRecordOffset - zip64LocatorSize, zip64LocatorSize);
+        ByteReader locator(locatorBytes);
         if (locator.u32() != zip64LocatorSignature) {
             damaged();
         }
@@ -258,7 +265,8 @@ QByteArray ZipReader::read(quint64 offset, quint64 count) const
 
 quint64 ZipReader::dataOffset(const ZipEntry& entry)
 {
-    ByteReader header(read(entry.localHeaderOffset, localHeaderSize));
+    const QByteArray headerBytes = read(entry.localHeaderOffset, localHeaderSize);
+    ByteReader header(headerBytes);
     if (header.u32() != localHeaderSignature) {
         damaged();
     }

@@ -15,9 +15,10 @@ namespace {
 
 constexpr QByteArrayView headerEndMarker("\r\n\r\n");
 
-// An optional "+" or "-", then ASCII digits only; anything else, and values
-// outside the signed 64-bit range, count as no length.
-qint64 contentLength(const QString& value)
+// An optional "+" or "-", then ASCII digits only, within the signed 64-bit
+// range; empty means 0. Anything else is no length at all: taking it as 0
+// would read the body as the next request, or leave it unread.
+std::optional<qint64> contentLength(const QString& value)
 {
     if (value.isEmpty()) {
         return 0;
@@ -33,18 +34,18 @@ qint64 contentLength(const QString& value)
             continue;
         }
         if (c < u'0' || c > u'9') {
-            return 0;
+            return std::nullopt;
         }
         text.append(static_cast<char>(c));
     }
     const qsizetype digitsFrom = text.startsWith('-') ? 1 : 0;
     if (text.size() == digitsFrom) {
-        return 0; // a sign alone
+        return std::nullopt; // a sign alone
     }
     std::int64_t length = 0;
     const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), length);
     if (error != std::errc() || end != text.constData() + text.size()) {
-        return 0;
+        return std::nullopt;
     }
     return length;
 }
@@ -85,10 +86,11 @@ std::optional<ParsedHead> parseHead(QByteArrayView block)
         head.request.headers.insert(line.first(colon).toLower(), trimmedBlanks(QStringView(line).sliced(colon + 1)).toString());
     }
 
-    head.contentLength = contentLength(head.request.headers.value(QStringLiteral("content-length")));
-    if (head.contentLength < 0 || head.contentLength > HTTPRequest::maxSize) {
+    const std::optional<qint64> length = contentLength(head.request.headers.value(QStringLiteral("content-length")));
+    if (!length || *length < 0 || *length > HTTPRequest::maxSize) {
         return std::nullopt;
     }
+    head.contentLength = *length;
     return head;
 }
 

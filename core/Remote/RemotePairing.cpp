@@ -37,6 +37,32 @@ bool constantTimeEquals(QStringView a, QStringView b)
     return difference == 0;
 }
 
+enum class NameCharacter { kept, lineBreak, removed };
+
+// Device names are shown in lists and labels: control characters, and the
+// invisible marks that turn the direction of text (so that a name reads
+// reversed), have no place there. Line breaks become blanks.
+NameCharacter nameCharacterClass(char16_t unit)
+{
+    switch (unit) {
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x0085: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return NameCharacter::lineBreak;
+    default:
+        break;
+    }
+    const bool isControl = unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+    const bool isDirectionMark = unit == 0x061C || unit == 0x200E || unit == 0x200F
+        || (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+    return isControl || isDirectionMark ? NameCharacter::removed : NameCharacter::kept;
+}
+
 } // namespace
 
 RemotePairing::RemotePairing(PairingStorage& storage, const Clock& clock, SecureRandom& random, QObject* parent)
@@ -55,20 +81,28 @@ void RemotePairing::load()
     if (!data) {
         return;
     }
-    bool heldClearTokens = false;
+    // Each entry on its own: one that cannot be read must neither take the
+    // others with it nor keep a token of the older form in clear for good.
+    bool needsRewrite = false;
     try {
         const JsonReader in(JsonReader::parse(*data));
-        m_devices = in.elements(decodePairedDevice);
         for (qsizetype i = 0; i < in.size(); ++i) {
-            // Also an entry that has its digest already but kept the token.
-            heldClearTokens = heldClearTokens || in.at(i).contains("token");
+            try {
+                const JsonReader entry = in.at(i);
+                m_devices.push_back(decodePairedDevice(entry));
+                // Also an entry that has its digest already but kept the token.
+                needsRewrite = needsRewrite || entry.contains("token");
+            } catch (const DecodingError&) {
+                needsRewrite = true;
+            }
         }
     } catch (const DecodingError&) {
+        // Not a list at all: nothing in it can ever be read again.
         m_devices.clear();
-        return;
+        needsRewrite = true;
     }
-    if (heldClearTokens) {
-        // Best effort: when this fails the next successful save removes them.
+    if (needsRewrite) {
+        // Best effort: when this fails the next successful save rewrites it.
         save(m_devices);
     }
 }
@@ -180,17 +214,42 @@ QString RemotePairing::tokenDigest(const QString& token)
 
 QString RemotePairing::deviceName(const QString& sent)
 {
-    const QString name = sent.trimmed();
+    QString cleaned;
+    cleaned.reserve(sent.size());
+    for (const QChar unit : sent) {
+        switch (nameCharacterClass(unit.unicode())) {
+        case NameCharacter::kept:
+            cleaned.append(unit);
+            break;
+        case NameCharacter::lineBreak:
+            cleaned.append(u' ');
+            break;
+        case NameCharacter::removed:
+            break;
+        }
+    }
+    const QString name = cleaned.trimmed();
     if (name.isEmpty()) {
         return vtr("Gerät");
     }
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    qsizetype end = 0;
     for (int count = 0; count < maxNameLength; ++count) {
-        if (graphemes.toNextBoundary() < 0) {
-            return name;
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0 || next > maxNameUnits) {
+            break;
+        }
+        end = next;
+    }
+    if (end == 0) {
+        // One character of endless combining marks: cut inside it, but never
+        // between the halves of a surrogate pair.
+        end = std::min(name.size(), qsizetype(maxNameUnits));
+        if (end < name.size() && name[end].isLowSurrogate()) {
+            --end;
         }
     }
-    return name.first(graphemes.position());
+    return name.first(end);
 }
 
 void RemotePairing::setPIN(const QString& pin)

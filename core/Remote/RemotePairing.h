@@ -57,12 +57,16 @@ public:
     // 10 000 PINs during a fair.
     static constexpr double lockDuration = 60.0;
     static constexpr double maxLockDuration = 3600.0;
-    // Device names are cut to this many user-perceived characters.
+    // Device names are cut to this many user-perceived characters, and to
+    // this many UTF-16 code units: one character can carry any number of
+    // combining marks.
     static constexpr int maxNameLength = 60;
+    static constexpr int maxNameUnits = 1024;
 
-    // Reads the stored list; entries of the older form that held tokens in
-    // clear are stored again at once as digests. Unreadable data gives an
-    // empty list.
+    // Reads the stored list. It is stored again at once, as digests only,
+    // when an entry held its token in clear (the older form) or could not be
+    // read (it is dropped, the others kept); stored data that is no list at
+    // all gives an empty list, stored so as well.
     RemotePairing(PairingStorage& storage, const Clock& clock, SecureRandom& random, QObject* parent = nullptr);
 
     const QString& pin() const { return m_pin; }
@@ -86,8 +90,10 @@ public:
     static QString makeToken(SecureRandom& random);
     // SHA-256 of the token's UTF-8 bytes, as 64 lower-case hexadecimal characters.
     static QString tokenDigest(const QString& token);
-    // The stored name of a device: trimmed of white space and line ends, cut to
-    // maxNameLength user-perceived characters, "Gerät" when nothing is left.
+    // The stored name of a device: line breaks and tabs become blanks, other
+    // control characters and the marks that change the direction of text are
+    // removed; then trimmed of white space, cut to maxNameLength user-perceived
+    // characters and maxNameUnits code units, "Gerät" when nothing is left.
     static QString deviceName(const QString& sent);
 
 Q_SIGNALS:

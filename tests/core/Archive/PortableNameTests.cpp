@@ -48,6 +48,15 @@ TEST(PortableNameTest, ComponentMakesAnyNamePortable)
         {u("."), u("Datei")},
         {u("a\tb\x7F<>|\"*\\.png"), u("a_b_______.png")},
         {u("\u2003\u3000Name\u00A0.png\u2028"), u("Name.png")},
+        // Invisible marks that change how a name reads are removed.
+        {u("\u202Egnp.exe"), u("gnp.exe")},
+        {u("a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i.png"), u("abcdefghi.png")},
+        {u("a\u200Eb\u200Fc\u061Cd.png"), u("abcd.png")},
+        {u("Zeile\u2028zwei\u2029drei.txt"), u("Zeilezweidrei.txt")},
+        {u("C1\u0080\u0085\u009F.txt"), u("C1.txt")},
+        {u("\u202E.htaccess"), u("_htaccess")},
+        {u("\u2066con\u2069.txt"), u("_con.txt")},
+        {u("\u202E\u202C"), u("Datei")},
         {u("Name. ."), u("Name")},
         {u("Cafe\u0301.png"), u("Caf\u00E9.png")},
         {u("Bild.png"), u("Bild.png")},
@@ -76,7 +85,8 @@ TEST(PortableNameTest, IsPortableHoldsExactlyForUnchangedNames)
         SCOPED_TRACE(portable.toStdString());
         EXPECT_TRUE(PortableName::isPortable(portable));
     }
-    for (const QString& other : {u(""), u(".htaccess"), u("con"), u("a:b"), u("Name."), u(" Name"), name100 + u("x")}) {
+    for (const QString& other : {u(""), u(".htaccess"), u("con"), u("a:b"), u("Name."), u(" Name"), name100 + u("x"),
+             u("\u202Egnp.exe"), u("a\u0085b"), u("a\u2067b")}) {
         SCOPED_TRACE(other.toStdString());
         EXPECT_FALSE(PortableName::isPortable(other));
     }
@@ -138,7 +148,8 @@ TEST(PortableNameTest, ResultsOfTroublesomeNamesKeepEveryRule)
 {
     const QStringList pieces = {u("."), u(" "), u("\u00A0"), u("\u2028"), u("\t"), u("\n"), u("/"), u(":"), u("*"),
         u("a"), u("Z"), u("\u00E4"), u("e\u0301"), u("\U0001F3AC"), u("\U0001F1E9\U0001F1EA"), u("con"), u("LPT1"),
-        u("\u0301"), u("_"), u("-"), u("\u0130"), u("\u20AC"), u("abcdefghij"), u("\u6F22\u5B57")};
+        u("\u0301"), u("_"), u("-"), u("\u0130"), u("\u20AC"), u("abcdefghij"), u("\u6F22\u5B57"), u("\u202E"),
+        u("\u2069"), u("\u0085")};
     QRandomGenerator random(42);
     for (int round = 0; round < 3000; ++round) {
         QString input;
@@ -155,7 +166,8 @@ TEST(PortableNameTest, ResultsOfTroublesomeNamesKeepEveryRule)
         EXPECT_NE(name.back(), u'.');
         EXPECT_FALSE(name.back().isSpace());
         for (const QChar c : name) {
-            EXPECT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"<>:\"/\\|?*").contains(c));
+            EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+                || QStringView(u"<>:\"/\\|?*\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069").contains(c));
         }
         const qsizetype dot = name.lastIndexOf(u'.');
         const bool hasExtension = dot > 0 && dot + 1 < name.size() && bytes(name.sliced(dot + 1)) <= 16;

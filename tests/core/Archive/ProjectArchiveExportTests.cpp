@@ -2,8 +2,10 @@
 
 #include "Archive/ArchiveError.h"
 #include "Archive/ArchiveManifest.h"
+#include "Archive/ScratchItem.h"
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
+#include "Foundation/Uuid.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 #include "support/ArchiveTestSupport.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +256,21 @@ TEST_F(ProjectArchiveExportTest, AnExistingArchiveIsReplacedOnlyByACompleteOne)
     ProjectArchive::exportArchive(m_package.path, archive());
     EXPECT_EQ(entryContents(archive()).at(u("Media/Film.mov")), QByteArray(2 << 20, 'v'));
     EXPECT_EQ(entries(m_dir.path()), QStringList({u("Messe 2024.vellamoor"), u("Messe.vorlane")}));
+}
+
+// A killed export leaves its hidden part file beside the archive; the next
+// export into that folder removes it, but never one a running export holds.
+TEST_F(ProjectArchiveExportTest, RemovesWhatAKilledExportLeftInTheFolder)
+{
+    m_package.write();
+    const QString leftover = path(u(".") + uuidText(QUuid::createUuid()) + u(".vorlane-part"));
+    writeFile(leftover, "half an archive");
+    const ScratchItem running = ScratchItem::create(m_dir.path(), ScratchItem::Kind::archivePart);
+
+    ProjectArchive::exportArchive(m_package.path, archive());
+
+    EXPECT_EQ(entries(m_dir.path()),
+        QStringList({QFileInfo(running.path()).fileName(), u("Messe 2024.vellamoor"), u("Messe.vorlane")}));
 }
 
 TEST_F(ProjectArchiveExportTest, NeverReplacesAFolderOfTheArchivesName)

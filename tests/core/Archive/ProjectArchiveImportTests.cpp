@@ -1,8 +1,10 @@
 #include "Archive/ProjectArchive.h"
 
 #include "Archive/ArchiveError.h"
+#include "Archive/ScratchItem.h"
 #include "Archive/ZipWriter.h"
 #include "Foundation/Json.h"
+#include "Foundation/Uuid.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 #include "support/ArchiveTestSupport.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -363,7 +366,13 @@ TEST_F(ProjectArchiveImportTest, LeavesNothingBehindWhenExtractionFails)
     page.web = WebPage{WebPage::Package{u("a")}};
     project.media.push_back(page);
     project.media.push_back(Medium{QUuid::createUuid(), Medium::Kind::video, u("Film.mov"), u("Film")});
+    // A file medium of the web page's name: a hostile archive can supply both.
+    project.media.push_back(Medium{QUuid::createUuid(), Medium::Kind::video, u("Seite.web"), u("Seite")});
     const Entries base = {{u("vorlane.json"), manifest()}, {u("project.json"), ProjectCodec::encode(project)}};
+    const auto expectArchiveError = [](ArchiveError expected) {
+        return [expected](const std::function<void()>& call) { EXPECT_EQ(test::archiveError(call), expected); };
+    };
+    const QString longName = QString(300, u'n');
 
     struct Case {
         const char* label;
@@ -380,12 +389,18 @@ TEST_F(ProjectArchiveImportTest, LeavesNothingBehindWhenExtractionFails)
             [](const std::function<void()>& call) {
                 EXPECT_EQ(test::archiveError(call), ArchiveError::unreadableArchive());
             }},
+        // What this file system cannot hold is the archive's fault, said in its
+        // terms, not a file error naming the hidden working folder.
         {"a file where a folder must go", {{u("Media/Seite.web/a"), "x"}, {u("Media/Seite.web/a/b"), "y"}}, {},
-            [](const std::function<void()>& call) {
-                const auto error = test::fileError(call);
-                ASSERT_TRUE(error);
-                EXPECT_TRUE(error->path().endsWith(u("/Media/Seite.web/a"))) << error->path().toStdString();
-            }},
+            expectArchiveError(ArchiveError::duplicateEntry(u("Media/Seite.web/a")))},
+        {"a folder where a file must go", {{u("Media/Seite.web/a/b"), "y"}, {u("Media/Seite.web/a"), "x"}}, {},
+            expectArchiveError(ArchiveError::duplicateEntry(u("Media/Seite.web/a")))},
+        {"a file medium, then a web folder of its name", {{u("Media/Seite.web"), "x"}, {u("Media/Seite.web/a"), "y"}}, {},
+            expectArchiveError(ArchiveError::duplicateEntry(u("Media/Seite.web")))},
+        {"a web folder, then a file medium of its name", {{u("Media/Seite.web/a"), "y"}, {u("Media/Seite.web"), "x"}}, {},
+            expectArchiveError(ArchiveError::duplicateEntry(u("Media/Seite.web")))},
+        {"a name longer than the file system allows", {{u("Media/Seite.web/") + longName, "y"}}, {},
+            expectArchiveError(ArchiveError::unsafePath(u("Media/Seite.web/") + longName))},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.label);
@@ -401,6 +416,22 @@ TEST_F(ProjectArchiveImportTest, LeavesNothingBehindWhenExtractionFails)
         entry.expectFailure([&] { import(); });
         EXPECT_EQ(created(), QStringList());
     }
+}
+
+// A killed import leaves its hidden working folder, with every file extracted
+// so far; the next import into that folder removes it, but never one a running
+// import holds.
+TEST_F(ProjectArchiveImportTest, RemovesWhatAKilledImportLeftInTheFolder)
+{
+    writeSimpleArchive();
+    const QString leftover = path(u("Archiv/.vorlane-import-") + uuidText(QUuid::createUuid()));
+    writeFile(leftover + u("/Media/Bild.png"), "png");
+    writeFile(leftover + u("/project.json"), "{}");
+    const ScratchItem running = ScratchItem::create(target(), ScratchItem::Kind::importFolder);
+
+    import();
+
+    EXPECT_EQ(created(), QStringList({QFileInfo(running.path()).fileName(), u("Show.vellamoor")}));
 }
 
 TEST_F(ProjectArchiveImportTest, ReadsArchivesOfTheZipToolStoredButNotCompressed)

@@ -144,20 +144,22 @@ TEST(HTTPRequestTest, ContentLengthForms)
         {"-1", std::nullopt},
         {"-9223372036854775808", std::nullopt},
         {"9223372036854775807", std::nullopt},
-        {"9223372036854775808", 0},
-        {"-9223372036854775809", 0},
-        {"99999999999999999999999999", 0},
-        {"abc", 0},
-        {"5a", 0},
-        {"+", 0},
-        {"-", 0},
-        {"+-5", 0},
-        {"--5", 0},
-        {"5 5", 0},
-        {"0x10", 0},
-        {"1e3", 0},
-        {"\xD9\xA5", 0}, // ARABIC-INDIC DIGIT FIVE
-        {"\xEF\xBC\x95", 0}, // FULLWIDTH DIGIT FIVE
+        // Malformed or out of range: no length at all, so the request is refused.
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999999999", std::nullopt},
+        {"abc", std::nullopt},
+        {"5a", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {"5 5", std::nullopt},
+        {"12, 12", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\xD9\xA5", std::nullopt}, // ARABIC-INDIC DIGIT FIVE
+        {"\xEF\xBC\x95", std::nullopt}, // FULLWIDTH DIGIT FIVE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -205,6 +205,19 @@ TEST_F(RemotePairingTest, DeviceNames)
         {"emoji sequences count once", family.repeated(61), family.repeated(60)},
         {"flags count once", flag.repeated(70), flag.repeated(60)},
         {"cut after trimming", QStringLiteral("  ") + QString(61, u'z'), QString(60, u'z')},
+        {"line breaks inside become blanks", QStringLiteral("iPad\nAnna\u2028B\u0085C\tD"),
+            QStringLiteral("iPad Anna B C D")},
+        {"control characters removed", QStringLiteral("A\u0000B\u0007C\u007FD\u0080E\u009FF"), QStringLiteral("ABCDEF")},
+        {"direction marks removed", QStringLiteral("\u202Egnp.exe"), QStringLiteral("gnp.exe")},
+        {"every direction mark", QStringLiteral("a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk\u061C"),
+            QStringLiteral("abcdefghijk")},
+        {"only marks", QStringLiteral("\u202E\u2066\u0001"), QStringLiteral("Gerät")},
+        {"endless combining marks cut by code units", QStringLiteral("a") + QString(20'000, QChar(0x0301)),
+            QStringLiteral("a") + QString(RemotePairing::maxNameUnits - 1, QChar(0x0301))},
+        {"whole characters kept within the code unit cap", (QStringLiteral("x") + QString(29, QChar(0x0301))).repeated(60),
+            (QStringLiteral("x") + QString(29, QChar(0x0301))).repeated(RemotePairing::maxNameUnits / 30)},
+        {"a surrogate pair is never split", QStringLiteral("a") + QStringLiteral("\U0001D167").repeated(RemotePairing::maxNameUnits),
+            QStringLiteral("a") + QStringLiteral("\U0001D167").repeated((RemotePairing::maxNameUnits - 1) / 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,16 +345,12 @@ TEST_F(RemotePairingTest, AClearTokenBesideADigestIsNotKept)
     EXPECT_FALSE(stored(storage)[0].toObject().contains(QStringLiteral("token")));
 }
 
-TEST_F(RemotePairingTest, UnreadableStoredListGivesNoDevices)
+TEST_F(RemotePairingTest, StoredDataThatIsNoListGivesNoDevicesAndIsReplaced)
 {
     const char* values[] = {
         "not json",
-        R"({"id": "11111111-2222-3333-4444-555555555555"})",
-        R"([{"id": "11111111-2222-3333-4444-555555555555", "name": "Ohne Token", "pairedAt": 0}])",
-        R"([{"id": "nope", "name": "A", "tokenDigest": "x", "pairedAt": 0}])",
-        R"([{"id": "11111111-2222-3333-4444-555555555555", "name": 5, "tokenDigest": "x", "pairedAt": 0}])",
-        R"([{"id": "11111111-2222-3333-4444-555555555555", "name": "A", "tokenDigest": "x", "pairedAt": "heute"}])",
-        R"([{"id": "11111111-2222-3333-4444-555555555555", "name": "A", "tokenDigest": "x", "pairedAt": 0}, 7])",
+        R"({"id": "11111111-2222-3333-4444-555555555555", "token": "old-secret"})",
+        R"([{"id": "11111111-2222-3333-4444-555555555555", "token": "old-secret")",
     };
     for (const char* value : values) {
         SCOPED_TRACE(value);
@@ -349,8 +358,42 @@ TEST_F(RemotePairingTest, UnreadableStoredListGivesNoDevices)
         storage.saveCount = 0;
         const auto pairing = make();
         EXPECT_TRUE(pairing->devices().empty());
-        EXPECT_EQ(storage.saveCount, 0);
-        EXPECT_EQ(*storage.data, QByteArray(value));
+        EXPECT_EQ(storage.saveCount, 1);
+        EXPECT_EQ(*storage.data, QByteArray("[]"));
+    }
+}
+
+// One entry that cannot be read used to make the whole list unreadable, and
+// so never stored again: a token of the older form stayed in clear for good.
+TEST_F(RemotePairingTest, UnreadableEntriesAreDroppedAndTheRestStoredAsDigests)
+{
+    const char* digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const char* broken[] = {
+        R"({"id": "11111111-2222-3333-4444-555555555555", "name": "Ohne Token", "pairedAt": 0})",
+        R"({"id": "nope", "name": "A", "token": "secret-2", "pairedAt": 0})",
+        R"({"id": "11111111-2222-3333-4444-555555555555", "name": 5, "token": "secret-2", "pairedAt": 0})",
+        R"({"id": "11111111-2222-3333-4444-555555555555", "name": "A", "token": "secret-2", "pairedAt": "heute"})",
+        "7",
+        "null",
+    };
+    for (const char* entry : broken) {
+        SCOPED_TRACE(entry);
+        storage.data = QByteArray(R"([{"id": "AAAAAAAA-2222-3333-4444-555555555555", "name": "Alt", "token": "old-secret", "pairedAt": 1}, )")
+            + entry
+            + R"(, {"id": "BBBBBBBB-2222-3333-4444-555555555555", "name": "Neu", "pairedAt": 2, "tokenDigest": ")" + digest
+            + R"("}])";
+        storage.saveCount = 0;
+        const auto pairing = make();
+        ASSERT_EQ(pairing->devices().size(), 2u);
+        EXPECT_EQ(pairing->device(QStringLiteral("old-secret")), pairing->devices()[0]);
+        EXPECT_EQ(pairing->device(QStringLiteral("abc")), pairing->devices()[1]);
+        EXPECT_EQ(storage.saveCount, 1);
+        EXPECT_FALSE(storage.data->contains("secret")) << storage.data->constData();
+        EXPECT_EQ(stored(storage).size(), 2);
+
+        const auto restarted = make();
+        EXPECT_EQ(restarted->devices(), pairing->devices());
+        EXPECT_EQ(storage.saveCount, 1) << "a clean list is not written again";
     }
 }
 
