@@ -10,7 +10,7 @@
 namespace vorlane::test {
 
 // Parses a JSON text written in a test; fails the test on a typo.
-inline QJsonValue json(const char* text)
+inline JsonDocument json(const char* text)
 {
     return JsonReader::parse(QByteArray(text));
 }
@@ -22,8 +22,8 @@ QJsonValue written(const T& value)
 }
 
 // Decodes with the given decoder and returns the error kind, or none on success.
-template <class F>
-std::optional<DecodingError::Kind> decodingFailure(const QJsonValue& value, F&& decode)
+template <class Value, class F>
+std::optional<DecodingError::Kind> decodingFailure(const Value& value, F&& decode)
 {
     try {
         std::invoke(decode, JsonReader(value));
