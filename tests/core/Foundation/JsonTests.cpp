@@ -187,15 +187,16 @@ TEST(JsonReaderTest, IntegersOutsideThe64BitRangeAreDataCorrupted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const JsonReader in(json(c.text));
+        const JsonReader in(test::parsed(c.text));
         if (c.value) {
             EXPECT_EQ(in.integer("v"), *c.value);
         } else {
-            EXPECT_EQ(decodingFailure(json(c.text), [](const JsonReader& in) { in.integer("v"); }), Kind::dataCorrupted);
+            EXPECT_EQ(decodingFailure(test::parsed(c.text), [](const JsonReader& in) { in.integer("v"); }),
+                Kind::dataCorrupted);
         }
     }
     // The same digits read as a double are fine.
-    EXPECT_EQ(JsonReader(json(R"({"v": 18446744073709551616})")).number("v"), 18446744073709551616.0);
+    EXPECT_EQ(JsonReader(test::parsed(R"({"v": 18446744073709551616})")).number("v"), 18446744073709551616.0);
 }
 
 TEST(JsonReaderTest, HostileTextIsDataCorruptedNeverACrash)
@@ -255,15 +256,15 @@ TEST(JsonReaderTest, HugeStringsAndEscapesReadBackExactly)
 
 TEST(JsonReaderTest, OfEqualKeysTheLaterCountsAndKeysAreSorted)
 {
-    const JsonReader in(json(R"({"b": 1, "a": null, "b": 2})"));
+    const JsonReader in(test::parsed(R"({"b": 1, "a": null, "b": 2})"));
     EXPECT_EQ(in.integer("b"), 2);
     EXPECT_FALSE(in.contains("a"));
     EXPECT_FALSE(in.contains("c"));
     EXPECT_EQ(in.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     // A case key with a null payload still counts as that case.
-    EXPECT_EQ(JsonReader(json(R"({"fade": null})")).caseKey({"fade", "stop"}), QStringLiteral("fade"));
+    EXPECT_EQ(JsonReader(test::parsed(R"({"fade": null})")).caseKey({"fade", "stop"}), QStringLiteral("fade"));
     // Keys beyond ASCII are found whichever form of text asks.
-    const JsonReader german(json(R"({"größe": 3})"));
+    const JsonReader german(test::parsed(R"({"größe": 3})"));
     EXPECT_EQ(german.integer(QStringLiteral("größe")), 3);
     EXPECT_EQ(german.integer(QUtf8StringView("größe")), 3);
 }
@@ -326,8 +327,7 @@ TEST(JsonWriterTest, BytesAreThoseOfQJsonDocument)
     out.set("flags", std::vector<bool>{true, false});
     out.set("nothing", std::vector<QString>());
     out.setJson("null", QJsonValue(QJsonValue::Null));
-    out.setJson("nested",
-        QJsonDocument::fromJson(R"({"z": {}, "a": [[], {"b": 1}], "B": 2, "_0": 3, "ä": 4, "ab": 5, "a": 6})").object());
+    out.setJson("nested", json(R"({"z": {}, "a": [[], {"b": 1}], "B": 2, "_0": 3, "ä": 4, "ab": 5, "a": 6})"));
     out.setJson("big", QJsonValue(qint64(9007199254740993LL)));
     out.setJson("Z", QJsonValue(1e16));
     out.set("text", QStringLiteral("replaced")); // the later value counts
