@@ -1,9 +1,11 @@
 // Exporting and importing project archives, against Info-ZIP on the same
 // trees: `zip -0 -r -q` for the export and `unzip -q` (of our archive) for the
-// import. Two projects: four large videos, and a web page folder of many small
-// files. Prints the time ratios and the peak memory of one export and one
-// import in a fresh process at the end; the goal is at most 1.2 times the
-// tools' time, with memory independent of the media's size.
+// import, and against tar (`tar -cf`, `tar -xf` of the same tree), which does
+// no more than copy the files. Two projects: four large videos, and a web page
+// folder of many small files. Prints the time ratios and the peak memory of
+// one export and one import in a fresh process at the end; the goal is at most
+// 1.2 times Info-ZIP's time and no slower than tar for the web page, with
+// memory independent of the media's size.
 //
 // Sizes: VORLANE_ARCHIVE_BENCH_MIB (MiB per video, default 256) and
 // VORLANE_ARCHIVE_BENCH_FILES (files of the web page, default 20000). The
@@ -219,6 +221,45 @@ void unzipArchive(benchmark::State& state, const char* kind)
     FileReplacement::removeItem(importFolder(kind));
 }
 
+void tarTree(benchmark::State& state, const char* kind)
+{
+    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
+    for (auto _ : state) {
+        QFile::remove(tar);
+        QElapsedTimer timer;
+        timer.start();
+        if (!runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
+                packagePath(kind))) {
+            state.SkipWithError("tar is missing or failed");
+            return;
+        }
+        record(state, std::string("tar -cf/") + kind, double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void untarTree(benchmark::State& state, const char* kind)
+{
+    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
+    if (!QFile::exists(tar)
+        && !runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
+            packagePath(kind))) {
+        state.SkipWithError("tar is missing or failed");
+        return;
+    }
+    for (auto _ : state) {
+        FileReplacement::removeItem(importFolder(kind));
+        QDir().mkpath(importFolder(kind));
+        QElapsedTimer timer;
+        timer.start();
+        if (!runTool("tar", {QStringLiteral("-xf"), tar, QStringLiteral("-C"), importFolder(kind)}, g_root)) {
+            state.SkipWithError("tar is missing or failed");
+            return;
+        }
+        record(state, std::string("tar -xf/") + kind, double(timer.nsecsElapsed()) / 1e9);
+    }
+    FileReplacement::removeItem(importFolder(kind));
+}
+
 // Each pair runs back to back, the tool first, so that both find the same
 // files in the page cache.
 BENCHMARK_CAPTURE(zipTree, videos, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -226,8 +267,10 @@ BENCHMARK_CAPTURE(exportArchive, videos, "videos")->UseManualTime()->Unit(benchm
 BENCHMARK_CAPTURE(unzipArchive, videos, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(importArchive, videos, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(zipTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(tarTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(exportArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(unzipArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(untarTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(importArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One export or import alone in a fresh process: its peak memory.
@@ -275,6 +318,16 @@ void report(const char* self, qint64 mib, qint64 files)
         std::printf("  %-32s export / zip -0 -r -q  %5.2f    import / unzip -q  %5.2f\n", label.c_str(),
             ratio("export", "zip"), ratio("import", "unzip"));
     }
+    std::printf("\nRatios against tar on the web page (goal at most 1.0):\n");
+    std::printf("  export / tar -cf  %5.2f    import / tar -xf  %5.2f\n", [] {
+        const auto a = g_seconds.find("export/web");
+        const auto b = g_seconds.find("tar -cf/web");
+        return a == g_seconds.end() || b == g_seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+    }(), [] {
+        const auto a = g_seconds.find("import/web");
+        const auto b = g_seconds.find("tar -xf/web");
+        return a == g_seconds.end() || b == g_seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+    }());
     std::printf("\nPeak memory of one run in a fresh process:\n");
     for (const char* kind : kinds) {
         const auto exported = peakMiB(self, "export", kind);

@@ -1,11 +1,17 @@
 // Decoding and encoding a large project file, against python3's json module
 // (load, then dump with sorted keys and indent) as the yardstick. Prints the
-// peak memory of one round trip in a fresh process for both at the end.
+// peak memory of one round trip in a fresh process for both at the end, and
+// how far encoding alone raises it (the goal: at most twice the file).
+//
+// `ProjectCodingBench --write-package FOLDER CUES` writes the generated
+// project with CUES cues as the package FOLDER, for timing the application's
+// opening of it (VORLANE_QUIT_AFTER_START).
 
 #include "PeakMemory.h"
 #include "Storage/ProjectCodec.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,13 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vorlane {
 namespace {
 
-constexpr int cueCount = 10000;
+int cueCount = 10000;
 constexpr int layersPerCue = 3;
 constexpr int mediumCount = 2000;
 constexpr int groupCount = 50;
@@ -176,8 +184,30 @@ int measurePeak(const char* path)
         return 1;
     }
     const QByteArray bytes = file.readAll();
-    const QByteArray written = ProjectCodec::encode(ProjectCodec::decode(bytes));
-    std::printf("%ld %lld\n", bench::peakKiB(), static_cast<long long>(written.size()));
+    const Project decoded = ProjectCodec::decode(bytes);
+    const long afterDecode = bench::peakKiB();
+    // Starts the high-water mark afresh at what the process holds now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool isReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const long before = bench::currentKiB();
+    const QByteArray written = ProjectCodec::encode(decoded);
+    const long encodeRise = isReset ? bench::peakKiB() - before : -1;
+    std::printf("%ld %lld %ld\n", std::max(afterDecode, bench::peakKiB()), static_cast<long long>(written.size()),
+        encodeRise);
+    return 0;
+}
+
+int writePackage(const char* folder, int cues)
+{
+    cueCount = cues;
+    const QString path = QString::fromLocal8Bit(folder);
+    QDir().mkpath(path + QStringLiteral("/Media"));
+    QFile file(path + QStringLiteral("/project.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(projectFile()) != projectFile().size()) {
+        return 1;
+    }
+    std::printf("%s: %d cues, %.1f MiB\n", folder, cues, static_cast<double>(projectFile().size()) / (1024.0 * 1024.0));
     return 0;
 }
 
@@ -191,6 +221,10 @@ void reportPeaks(const char* self)
     std::printf("\nPeak memory of one load and dump of a %.1f MiB project file (fresh process):\n",
         static_cast<double>(projectFile().size()) / (1024.0 * 1024.0));
     std::printf("  Vorlane  %8.1f MiB\n", fields.isEmpty() ? 0.0 : fields[0].toDouble() / 1024.0);
+    if (fields.size() == 3 && fields[2].toDouble() >= 0) {
+        std::printf("  Vorlane, encoding alone  %8.1f MiB over what it held before (%.2f x the file)\n",
+            fields[2].toDouble() / 1024.0, fields[2].toDouble() * 1024.0 / static_cast<double>(projectFile().size()));
+    }
     if (theirs) {
         std::printf("  python3  %8.1f MiB\n", static_cast<double>(theirs->peakKiB) / 1024.0);
     } else {
@@ -205,6 +239,9 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         return vorlane::measurePeak(argv[2]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--write-package") == 0) {
+        return vorlane::writePackage(argv[2], std::atoi(argv[3]));
     }
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;

@@ -1,15 +1,23 @@
 // The control window compiles its project into a show on every edit, so a
 // large project must compile well within a frame: 10,000 cues with three
-// layers each over 2,000 media should take well under 20 ms. The third
-// argument puts a clock layer on every n-th cue: each clock layer carries its
-// own copy of the project's scheduled cues (100 here), which is what the last
-// case measures.
+// layers each over 2,000 media should take well under 20 ms, also with a clock
+// layer on every cue (the third argument puts one on every n-th cue; all of
+// them count down to the project's 100 scheduled cues, or 1,000 at 100,000
+// cues). Compiling stays linear: 100,000 cues take at most ten-odd times
+// what 10,000 take, in time and in memory. The peak memory of one compile is
+// measured in a fresh process for each size and printed at the end.
 
+#include "PeakMemory.h"
 #include "Playback/ShowCompiler.h"
 
 #include <QHash>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace vorlane {
 namespace {
@@ -70,9 +78,50 @@ void compileLargeProject(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(compileLargeProject)->Args({10000, 2000, 10})->Args({10000, 2000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(compileLargeProject)
+    ->Args({10000, 2000, 10})
+    ->Args({10000, 2000, 1})
+    ->Args({100000, 2000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One compile with a clock on every cue; prints how far it raised the peak
+// memory above that of the project alone, in KiB.
+int measurePeak(int cueCount)
+{
+    const Project project = largeProject(cueCount, 2000, 1);
+    const long before = bench::peakKiB();
+    const CueShow show = compileShow(project, MediaStore(), QStringLiteral("/shows/Messe.vellamoor"), {});
+    benchmark::DoNotOptimize(show);
+    std::printf("%ld\n", bench::peakKiB() - before);
+    return 0;
+}
+
+void reportPeaks(const char* self)
+{
+    std::printf("\nPeak memory of one compile with a clock on every cue (fresh process):\n");
+    for (const int cueCount : {10000, 100000}) {
+        QProcess process;
+        process.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), QString::number(cueCount)});
+        process.waitForFinished(300000);
+        const double kib = process.readAllStandardOutput().trimmed().toDouble();
+        std::printf("  %6d cues  %8.1f MiB\n", cueCount, kib / 1024.0);
+    }
+}
 
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        return vorlane::measurePeak(std::atoi(argv[2]));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    vorlane::reportPeaks(argv[0]);
+    return 0;
+}

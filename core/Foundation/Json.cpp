@@ -4,45 +4,59 @@
 #include "Foundation/Uuid.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QVarLengthArray>
 #include <QVariant>
 
+// SSE2 is part of every x86-64 processor; it speeds up skipping whitespace.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include <cmath>
 
 namespace vorlane {
 
+namespace detail {
+
+// One value of a parsed document. Texts (strings, keys and the digits of
+// numbers) live in the tree's text buffer; the members of an object (key,
+// value, key, value, …) and the elements of an array lie next to each other
+// in its element buffer. Twelve bytes a value keep large projects small.
+struct JsonElement {
+    enum class Type : quint8 { null, boolean, number, string, array, object };
+    Type type = Type::null;
+    bool boolean = false;
+    quint32 size = 0; // bytes of text; elements of an array; members of an object
+    quint32 offset = 0; // into the text, or of the first child in the elements
+};
+
+struct JsonTree {
+    std::vector<JsonElement> elements;
+    std::string text;
+    JsonElement root;
+
+    std::string_view textOf(const JsonElement& element) const
+    {
+        return std::string_view(text.data() + element.offset, element.size);
+    }
+    const JsonElement* children(const JsonElement& element) const { return elements.data() + element.offset; }
+};
+
+} // namespace detail
+
 namespace {
 
-QString keyText(QAnyStringView key)
-{
-    return key.toString();
-}
-
-const char* typeName(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return "null";
-    case QJsonValue::Bool:
-        return "Bool";
-    case QJsonValue::Double:
-        return "Number";
-    case QJsonValue::String:
-        return "String";
-    case QJsonValue::Array:
-        return "Array";
-    case QJsonValue::Object:
-        return "Dictionary";
-    case QJsonValue::Undefined:
-        return "undefined";
-    }
-    return "unknown";
-}
+using detail::JsonElement;
+using detail::JsonTree;
 
 // Keys in the code are ASCII literals and take the fast path.
 bool isAscii(QUtf8StringView view)
@@ -55,16 +69,178 @@ bool isAscii(QUtf8StringView view)
     return true;
 }
 
-QJsonValue lookup(const QJsonObject& object, QAnyStringView key)
+const char* typeName(const JsonElement* value)
 {
-    return key.visit([&](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
-            if (!isAscii(view)) {
-                return object.value(QString::fromUtf8(view.data(), view.size()));
-            }
-            return object.value(QLatin1StringView(view.data(), view.size()));
+    switch (value->type) {
+    case JsonElement::Type::null:
+        return "null";
+    case JsonElement::Type::boolean:
+        return "Bool";
+    case JsonElement::Type::number:
+        return "Number";
+    case JsonElement::Type::string:
+        return "String";
+    case JsonElement::Type::array:
+        return "Array";
+    case JsonElement::Type::object:
+        return "Dictionary";
+    }
+    return "unknown";
+}
+
+DecodingError corrupted(const QString& description)
+{
+    return DecodingError(DecodingError::Kind::dataCorrupted, QString(),
+        QStringLiteral("The given data was not valid JSON. (%1)").arg(description));
+}
+
+// The value of a number's text; none when it is too large for a double. A
+// number too small for one reads as zero, as every JSON reader does.
+std::optional<double> doubleOf(std::string_view text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) {
+        return value;
+    }
+    if (error == std::errc::result_out_of_range) {
+        const size_t e = text.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') {
+            return text.front() == '-' ? -0.0 : 0.0;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isIntegerText(std::string_view text)
+{
+    return text.find_first_of(".eE") == std::string_view::npos;
+}
+
+// Builds the tree from the parser's events. Containers are collected on a
+// stack and moved into the element buffer when they close, so that the
+// children of each one end up next to each other. Iterative all the way:
+// deep nesting costs memory, never the call stack.
+class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
+public:
+    explicit TreeBuilder(JsonTree& tree, size_t sourceSize) : m_tree(tree)
+    {
+        // Decoded texts are never longer than their source.
+        m_tree.text.reserve(sourceSize / 2);
+        m_stack.reserve(256);
+    }
+
+    bool Null() { return push(JsonElement{}); }
+    bool Bool(bool value) { return push(JsonElement{JsonElement::Type::boolean, value, 0, 0}); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        const std::string_view digits(text, length);
+        // Only an exponent or hundreds of digits can leave the range of a double.
+        if ((length > 300 || digits.find_first_of("eE") != std::string_view::npos) && !doubleOf(digits)) {
+            m_error = QStringLiteral("Number %1 is too large").arg(QString::fromLatin1(text, length));
+            return false;
+        }
+        return pushText(JsonElement::Type::number, text, length);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) { return pushText(JsonElement::Type::string, text, length); }
+    bool Key(const char* text, rapidjson::SizeType length, bool) { return pushText(JsonElement::Type::string, text, length); }
+    bool StartObject() { return open(); }
+    bool StartArray() { return open(); }
+    bool EndObject(rapidjson::SizeType count) { return close(JsonElement::Type::object, count, 2 * size_t(count)); }
+    bool EndArray(rapidjson::SizeType count) { return close(JsonElement::Type::array, count, count); }
+
+    const QString& error() const { return m_error; }
+
+private:
+    bool push(const JsonElement& element)
+    {
+        if (m_depth == 0) {
+            m_tree.root = element;
         } else {
-            return object.value(view);
+            m_stack.push_back(element);
+        }
+        return true;
+    }
+    bool pushText(JsonElement::Type type, const char* text, rapidjson::SizeType length)
+    {
+        const size_t offset = m_tree.text.size();
+        if (offset + length > std::numeric_limits<quint32>::max()) {
+            m_error = QStringLiteral("Document too large");
+            return false;
+        }
+        m_tree.text.append(text, length);
+        return push(JsonElement{type, false, length, static_cast<quint32>(offset)});
+    }
+    bool open()
+    {
+        if (++m_depth > JsonReader::maxDepth) {
+            m_error = QStringLiteral("Nested deeper than %1 levels").arg(JsonReader::maxDepth);
+            return false;
+        }
+        return true;
+    }
+    bool close(JsonElement::Type type, quint32 count, size_t children)
+    {
+        const size_t first = m_tree.elements.size();
+        if (first + children > std::numeric_limits<quint32>::max()) {
+            m_error = QStringLiteral("Document too large");
+            return false;
+        }
+        m_tree.elements.insert(m_tree.elements.end(), m_stack.end() - static_cast<std::ptrdiff_t>(children), m_stack.end());
+        m_stack.resize(m_stack.size() - children);
+        --m_depth;
+        return push(JsonElement{type, false, count, static_cast<quint32>(first)});
+    }
+
+    JsonTree& m_tree;
+    std::vector<JsonElement> m_stack;
+    int m_depth = 0;
+    QString m_error;
+};
+
+// Parses any JSON value, also a bare number or text at the top.
+std::shared_ptr<const JsonTree> parseTree(const char* data, size_t size)
+{
+    auto tree = std::make_shared<JsonTree>();
+    TreeBuilder builder(*tree, size);
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream bytes(data, size);
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    constexpr unsigned flags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
+    if (!result) {
+        const QString what = builder.error().isEmpty()
+            ? QString::fromLatin1(rapidjson::GetParseError_En(result.Code()))
+            : builder.error();
+        throw corrupted(QStringLiteral("%1 at offset %2").arg(what).arg(result.Offset()));
+    }
+    // The parser takes a zero byte for the end of its input.
+    if (bytes.Tell() != size) {
+        throw corrupted(QStringLiteral("Unexpected zero byte at offset %1").arg(bytes.Tell()));
+    }
+    tree->elements.shrink_to_fit();
+    tree->text.shrink_to_fit();
+    return tree;
+}
+
+// UTF-8 of a key, compared byte for byte with the document's keys.
+template <class F>
+decltype(auto) withUtf8Key(QAnyStringView key, F&& use)
+{
+    return key.visit([&](auto view) -> decltype(auto) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QUtf8StringView>) {
+            return use(std::string_view(view.data(), static_cast<size_t>(view.size())));
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            if (isAscii(QUtf8StringView(view.data(), view.size()))) {
+                return use(std::string_view(view.data(), static_cast<size_t>(view.size())));
+            }
+            const QByteArray utf8 = QString(view).toUtf8();
+            return use(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+        } else {
+            const QByteArray utf8 = view.toUtf8();
+            return use(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
         }
     });
 }
@@ -102,33 +278,42 @@ QString EncodingError::description() const
     return vtr("Die Daten konnten nicht geschrieben werden, da sie einen ungültigen Wert enthalten.");
 }
 
-JsonReader::JsonReader(QJsonValue value)
-    : m_value(std::move(value))
+JsonReader::JsonReader(JsonDocument document)
+    : m_document(std::move(document.m_tree))
 {
+    if (!m_document) {
+        m_document = std::make_shared<const JsonTree>();
+    }
+    m_tree = m_document.get();
+    m_value = &m_tree->root;
 }
 
-JsonReader::JsonReader(QJsonValue value, const JsonReader* parent, QAnyStringView key, qsizetype index)
-    : m_value(std::move(value))
+JsonReader::JsonReader(const QJsonValue& value)
+{
+    QByteArray text;
+    JsonNode::fromJsonValue(value).write(text, false);
+    m_document = parseTree(text.constData(), static_cast<size_t>(text.size()));
+    m_tree = m_document.get();
+    m_value = &m_tree->root;
+}
+
+JsonReader::JsonReader(
+    const JsonTree* tree, const JsonElement* value, const JsonReader* parent, QAnyStringView key, qsizetype index)
+    : m_tree(tree)
+    , m_value(value)
     , m_parent(parent)
     , m_key(key)
     , m_index(index)
 {
 }
 
-QJsonValue JsonReader::parse(const QByteArray& bytes)
+JsonDocument JsonReader::parse(const QByteArray& bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull()) {
-        throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
-            QStringLiteral("The given data was not valid JSON. (%1 at offset %2)")
-                .arg(error.errorString())
-                .arg(error.offset));
+    std::shared_ptr<const JsonTree> tree = parseTree(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (tree->root.type != JsonElement::Type::object && tree->root.type != JsonElement::Type::array) {
+        throw corrupted(QStringLiteral("The top level is neither an object nor an array"));
     }
-    if (document.isObject()) {
-        return document.object();
-    }
-    return document.array();
+    return JsonDocument(std::move(tree));
 }
 
 QString JsonReader::codingPath() const
@@ -138,7 +323,7 @@ QString JsonReader::codingPath() const
         if (reader->m_index >= 0) {
             parts.prepend(QStringLiteral("[%1]").arg(reader->m_index));
         } else {
-            parts.prepend(QLatin1Char('.') + keyText(reader->m_key));
+            parts.prepend(QLatin1Char('.') + reader->m_key.toString());
         }
     }
     QString path = parts.join(QString());
@@ -164,44 +349,64 @@ void JsonReader::typeMismatch(const char* expected) const
             .arg(QLatin1StringView(expected), QLatin1StringView(typeName(m_value))));
 }
 
+bool JsonReader::isNull() const
+{
+    return m_value->type == JsonElement::Type::null;
+}
+
 double JsonReader::toDouble() const
 {
-    if (!m_value.isDouble()) {
+    if (m_value->type != JsonElement::Type::number) {
         typeMismatch("Double");
     }
-    return m_value.toDouble();
+    const std::string_view text = m_tree->textOf(*m_value);
+    if (const std::optional<double> value = doubleOf(text)) {
+        return *value;
+    }
+    fail(DecodingError::Kind::dataCorrupted,
+        QStringLiteral("Parsed JSON number <%1> does not fit in Double.").arg(QLatin1StringView(text)));
 }
 
 qint64 JsonReader::toInt() const
 {
-    if (!m_value.isDouble()) {
+    if (m_value->type != JsonElement::Type::number) {
         typeMismatch("Int");
     }
-    // toInteger gives its default when the number is not integral or out of range;
-    // two different defaults tell that apart from a real 0 or 1.
-    const qint64 first = m_value.toInteger(0);
-    const qint64 second = m_value.toInteger(1);
-    if (first != second) {
-        fail(DecodingError::Kind::dataCorrupted,
-            QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(m_value.toDouble()));
+    // Read from the number's own digits: a double would round integers past
+    // 2^53 and could not tell one past the 64-bit range.
+    const std::string_view text = m_tree->textOf(*m_value);
+    if (isIntegerText(text)) {
+        qint64 value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size()) {
+            return value;
+        }
+    } else if (const std::optional<double> value = doubleOf(text)) {
+        // 2^63 itself is out of range; -2^63 is in.
+        constexpr double limit = 9223372036854775808.0;
+        if (std::trunc(*value) == *value && *value >= -limit && *value < limit) {
+            return static_cast<qint64>(*value);
+        }
     }
-    return first;
+    fail(DecodingError::Kind::dataCorrupted,
+        QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(QLatin1StringView(text)));
 }
 
 bool JsonReader::toBool() const
 {
-    if (!m_value.isBool()) {
+    if (m_value->type != JsonElement::Type::boolean) {
         typeMismatch("Bool");
     }
-    return m_value.toBool();
+    return m_value->boolean;
 }
 
 QString JsonReader::toString() const
 {
-    if (!m_value.isString()) {
+    if (m_value->type != JsonElement::Type::string) {
         typeMismatch("String");
     }
-    return m_value.toString();
+    const std::string_view text = m_tree->textOf(*m_value);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QUuid JsonReader::toUuid() const
@@ -213,65 +418,93 @@ QUuid JsonReader::toUuid() const
     fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Attempted to decode UUID from invalid UUID string."));
 }
 
-QJsonObject JsonReader::requireObject() const
+const JsonElement* JsonReader::requireObject() const
 {
-    if (!m_value.isObject()) {
+    if (m_value->type != JsonElement::Type::object) {
         typeMismatch("Dictionary<String, Any>");
     }
-    return m_value.toObject();
+    return m_value;
 }
 
-QJsonArray JsonReader::requireArray() const
+const JsonElement* JsonReader::requireArray() const
 {
-    if (!m_value.isArray()) {
+    if (m_value->type != JsonElement::Type::array) {
         typeMismatch("Array<Any>");
     }
-    return m_value.toArray();
+    return m_value;
+}
+
+const JsonElement* JsonReader::member(QAnyStringView key) const
+{
+    const JsonElement* object = requireObject();
+    const JsonElement* members = m_tree->children(*object);
+    return withUtf8Key(key, [&](std::string_view wanted) -> const JsonElement* {
+        // Backwards: of equal keys the later one counts.
+        for (quint32 i = object->size; i-- > 0;) {
+            if (m_tree->textOf(members[2 * i]) == wanted) {
+                return &members[2 * i + 1];
+            }
+        }
+        return nullptr;
+    });
 }
 
 bool JsonReader::contains(QAnyStringView key) const
 {
-    const QJsonValue member = lookup(requireObject(), key);
-    return !member.isUndefined() && !member.isNull();
+    const JsonElement* found = member(key);
+    return found && found->type != JsonElement::Type::null;
 }
 
 JsonReader JsonReader::operator[](QAnyStringView key) const
 {
-    const QJsonObject object = requireObject();
-    const QJsonValue member = lookup(object, key);
-    if (member.isUndefined()) {
+    const JsonElement* found = member(key);
+    if (!found) {
         fail(DecodingError::Kind::keyNotFound,
-            QStringLiteral("No value associated with key \"%1\".").arg(keyText(key)));
+            QStringLiteral("No value associated with key \"%1\".").arg(key.toString()));
     }
-    return JsonReader(member, this, key, -1);
+    return JsonReader(m_tree, found, this, key, -1);
 }
 
 std::optional<JsonReader> JsonReader::optional(QAnyStringView key) const
 {
-    const QJsonValue member = lookup(requireObject(), key);
-    if (member.isUndefined() || member.isNull()) {
+    const JsonElement* found = member(key);
+    if (!found || found->type == JsonElement::Type::null) {
         return std::nullopt;
     }
-    return JsonReader(member, this, key, -1);
+    return JsonReader(m_tree, found, this, key, -1);
 }
 
 QStringList JsonReader::keys() const
 {
-    return requireObject().keys();
+    const JsonElement* object = requireObject();
+    const JsonElement* members = m_tree->children(*object);
+    QStringList result;
+    result.reserve(object->size);
+    for (quint32 i = 0; i < object->size; ++i) {
+        const std::string_view text = m_tree->textOf(members[2 * i]);
+        result.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    result.sort();
+    result.removeDuplicates();
+    return result;
 }
 
 qsizetype JsonReader::size() const
 {
-    return requireArray().size();
+    return requireArray()->size;
+}
+
+JsonReader JsonReader::element(qsizetype index) const
+{
+    return JsonReader(m_tree, m_tree->children(*m_value) + index, this, QAnyStringView(), index);
 }
 
 JsonReader JsonReader::at(qsizetype index) const
 {
-    const QJsonArray array = requireArray();
-    if (index < 0 || index >= array.size()) {
+    if (index < 0 || index >= size()) {
         fail(DecodingError::Kind::valueNotFound, QStringLiteral("Unkeyed container is at end."));
     }
-    return JsonReader(array.at(index), this, QAnyStringView(), index);
+    return element(index);
 }
 
 double JsonReader::numberOr(QAnyStringView key, double fallback) const
@@ -330,11 +563,11 @@ std::optional<QUuid> JsonReader::optionalUuid(QAnyStringView key) const
 
 QString JsonReader::caseKey(std::initializer_list<const char*> caseNames) const
 {
-    const QJsonObject object = requireObject();
     QString found;
     int count = 0;
     for (const char* name : caseNames) {
-        if (object.contains(QLatin1StringView(name))) {
+        // A case key counts even with a null payload.
+        if (member(QLatin1StringView(name))) {
             found = QString::fromLatin1(name);
             ++count;
         }
@@ -393,14 +626,14 @@ bool keyLess(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
-void appendIndent(std::string& out, int level)
+void appendIndent(QByteArray& out, int level)
 {
-    out.append(static_cast<size_t>(4 * level), ' ');
+    out.append(4 * level, ' ');
 }
 
 const char hexDigits[] = "0123456789abcdef";
 
-void appendUnicodeEscape(std::string& out, char16_t unit)
+void appendUnicodeEscape(QByteArray& out, char16_t unit)
 {
     const char escape[6] = {'\\', 'u', hexDigits[(unit >> 12) & 0xF], hexDigits[(unit >> 8) & 0xF],
         hexDigits[(unit >> 4) & 0xF], hexDigits[unit & 0xF]};
@@ -410,7 +643,7 @@ void appendUnicodeEscape(std::string& out, char16_t unit)
 // The escaping QJsonDocument applies: quote and backslash, the short forms of
 // five control characters, \u00xx for the other ones and for lone surrogates;
 // everything else as UTF-8.
-void appendString(std::string& out, const QString& text)
+void appendString(QByteArray& out, const QString& text)
 {
     out.push_back('"');
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
@@ -466,11 +699,11 @@ void appendString(std::string& out, const QString& text)
     out.push_back('"');
 }
 
-void appendInteger(std::string& out, qint64 value)
+void appendInteger(QByteArray& out, qint64 value)
 {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, static_cast<size_t>(result.ptr - buffer));
+    out.append(buffer, result.ptr - buffer);
 }
 
 // QJsonValue keeps a whole number of at most 2^53 as an integer (so -0 loses
@@ -478,7 +711,7 @@ void appendInteger(std::string& out, qint64 value)
 // back as the same value, in fixed form (padded with zeros, never the exact
 // binary value's digits) or exponent form with at least two exponent digits,
 // whichever is shorter, fixed on a tie.
-void appendDouble(std::string& out, double value)
+void appendDouble(QByteArray& out, double value)
 {
     constexpr double exactIntegers = 9007199254740992.0; // 2^53
     if (std::abs(value) <= exactIntegers && std::trunc(value) == value) {
@@ -522,7 +755,8 @@ void appendDouble(std::string& out, double value)
     if (negative) {
         out.push_back('-');
     }
-    out.append(fixed.size() <= scientific.size() ? fixed : scientific);
+    const std::string& shorter = fixed.size() <= scientific.size() ? fixed : scientific;
+    out.append(shorter.data(), static_cast<qsizetype>(shorter.size()));
 }
 
 using MemberOrder = QVarLengthArray<const JsonNode::Member*, 32>;
@@ -560,7 +794,7 @@ MemberOrder sortedMembers(const std::vector<JsonNode::Member>& members)
     return order;
 }
 
-void writeObject(std::string& out, const std::vector<JsonNode::Member>& members, bool pretty, int level)
+void writeObject(QByteArray& out, const std::vector<JsonNode::Member>& members, bool pretty, int level)
 {
     const MemberOrder order = sortedMembers(members);
     out.append(pretty ? "{\n" : "{");
@@ -569,7 +803,7 @@ void writeObject(std::string& out, const std::vector<JsonNode::Member>& members,
             appendIndent(out, level + 1);
         }
         out.push_back('"');
-        out.append(order[i]->key);
+        out.append(order[i]->key.data(), static_cast<qsizetype>(order[i]->key.size()));
         out.append(pretty ? "\": " : "\":");
         order[i]->value.write(out, pretty, level + 1);
         if (i + 1 < order.size()) {
@@ -709,7 +943,7 @@ QJsonValue JsonNode::toJsonValue() const
     return QJsonValue();
 }
 
-void JsonNode::write(std::string& out, bool pretty, int level) const
+void JsonNode::write(QByteArray& out, bool pretty, int level) const
 {
     switch (m_type) {
     case Type::null:
@@ -821,14 +1055,16 @@ QByteArray jsonBytesPretty(const QJsonValue& value)
 
 QByteArray jsonBytesPretty(const JsonWriter& writer)
 {
-    std::string out;
+    // One buffer that grows in place (a large QByteArray is reallocated by
+    // remapping its pages), handed out without a copy.
+    QByteArray out;
     if (writer.m_value) {
         writer.m_value->write(out, true);
     } else {
         writeObject(out, writer.m_members, true, 0);
     }
     out.push_back('\n');
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
 }
 
 QByteArray jsonBytesCompact(const QJsonValue& value)

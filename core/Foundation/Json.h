@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -59,32 +60,55 @@ private:
     QString m_debugDescription;
 };
 
+namespace detail {
+struct JsonTree;
+struct JsonElement;
+} // namespace detail
+
+// A parsed JSON text, immutable and cheap to copy (copies share the tree).
+// Numbers keep their text, so that a reader can tell whether a number fits
+// the type it is read as.
+class JsonDocument {
+public:
+    JsonDocument() = default; // null
+
+private:
+    friend class JsonReader;
+    explicit JsonDocument(std::shared_ptr<const detail::JsonTree> tree) : m_tree(std::move(tree)) {}
+    std::shared_ptr<const detail::JsonTree> m_tree;
+};
+
 // Strict reading of one JSON value, knowing its coding path.
 //
 // Rules: a required key that is missing fails as keyNotFound, one that is null as
 // valueNotFound; a value of the wrong JSON type fails as typeMismatch; an unknown
-// enumeration text, a non-integral integer or a malformed identifier as
-// dataCorrupted. A defaulted key (…Or) that is absent or null takes its default;
-// an optional key (optional…) that is absent or null gives none. Unknown keys are
-// ignored.
+// enumeration text, a non-integral integer, an integer outside the 64-bit range
+// or a malformed identifier as dataCorrupted. A defaulted key (…Or) that is
+// absent or null takes its default; an optional key (optional…) that is absent
+// or null gives none. Unknown keys are ignored; of two equal keys the later one
+// counts.
 //
-// A child reader refers to its parent for the path: use it only while the parent
-// lives (the natural way of a decoder that reads top-down). Keys must outlive the
-// readers made from them; string literals do.
+// A child reader refers to its parent for the path and to the root for the
+// document: use it only while the parent lives (the natural way of a decoder
+// that reads top-down). Keys must outlive the readers made from them; string
+// literals do.
 class JsonReader {
 public:
-    explicit JsonReader(QJsonValue value);
+    explicit JsonReader(JsonDocument document);
+    // Reads a value built in memory (tests, values already decoded by Qt).
+    explicit JsonReader(const QJsonValue& value);
 
-    // Parses bytes into a JSON value; anything that is not JSON fails as
-    // dataCorrupted.
-    static QJsonValue parse(const QByteArray& bytes);
+    // Parses bytes into a JSON document whose root is an object or an array;
+    // anything else, text that is not JSON, nesting deeper than maxDepth and
+    // numbers too large for a double fail as dataCorrupted.
+    static JsonDocument parse(const QByteArray& bytes);
+    static constexpr int maxDepth = 1024;
 
-    const QJsonValue& value() const { return m_value; }
     QString codingPath() const;
     [[noreturn]] void fail(DecodingError::Kind kind, const QString& debugDescription) const;
 
     // Leaves.
-    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+    bool isNull() const;
     double toDouble() const;
     qint64 toInt() const;
     bool toBool() const;
@@ -97,7 +121,7 @@ public:
     bool contains(QAnyStringView key) const; // present and not null
     JsonReader operator[](QAnyStringView key) const; // required
     std::optional<JsonReader> optional(QAnyStringView key) const; // absent or null: none
-    QStringList keys() const;
+    QStringList keys() const; // sorted, each once
 
     // Arrays.
     qsizetype size() const;
@@ -147,12 +171,17 @@ public:
     QString caseKey(std::initializer_list<const char*> caseNames) const;
 
 private:
-    JsonReader(QJsonValue value, const JsonReader* parent, QAnyStringView key, qsizetype index);
-    QJsonObject requireObject() const;
-    QJsonArray requireArray() const;
+    JsonReader(const detail::JsonTree* tree, const detail::JsonElement* value, const JsonReader* parent, QAnyStringView key,
+        qsizetype index);
+    const detail::JsonElement* requireObject() const;
+    const detail::JsonElement* requireArray() const;
+    const detail::JsonElement* member(QAnyStringView key) const; // the object's last with the key; null when absent
+    JsonReader element(qsizetype index) const; // unchecked
     [[noreturn]] void typeMismatch(const char* expected) const;
 
-    QJsonValue m_value;
+    std::shared_ptr<const detail::JsonTree> m_document; // root readers only
+    const detail::JsonTree* m_tree = nullptr;
+    const detail::JsonElement* m_value = nullptr;
     const JsonReader* m_parent = nullptr;
     QAnyStringView m_key;
     qsizetype m_index = -1;
@@ -183,7 +212,7 @@ public:
     QJsonValue toJsonValue() const;
     // Appends the value as QJsonDocument would write it (pretty: indented by
     // four blanks per level starting at `level`, no final line break).
-    void write(std::string& out, bool pretty, int level = 0) const;
+    void write(QByteArray& out, bool pretty, int level = 0) const;
 
 private:
     Type m_type = Type::null;
@@ -345,13 +374,13 @@ E JsonReader::toEnum() const
 template <class F>
 auto JsonReader::elements(F&& decode) const
 {
-    const QJsonArray array = requireArray();
+    const qsizetype count = size();
     using Element = std::decay_t<std::invoke_result_t<F, const JsonReader&>>;
     std::vector<Element> result;
-    result.reserve(static_cast<size_t>(array.size()));
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const JsonReader element(array.at(i), this, QAnyStringView(), i);
-        result.push_back(std::invoke(decode, element));
+    result.reserve(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const JsonReader item = element(i);
+        result.push_back(std::invoke(decode, item));
     }
     return result;
 }

@@ -8,6 +8,19 @@
 
 namespace vorlane {
 
+SharedSchedule::SharedSchedule(std::vector<ScheduledEntry> entries)
+{
+    if (!entries.empty()) {
+        m_entries = std::make_shared<const std::vector<ScheduledEntry>>(std::move(entries));
+    }
+}
+
+const std::vector<ScheduledEntry>& SharedSchedule::entries() const
+{
+    static const std::vector<ScheduledEntry> none;
+    return m_entries ? *m_entries : none;
+}
+
 namespace {
 
 qint64 heldToDay(qint64 minute)

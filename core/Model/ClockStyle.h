@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,25 @@ struct ScheduledEntry {
     CueSchedule schedule;
 
     friend bool operator==(const ScheduledEntry&, const ScheduledEntry&) = default;
+};
+
+// The scheduled cues a clock layer counts down to, immutable and shared: every
+// clock layer of a compiled show refers to the one list, so that a show with a
+// clock on every cue stays linear in size. Compares by content.
+class SharedSchedule {
+public:
+    SharedSchedule() = default;
+    SharedSchedule(std::vector<ScheduledEntry> entries); // NOLINT(google-explicit-constructor): a list is a schedule
+
+    const std::vector<ScheduledEntry>& entries() const;
+
+    friend bool operator==(const SharedSchedule& a, const SharedSchedule& b)
+    {
+        return a.m_entries == b.m_entries || a.entries() == b.entries();
+    }
+
+private:
+    std::shared_ptr<const std::vector<ScheduledEntry>> m_entries; // null: none
 };
 
 // What a clock layer shows and how. The text is computed afresh for every moment.

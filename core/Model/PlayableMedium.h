@@ -36,7 +36,7 @@ struct LoadingMedium {
 struct RenderLayer {
     Layer layer;
     std::optional<QUrl> imageURL; // the file an image layer draws
-    std::vector<ScheduledEntry> schedule; // what a clock layer counts down to
+    SharedSchedule schedule; // what a clock layer counts down to
 
     const QUuid& id() const { return layer.id; }
 

@@ -20,7 +20,8 @@ Overloaded(F...) -> Overloaded<F...>;
 
 CueEngine::CueEngine(
     StepScheduler& scheduler, const Clock& clock, AudioCueOutput& audio, GroupOrder::Shuffle shuffle, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_audio(audio), m_shuffle(std::move(shuffle))
+    : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_audio(audio), m_shuffle(std::move(shuffle)),
+      m_show(std::make_shared<const CueShow>())
 {
 }
 
@@ -38,21 +39,29 @@ CueEngine::~CueEngine()
 
 // --- Observed fields ---
 
-void CueEngine::setShow(CueShow show)
+void CueEngine::setShow(CueShowPtr show)
 {
+    if (!show) {
+        show = std::make_shared<const CueShow>();
+    }
     if (show == m_show) {
+        return;
+    }
+    if (*show == *m_show) {
+        // The same show compiled again: nothing changes, but the old copy can go.
+        m_show = std::move(show);
         return;
     }
     m_show = std::move(show);
     m_cueIndex.clear();
-    m_cueIndex.reserve(static_cast<qsizetype>(m_show.cues.size()));
-    for (qsizetype i = 0; i < static_cast<qsizetype>(m_show.cues.size()); ++i) {
-        const QUuid& id = m_show.cues[static_cast<size_t>(i)].id;
+    m_cueIndex.reserve(static_cast<qsizetype>(m_show->cues.size()));
+    for (qsizetype i = 0; i < static_cast<qsizetype>(m_show->cues.size()); ++i) {
+        const QUuid& id = m_show->cues[static_cast<size_t>(i)].id;
         if (!m_cueIndex.contains(id)) {
             m_cueIndex.insert(id, i);
         }
     }
-    Q_EMIT showChanged(m_show);
+    Q_EMIT showChanged(*m_show);
 }
 
 void CueEngine::setPlayheadID(std::optional<QUuid> id)
@@ -159,27 +168,27 @@ std::optional<qsizetype> CueEngine::indexOf(const QUuid& cueID) const
 const ShowCue* CueEngine::cue(const QUuid& cueID) const
 {
     const auto index = indexOf(cueID);
-    return index ? &m_show.cues[static_cast<size_t>(*index)] : nullptr;
+    return index ? &m_show->cues[static_cast<size_t>(*index)] : nullptr;
 }
 
 std::optional<QUuid> CueEngine::effectiveOutput(const ShowCue& cue) const
 {
-    return cue.outputID ? cue.outputID : m_show.primaryOutputID;
+    return cue.outputID ? cue.outputID : m_show->primaryOutputID;
 }
 
 const ShowGroup* CueEngine::groupWithID(const QUuid& groupID) const
 {
     const auto found = std::find_if(
-        m_show.groups.begin(), m_show.groups.end(), [&](const ShowGroup& group) { return group.id == groupID; });
-    return found != m_show.groups.end() ? &*found : nullptr;
+        m_show->groups.begin(), m_show->groups.end(), [&](const ShowGroup& group) { return group.id == groupID; });
+    return found != m_show->groups.end() ? &*found : nullptr;
 }
 
 std::vector<QUuid> CueEngine::cueIDs(const ShowGroup& group) const
 {
     std::vector<QUuid> ids;
-    const qsizetype end = std::min(group.range.upper + 1, static_cast<qsizetype>(m_show.cues.size()));
+    const qsizetype end = std::min(group.range.upper + 1, static_cast<qsizetype>(m_show->cues.size()));
     for (qsizetype i = std::max<qsizetype>(group.range.lower, 0); i < end; ++i) {
-        ids.push_back(m_show.cues[static_cast<size_t>(i)].id);
+        ids.push_back(m_show->cues[static_cast<size_t>(i)].id);
     }
     return ids;
 }
@@ -202,10 +211,15 @@ PlaybackSettings CueEngine::playbackSettings(const ShowCue& cue) const
 
 void CueEngine::load(CueShow show, std::optional<QUuid> owner)
 {
+    load(std::make_shared<const CueShow>(std::move(show)), owner);
+}
+
+void CueEngine::load(CueShowPtr show, std::optional<QUuid> owner)
+{
     stopEverything(audioStopFade);
     setShow(std::move(show));
     setOwnerID(owner);
-    setPlayheadID(m_show.cues.empty() ? std::nullopt : std::optional(m_show.cues.front().id));
+    setPlayheadID(m_show->cues.empty() ? std::nullopt : std::optional(m_show->cues.front().id));
 }
 
 std::optional<qsizetype> CueEngine::playheadIndex() const
@@ -220,7 +234,7 @@ void CueEngine::setPlayhead(std::optional<QUuid> cueID)
 
 void CueEngine::movePlayhead(qint64 offset)
 {
-    const auto count = static_cast<qint64>(m_show.cues.size());
+    const auto count = static_cast<qint64>(m_show->cues.size());
     if (count == 0) {
         return;
     }
@@ -230,7 +244,7 @@ void CueEngine::movePlayhead(qint64 offset)
         target = offset < 0 ? 0 : count - 1;
     }
     target = std::clamp<qint64>(target, 0, count - 1);
-    setPlayheadID(m_show.cues[static_cast<size_t>(target)].id);
+    setPlayheadID(m_show->cues[static_cast<size_t>(target)].id);
 }
 
 // --- The published state of an output ---

@@ -48,7 +48,8 @@ public:
         QObject* parent = nullptr);
     ~CueEngine() override;
 
-    const CueShow& show() const { return m_show; }
+    const CueShow& show() const { return *m_show; }
+    const CueShowPtr& sharedShow() const { return m_show; }
     std::optional<QUuid> playheadID() const { return m_playheadID; }
     const RunningCues& running() const { return m_running; } // waiting, loading or running
     bool isBlack() const { return m_isBlack; } // all outputs
@@ -63,6 +64,8 @@ public:
 
     // Stops everything (sound fading over audioStopFade), installs the show and
     // puts the playhead on its first cue. Black and the step counter are kept.
+    // The show is shared, never copied.
+    void load(CueShowPtr show, std::optional<QUuid> owner);
     void load(CueShow show, std::optional<QUuid> owner);
     std::optional<qsizetype> playheadIndex() const;
     // An id that names no cue of the show removes the playhead.
@@ -94,7 +97,7 @@ public:
     // What one output shows now; no id gives idle content. Black does not
     // change the content; drawing it is the output windows' work.
     OutputState state(const std::optional<QUuid>& outputID) const;
-    OutputState state() const { return state(m_show.primaryOutputID); } // the primary output
+    OutputState state() const { return state(m_show->primaryOutputID); } // the primary output
     // The output of the picture under the playhead, else the primary output.
     std::optional<QUuid> playheadOutputID() const;
     int parallelVideoCount() const; // outputs showing a video
@@ -119,6 +122,7 @@ public:
     // Installs an edited show without interrupting what is on air: deleted
     // cues are silenced and dropped (their pictures stay), pictures and sounds
     // on air take over their new layers and levels, and the playhead stays valid.
+    void update(CueShowPtr show);
     void update(CueShow show);
 
     SessionSnapshot snapshot(std::optional<QString> projectPath) const;
@@ -151,7 +155,7 @@ private:
     struct Work;
 
     // Observed fields.
-    void setShow(CueShow show);
+    void setShow(CueShowPtr show);
     void setPlayheadID(std::optional<QUuid> id);
     void setRunning(const QUuid& cueID, RunningCue entry);
     bool removeRunning(const QUuid& cueID);
@@ -231,7 +235,7 @@ private:
     AudioCueOutput& m_audio;
     GroupOrder::Shuffle m_shuffle;
 
-    CueShow m_show;
+    CueShowPtr m_show; // never null
     QHash<QUuid, qsizetype> m_cueIndex; // first index of each id in m_show
     std::optional<QUuid> m_playheadID;
     RunningCues m_running;

@@ -33,7 +33,7 @@ void CueEngine::end(Work& work, const QUuid& cueID)
     if (!index) {
         return;
     }
-    const ShowCue& cue = m_show.cues[static_cast<size_t>(*index)];
+    const ShowCue& cue = m_show->cues[static_cast<size_t>(*index)];
     const bool isVideo = cue.isVideo();
     const std::optional<QUuid> cueOutput = cue.outputID;
     const double blendOut = cue.blendOut;
@@ -59,7 +59,7 @@ void CueEngine::end(Work& work, const QUuid& cueID)
 
 void CueEngine::blankEndedVideo(const std::optional<QUuid>& cueOutput, double blendOut, qint64 step)
 {
-    const std::optional<QUuid> output = cueOutput ? cueOutput : m_show.primaryOutputID;
+    const std::optional<QUuid> output = cueOutput ? cueOutput : m_show->primaryOutputID;
     if (!output) {
         return;
     }
@@ -83,10 +83,10 @@ void CueEngine::finish(Work& work, qsizetype index, const std::optional<GroupRun
         finishInGroup(work, *group, *groupRun);
         return;
     }
-    if (index < 0 || index + 1 >= static_cast<qsizetype>(m_show.cues.size())) {
+    if (index < 0 || index + 1 >= static_cast<qsizetype>(m_show->cues.size())) {
         return;
     }
-    if (m_show.cues[static_cast<size_t>(index)].followAction == FollowAction::followOnEnd) {
+    if (m_show->cues[static_cast<size_t>(index)].followAction == FollowAction::followOnEnd) {
         work.push(Work::StartChain{index + 1, false, false});
     }
 }
@@ -118,8 +118,8 @@ void CueEngine::finishInGroup(Work& work, const ShowGroup& group, const GroupRun
     }
 
     const qsizetype last = group.range.upper;
-    if (last >= 0 && last + 1 < static_cast<qsizetype>(m_show.cues.size())
-        && m_show.cues[static_cast<size_t>(last)].followAction != FollowAction::hold) {
+    if (last >= 0 && last + 1 < static_cast<qsizetype>(m_show->cues.size())
+        && m_show->cues[static_cast<size_t>(last)].followAction != FollowAction::hold) {
         work.push(Work::StartChain{last + 1, false, false});
     }
 }
@@ -139,15 +139,15 @@ std::optional<std::pair<qsizetype, GroupRun>> CueEngine::nextInRun(GroupRun run,
 
 FollowAction CueEngine::effectiveFollowAction(qsizetype index) const
 {
-    if (m_show.group(index)) {
+    if (m_show->group(index)) {
         return FollowAction::followOnEnd;
     }
-    return m_show.cues[static_cast<size_t>(index)].followAction;
+    return m_show->cues[static_cast<size_t>(index)].followAction;
 }
 
 void CueEngine::advancePlayhead(qsizetype first, qsizetype last, bool manual)
 {
-    if (const ShowGroup* group = m_show.group(last)) {
+    if (const ShowGroup* group = m_show->group(last)) {
         last = group->range.upper;
     }
     if (!manual) {
@@ -157,8 +157,8 @@ void CueEngine::advancePlayhead(qsizetype first, qsizetype last, bool manual)
             return;
         }
     }
-    const bool hasNext = last + 1 >= 0 && last + 1 < static_cast<qsizetype>(m_show.cues.size());
-    setPlayheadID(hasNext ? std::optional(m_show.cues[static_cast<size_t>(last + 1)].id) : std::nullopt);
+    const bool hasNext = last + 1 >= 0 && last + 1 < static_cast<qsizetype>(m_show->cues.size());
+    setPlayheadID(hasNext ? std::optional(m_show->cues[static_cast<size_t>(last + 1)].id) : std::nullopt);
 }
 
 void CueEngine::schedule(const QUuid& cueID, double seconds, std::function<void(CueEngine&)> action)
@@ -193,7 +193,7 @@ void CueEngine::firePendingStart(const QUuid& cueID)
 {
     dropPendingStart(cueID);
     const auto index = indexOf(cueID);
-    if (!index || *index + 1 >= static_cast<qsizetype>(m_show.cues.size())) {
+    if (!index || *index + 1 >= static_cast<qsizetype>(m_show->cues.size())) {
         return;
     }
     Work work;

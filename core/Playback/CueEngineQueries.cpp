@@ -9,12 +9,12 @@ namespace vorlane {
 std::optional<QUuid> CueEngine::playheadOutputID() const
 {
     if (const auto index = playheadIndex()) {
-        const ShowCue& cue = m_show.cues[static_cast<size_t>(*index)];
+        const ShowCue& cue = m_show->cues[static_cast<size_t>(*index)];
         if (cue.isVisual()) {
             return effectiveOutput(cue);
         }
     }
-    return m_show.primaryOutputID;
+    return m_show->primaryOutputID;
 }
 
 int CueEngine::parallelVideoCount() const
@@ -49,7 +49,7 @@ std::vector<QUuid> CueEngine::visibleCueIDs() const
         }
     }
     std::vector<QUuid> result;
-    for (const ShowCue& cue : m_show.cues) {
+    for (const ShowCue& cue : m_show->cues) {
         if (shown.contains(cue.id)) {
             result.push_back(cue.id);
         }
@@ -66,7 +66,7 @@ std::set<QUuid> CueEngine::loopTargets() const
         }
     }
     if (const auto index = playheadIndex()) {
-        if (const ShowGroup* group = m_show.group(*index); group && running.contains(group->id)) {
+        if (const ShowGroup* group = m_show->group(*index); group && running.contains(group->id)) {
             return {group->id};
         }
     }

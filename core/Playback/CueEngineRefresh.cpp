@@ -9,6 +9,11 @@ namespace vorlane {
 
 void CueEngine::update(CueShow show)
 {
+    update(std::make_shared<const CueShow>(std::move(show)));
+}
+
+void CueEngine::update(CueShowPtr show)
+{
     const std::optional<qsizetype> playhead = playheadIndex();
     setShow(std::move(show));
 
@@ -38,8 +43,8 @@ void CueEngine::update(CueShow show)
     refreshUnknownDurations();
 
     if (m_playheadID && !indexOf(*m_playheadID)) {
-        const bool keepsIndex = playhead && *playhead < static_cast<qsizetype>(m_show.cues.size());
-        setPlayheadID(keepsIndex ? std::optional(m_show.cues[static_cast<size_t>(*playhead)].id) : std::nullopt);
+        const bool keepsIndex = playhead && *playhead < static_cast<qsizetype>(m_show->cues.size());
+        setPlayheadID(keepsIndex ? std::optional(m_show->cues[static_cast<size_t>(*playhead)].id) : std::nullopt);
     }
 }
 

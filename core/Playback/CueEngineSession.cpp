@@ -37,7 +37,7 @@ void CueEngine::restore(const SessionSnapshot& snapshot)
     std::set_symmetric_difference(m_blackOutputIDs.begin(), m_blackOutputIDs.end(), wanted.begin(), wanted.end(),
         std::back_inserter(differing));
     for (const QUuid& outputID : differing) {
-        const bool isOutput = std::any_of(m_show.outputs.begin(), m_show.outputs.end(),
+        const bool isOutput = std::any_of(m_show->outputs.begin(), m_show->outputs.end(),
             [&](const OutputDefinition& output) { return output.id == outputID; });
         if (isOutput) {
             toggleBlack(outputID);

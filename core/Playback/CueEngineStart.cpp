@@ -17,7 +17,7 @@ void CueEngine::go()
     if (!index) {
         return;
     }
-    if (const ShowGroup* group = m_show.group(*index)) {
+    if (const ShowGroup* group = m_show->group(*index)) {
         index = group->range.lower;
     }
     Work work;
@@ -50,18 +50,18 @@ void CueEngine::startChain(Work& work, qsizetype index, bool manual, bool keepsF
 
 void CueEngine::launchInChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue)
 {
-    if (e < 0 || e >= static_cast<qsizetype>(m_show.cues.size())) {
+    if (e < 0 || e >= static_cast<qsizetype>(m_show->cues.size())) {
         return;
     }
     work.push(Work::ContinueChain{first, e, manual, keepsFirstCue});
 
-    const ShowGroup* group = m_show.group(e);
+    const ShowGroup* group = m_show->group(e);
     if (!group) {
         work.push(Work::Launch{e, std::nullopt, manual});
         return;
     }
     const std::optional<QUuid> firstCue =
-        keepsFirstCue ? std::optional(m_show.cues[static_cast<size_t>(e)].id) : std::nullopt;
+        keepsFirstCue ? std::optional(m_show->cues[static_cast<size_t>(e)].id) : std::nullopt;
     const std::vector<QUuid> order =
         GroupOrder::pass(cueIDs(*group), group->isShuffled, firstCue, std::nullopt, m_shuffle);
     GroupRun run;
@@ -73,9 +73,9 @@ void CueEngine::launchInChain(Work& work, qsizetype first, qsizetype e, bool man
 
 void CueEngine::continueChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue)
 {
-    const auto count = static_cast<qsizetype>(m_show.cues.size());
+    const auto count = static_cast<qsizetype>(m_show->cues.size());
     if (e < count && e + 1 < count && effectiveFollowAction(e) == FollowAction::continueWithNext) {
-        const ShowCue& cue = m_show.cues[static_cast<size_t>(e)];
+        const ShowCue& cue = m_show->cues[static_cast<size_t>(e)];
         if (!(cue.postWait > 0.0)) {
             work.push(Work::LaunchInChain{first, e + 1, manual, keepsFirstCue});
             return;
@@ -88,11 +88,11 @@ void CueEngine::continueChain(Work& work, qsizetype first, qsizetype e, bool man
 
 void CueEngine::launch(Work& work, qsizetype index, std::optional<GroupRun> groupRun, bool manual)
 {
-    if (index < 0 || index >= static_cast<qsizetype>(m_show.cues.size())) {
+    if (index < 0 || index >= static_cast<qsizetype>(m_show->cues.size())) {
         return;
     }
     // Copied first: the signals below may reach receivers that change the show.
-    const ShowCue& cue = m_show.cues[static_cast<size_t>(index)];
+    const ShowCue& cue = m_show->cues[static_cast<size_t>(index)];
     const QUuid cueID = cue.id;
     const bool isMissing = cue.isMissing();
     const double wait = cue.wait;
@@ -136,7 +136,7 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
         return;
     }
     // A copy: performing an action may emit signals whose receivers change the show.
-    const ShowCue cue = m_show.cues[static_cast<size_t>(*index)];
+    const ShowCue cue = m_show->cues[static_cast<size_t>(*index)];
 
     if (cue.action && !perform(*cue.action)) {
         setInactiveTargetCueID(cueID);
@@ -287,13 +287,13 @@ std::optional<PlayableMedium> CueEngine::upcoming(const std::optional<QUuid>& ou
         }
     }
     if (!candidate) {
-        const ShowGroup* group = m_show.group(*index);
+        const ShowGroup* group = m_show->group(*index);
         candidate = group && group->range.upper == *index ? group->range.lower : *index + 1;
     }
-    if (*candidate < 0 || *candidate >= static_cast<qsizetype>(m_show.cues.size())) {
+    if (*candidate < 0 || *candidate >= static_cast<qsizetype>(m_show->cues.size())) {
         return std::nullopt;
     }
-    const PlayableMedium* item = m_show.cues[static_cast<size_t>(*candidate)].item();
+    const PlayableMedium* item = m_show->cues[static_cast<size_t>(*candidate)].item();
     return item ? std::optional(*item) : std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -114,5 +115,9 @@ struct CueShow {
 private:
     const OutputDefinition* output(const QUuid& outputID) const;
 };
+
+// A compiled show is never changed once built: the engine and every window
+// that shows it share the one copy.
+using CueShowPtr = std::shared_ptr<const CueShow>;
 
 } // namespace vorlane

@@ -259,10 +259,10 @@ private:
 
 class Simulation {
 public:
-    explicit Simulation(const CueShow& show)
+    explicit Simulation(CueShowPtr show)
         : m_engine(m_clock, m_clock, m_audio, [](std::vector<QUuid> ids) { return ids; })
     {
-        m_engine.load(show, std::nullopt);
+        m_engine.load(std::move(show), std::nullopt);
     }
 
     ShowTimeline run()
@@ -335,7 +335,14 @@ private:
 
 ShowTimeline ShowSimulation::run(const CueShow& show)
 {
-    return Simulation(show).run();
+    // The run ends before the caller's show can go: the engine refers to it
+    // without owning or copying it.
+    return Simulation(CueShowPtr(CueShowPtr(), &show)).run();
+}
+
+ShowTimeline ShowSimulation::run(CueShowPtr show)
+{
+    return Simulation(std::move(show)).run();
 }
 
 } // namespace vorlane

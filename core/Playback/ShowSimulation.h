@@ -28,6 +28,7 @@ inline constexpr int stepLimit = 20000;
 // sound of unknown length never ends by itself and counts as resting, as does
 // an endless loop from its second pass.
 ShowTimeline run(const CueShow& show);
+ShowTimeline run(CueShowPtr show);
 
 } // namespace ShowSimulation
 } // namespace vorlane

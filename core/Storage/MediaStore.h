@@ -102,7 +102,7 @@ struct MediaStore {
             std::optional<QUrl> file;
         };
         QHash<QUuid, Entry> media;
-        std::vector<ScheduledEntry> schedule;
+        SharedSchedule schedule; // one list for every clock layer
 
         const Entry* find(const QUuid& id) const;
     };

@@ -8,7 +8,7 @@ namespace vorlane::ProjectCodec {
 
 namespace {
 
-qint64 headerVersion(const QJsonValue& root)
+qint64 headerVersion(const JsonDocument& root)
 {
     return JsonReader(root).integer("schemaVersion");
 }
@@ -17,7 +17,7 @@ qint64 headerVersion(const QJsonValue& root)
 
 Decoded decodeWithVersion(const QByteArray& bytes)
 {
-    QJsonValue root = JsonReader::parse(bytes);
+    JsonDocument root = JsonReader::parse(bytes);
     const qint64 version = headerVersion(root);
     if (version >= 6) {
         throw ProjectError::newerSchema(version);

@@ -103,6 +103,10 @@ ControlWindow::ControlWindow(OpenProject& project, CueEngine& engine, SettingsSt
 
 ControlWindow::~ControlWindow()
 {
+    // A window that goes has nothing left to mark or keep: the engine's
+    // reports no longer reach it, so that unloading below does not walk the
+    // whole list once more.
+    disconnect(&m_engine, nullptr, this, nullptr);
     // A show without a window to control it does not play on.
     if (ownsEngine()) {
         m_engine.load(CueShow(), std::nullopt);
@@ -135,14 +139,14 @@ void ControlWindow::saveSession()
 void ControlWindow::compile()
 {
     // Media lengths are not known yet: videos and sounds run until their end.
-    m_show = compileShow(m_project.project(), m_project.document().media, m_project.packagePath(),
-        [](const QUrl&) { return std::optional<double>(); });
+    m_show = std::make_shared<const CueShow>(compileShow(m_project.project(), m_project.document().media,
+        m_project.packagePath(), [](const QUrl&) { return std::optional<double>(); }));
 }
 
 void ControlWindow::fillList()
 {
     m_cueList->clear();
-    for (const ShowCue& cue : m_show.cues) {
+    for (const ShowCue& cue : m_show->cues) {
         auto* row = new QTreeWidgetItem(m_cueList);
         row->setText(numberColumn, cue.number);
         row->setText(nameColumn, cue.title);

@@ -32,13 +32,14 @@ public:
     const QUuid& id() const { return m_id; }
     bool ownsEngine() const;
     // The show of the project as the window last compiled it.
-    const CueShow& show() const { return m_show; }
+    const CueShow& show() const { return *m_show; }
 
     QTreeWidget* cueList() const { return m_cueList; }
     QPushButton* goButton() const { return m_goButton; }
     QPushButton* stopButton() const { return m_stopButton; }
 
-    // Loads the window's show into the engine with the window as owner.
+    // Loads the window's show into the engine with the window as owner; the
+    // engine shares the compiled show, it does not copy it.
     void claimEngine();
 
 private:
@@ -53,7 +54,7 @@ private:
     SettingsStore& m_settings;
     std::optional<SessionSnapshot> m_savedSession;
     QUuid m_id = QUuid::createUuid();
-    CueShow m_show;
+    CueShowPtr m_show; // never null
     QTreeWidget* m_cueList;
     QPushButton* m_goButton;
     QPushButton* m_stopButton;

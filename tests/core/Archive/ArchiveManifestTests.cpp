@@ -4,6 +4,9 @@
 #include "support/JsonTestSupport.h"
 #include "support/QtPrinters.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace vorlane {
@@ -36,7 +39,7 @@ TEST(ArchiveManifestTest, NeedsAllFourKeysAndIgnoresOthers)
 
     for (const char* key : {"archiveVersion", "format", "name", "schemaVersion"}) {
         SCOPED_TRACE(key);
-        QJsonObject object = JsonReader::parse(full).toObject();
+        QJsonObject object = QJsonDocument::fromJson(full).object();
         object.remove(QLatin1StringView(key));
         EXPECT_EQ(test::decodingFailure(object, decodeArchiveManifest), DecodingError::Kind::keyNotFound);
     }

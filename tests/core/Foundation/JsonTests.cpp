@@ -164,6 +164,111 @@ TEST(JsonReaderTest, TextThatIsNotJsonIsDataCorrupted)
     }
 }
 
+// Integers are read from their digits, so that one past the 64-bit range is an
+// error rather than a wrapped or rounded value.
+TEST(JsonReaderTest, IntegersOutsideThe64BitRangeAreDataCorrupted)
+{
+    struct Case {
+        const char* text;
+        std::optional<qint64> value; // none: fails
+    };
+    const Case cases[] = {
+        {R"({"v": 9223372036854775807})", std::numeric_limits<qint64>::max()},
+        {R"({"v": -9223372036854775808})", std::numeric_limits<qint64>::min()},
+        {R"({"v": 9007199254740993})", 9007199254740993LL}, // not a double
+        {R"({"v": -0})", 0},
+        {R"({"v": 1e3})", 1000},
+        {R"({"v": 9223372036854775808})", std::nullopt},
+        {R"({"v": -9223372036854775809})", std::nullopt},
+        {R"({"v": 18446744073709551616})", std::nullopt},
+        {R"({"v": 123456789012345678901234567890})", std::nullopt},
+        {R"({"v": 9.3e18})", std::nullopt},
+        {R"({"v": 1e-400})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const JsonReader in(test::parsed(c.text));
+        if (c.value) {
+            EXPECT_EQ(in.integer("v"), *c.value);
+        } else {
+            EXPECT_EQ(decodingFailure(test::parsed(c.text), [](const JsonReader& in) { in.integer("v"); }),
+                Kind::dataCorrupted);
+        }
+    }
+    // The same digits read as a double are fine.
+    EXPECT_EQ(JsonReader(test::parsed(R"({"v": 18446744073709551616})")).number("v"), 18446744073709551616.0);
+}
+
+TEST(JsonReaderTest, HostileTextIsDataCorruptedNeverACrash)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepObjects = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) {
+            text += R"({"a":)";
+        }
+        text += "1";
+        text += std::string(100000, '}');
+        return text;
+    }();
+    const QByteArray cases[] = {
+        QByteArray::fromStdString(deep),
+        QByteArray::fromStdString(deepObjects),
+        QByteArray(R"({"v": 1e400})"), // past the range of a double
+        QByteArray(R"({"v": -1e999})"),
+        QByteArray(R"({"v": NaN})"),
+        QByteArray(R"({"v": Infinity})"),
+        QByteArray("{\"v\": \"\xff\"}"), // not UTF-8
+        QByteArray("{}\0{}", 5), // a zero byte ends nothing
+        QByteArray(R"(42)"), // not a document
+        QByteArray(R"("text")"),
+        QByteArray(R"({"a": 1} {"b": 2})"),
+        QByteArray(R"({'a': 1})"),
+        QByteArray(R"({"a": 1 // comment
+})"),
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        try {
+            JsonReader::parse(text);
+            ADD_FAILURE();
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), Kind::dataCorrupted);
+        }
+    }
+    // Nesting up to the limit is fine.
+    const int depth = JsonReader::maxDepth;
+    const QByteArray limit = QByteArray(depth, '[') + QByteArray(depth, ']');
+    EXPECT_EQ(JsonReader(JsonReader::parse(limit)).size(), 1);
+}
+
+TEST(JsonReaderTest, HugeStringsAndEscapesReadBackExactly)
+{
+    QString huge(8 * 1024 * 1024, QLatin1Char('x'));
+    huge += QStringLiteral("ä😀\"\\\n");
+    huge += QChar(0); // a zero inside a text is only a character
+    huge += QLatin1Char('y');
+    JsonWriter out;
+    out.set("text", huge);
+    const QByteArray bytes = jsonBytesPretty(out);
+    EXPECT_EQ(JsonReader(JsonReader::parse(bytes)).string("text"), huge);
+}
+
+TEST(JsonReaderTest, OfEqualKeysTheLaterCountsAndKeysAreSorted)
+{
+    const JsonReader in(test::parsed(R"({"b": 1, "a": null, "b": 2})"));
+    EXPECT_EQ(in.integer("b"), 2);
+    EXPECT_FALSE(in.contains("a"));
+    EXPECT_FALSE(in.contains("c"));
+    EXPECT_EQ(in.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    // A case key with a null payload still counts as that case.
+    EXPECT_EQ(JsonReader(test::parsed(R"({"fade": null})")).caseKey({"fade", "stop"}), QStringLiteral("fade"));
+    // Keys beyond ASCII are found whichever form of text asks.
+    const JsonReader german(test::parsed(R"({"größe": 3})"));
+    EXPECT_EQ(german.integer(QStringLiteral("größe")), 3);
+    EXPECT_EQ(german.integer(QUtf8StringView("größe")), 3);
+}
+
 TEST(JsonWriterTest, OptionalsAreLeftOutNeverNull)
 {
     const QJsonObject written = toJsonValue(Sample{2.0, std::nullopt, Colour::darkBlue}).toObject();

@@ -24,7 +24,7 @@ QJsonObject groupJson(const char* extra)
         "firstCueID": "CCCCCCCC-0000-0000-0000-000000000002", "lastCueID": "CCCCCCCC-0000-0000-0000-000000000003")";
     text += extra;
     text += "}";
-    return JsonReader::parse(text).toObject();
+    return QJsonDocument::fromJson(text).object();
 }
 
 TEST(CueGroupTest, NewGroupLoopsWithTheDefaultCrossfade)

@@ -227,6 +227,33 @@ TEST_F(ShowCompilerTest, CueFieldsAreCopied)
     EXPECT_EQ(show.duration, 6.0);
 }
 
+// A clock on every cue must not copy the scheduled cues once per clock: the
+// show would grow with the square of its cues.
+TEST_F(ShowCompilerTest, EveryClockLayerSharesTheOneSchedule)
+{
+    for (int i = 0; i < 3; ++i) {
+        Cue& cue = addCue(100 + i, 10);
+        cue.name = u("Programmpunkt");
+        cue.schedule = CueSchedule(600 + i);
+        cue.layers = {Layer::text(u("Uhr")), Layer::clock(ClockStyle())};
+    }
+    const CueShow show = compile();
+    const std::vector<ScheduledEntry> expected = {
+        {u("Programmpunkt"), CueSchedule(600)}, {u("Programmpunkt"), CueSchedule(601)}, {u("Programmpunkt"), CueSchedule(602)}};
+    const std::vector<ScheduledEntry>* shared = nullptr;
+    for (const ShowCue& cue : show.cues) {
+        ASSERT_NE(cue.media(), nullptr);
+        const std::vector<RenderLayer>& layers = cue.media()->layers;
+        ASSERT_EQ(layers.size(), 2u);
+        EXPECT_TRUE(layers[0].schedule.entries().empty());
+        EXPECT_EQ(layers[1].schedule.entries(), expected);
+        if (shared) {
+            EXPECT_EQ(&layers[1].schedule.entries(), shared);
+        }
+        shared = &layers[1].schedule.entries();
+    }
+}
+
 TEST_F(ShowCompilerTest, GroupsBecomeRangesOrAreLeftOut)
 {
     for (int i = 0; i < 5; ++i) {

@@ -242,7 +242,7 @@ TEST_F(OutputRoutingTest, TableSurvivesARestartInTheSettings)
     QSettings reopened(fileName(), QSettings::IniFormat);
     const QVariant stored = reopened.value(QStringLiteral("outputRouting"));
     ASSERT_EQ(stored.typeId(), QMetaType::QByteArray);
-    const QJsonObject object = JsonReader::parse(stored.toByteArray()).toObject();
+    const QJsonObject object = QJsonDocument::fromJson(stored.toByteArray()).object();
     EXPECT_EQ(object.value(QStringLiteral("EEEEEEEE-0000-0000-0000-000000000002")), QJsonObject());
     EXPECT_EQ(object.value(QStringLiteral("EEEEEEEE-0000-0000-0000-000000000001")),
         json(R"({"screen": {"uuid": "U-HDMI", "name": "HDMI-1"}})"));

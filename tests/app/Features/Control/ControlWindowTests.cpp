@@ -98,11 +98,13 @@ TEST_F(ControlWindowTest, TheFirstWindowClaimsTheEngineAndGoClaimsItForAnother)
     EXPECT_TRUE(firstWindow->ownsEngine());
     EXPECT_FALSE(secondWindow.ownsEngine());
     EXPECT_EQ(engine.show(), firstWindow->show());
+    EXPECT_EQ(&engine.show(), &firstWindow->show()); // shared, not copied
 
     // GO in the second window takes the engine over and starts its first cue.
     secondWindow.goButton()->click();
     EXPECT_TRUE(secondWindow.ownsEngine());
     EXPECT_EQ(engine.show(), secondWindow.show());
+    EXPECT_EQ(&engine.show(), &secondWindow.show());
     EXPECT_EQ(engine.playheadID(), second.project().cues[1].id);
     EXPECT_EQ(secondWindow.cueList()->topLevelItem(1)->text(0), QStringLiteral("▶"));
     EXPECT_TRUE(firstWindow->cueList()->topLevelItem(0)->text(0).isEmpty());
