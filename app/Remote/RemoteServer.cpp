@@ -1,0 +1,270 @@
+#include "Remote/RemoteServer.h"
+
+#include "Foundation/Tr.h"
+#include "Remote/HTTPResponse.h"
+#include "Remote/RemoteAPI.h"
+#include "Remote/RemoteAnnouncer.h"
+#include "Remote/RemoteConnection.h"
+#include "Remote/RemoteListener.h"
+#include "Remote/WebSocketUpgrade.h"
+
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <algorithm>
+
+namespace vorlane {
+
+RemoteServer::RemoteServer(const RemoteRouter& router, StateProvider state, QObject* parent)
+    : RemoteServer(router, std::move(state), Options{}, parent)
+{
+}
+
+RemoteServer::RemoteServer(const RemoteRouter& router, StateProvider state, Options options, QObject* parent)
+    : QObject(parent), m_router(router), m_state(std::move(state)), m_options(options),
+      m_webSockets(new QWebSocketServer(QStringLiteral("Vorlane"), QWebSocketServer::NonSecureMode, this))
+{
+    // The library only reads the handshake of sockets handed to it; it never
+    // listens itself.
+    m_webSockets->setHandshakeTimeout(std::chrono::milliseconds(m_options.deadlineMs));
+    connect(m_webSockets, &QWebSocketServer::newConnection, this, &RemoteServer::takeWebSockets);
+    m_pollTimer.setInterval(m_options.pollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &RemoteServer::broadcastIfChanged);
+}
+
+RemoteServer::~RemoteServer()
+{
+    // Nothing may call back into a half-destroyed server.
+    m_webSockets->disconnect(this);
+    for (QWebSocket* socket : m_sockets) {
+        socket->disconnect(this);
+    }
+    for (const QPointer<RemoteConnection>& connection : m_unfinished) {
+        if (connection) {
+            connection->disconnect(this);
+        }
+    }
+}
+
+void RemoteServer::start(quint16 httpPort, quint16 webSocketPort, bool loopbackOnly)
+{
+    if (!m_status.isOff() && !m_status.failed()) {
+        return;
+    }
+    setStatus({Status::Starting{}});
+    m_loopbackOnly = loopbackOnly;
+
+    m_socketListener = std::make_unique<RemoteListener>(m_options.acceptRetryMs);
+    if (!m_socketListener->listen(webSocketPort, loopbackOnly)) {
+        fail(m_socketListener->errorString());
+        return;
+    }
+    connect(m_socketListener.get(), &RemoteListener::accepted, this,
+        [this](QTcpSocket* socket) { accept(socket, true); });
+
+    m_httpListener = std::make_unique<RemoteListener>(m_options.acceptRetryMs);
+    if (!m_httpListener->listen(httpPort, loopbackOnly)) {
+        fail(m_httpListener->errorString());
+        return;
+    }
+    connect(m_httpListener.get(), &RemoteListener::accepted, this,
+        [this](QTcpSocket* socket) { accept(socket, false); });
+
+    const quint16 boundHTTP = m_httpListener->port();
+    const quint16 boundWebSocket = m_socketListener->port();
+    setStatus({Status::Running{boundHTTP, boundWebSocket}});
+    if (!loopbackOnly) {
+        m_announcer = std::make_unique<RemoteAnnouncer>(RemoteAnnouncer::instanceName(), boundHTTP, boundWebSocket);
+    }
+    updatePolling();
+}
+
+void RemoteServer::fail(const QString& message)
+{
+    stop();
+    setStatus({Status::Failed{message}});
+}
+
+void RemoteServer::stop()
+{
+    m_pollTimer.stop();
+    m_announcer.reset();
+    m_httpListener.reset();
+    m_socketListener.reset();
+    for (const QPointer<RemoteConnection>& connection : std::deque(std::move(m_unfinished))) {
+        if (connection) {
+            connection->abort();
+        }
+    }
+    m_unfinished.clear();
+    disconnectAll();
+    m_lastSent.reset();
+    setStatus({Status::Off{}});
+}
+
+void RemoteServer::disconnectAll()
+{
+    for (QWebSocket* socket : std::exchange(m_sockets, {})) {
+        socket->disconnect(this);
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        // The tablet is told that the server goes away; the library closes the
+        // connection itself when the tablet does not answer in time.
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+    setConnectedCount(0);
+}
+
+void RemoteServer::accept(QTcpSocket* socket, bool isUpgrade)
+{
+    std::erase_if(m_unfinished, [](const QPointer<RemoteConnection>& connection) { return !connection; });
+    while (int(m_unfinished.size()) >= std::max(1, m_options.maxUnfinished)) {
+        const QPointer<RemoteConnection> oldest = m_unfinished.front();
+        m_unfinished.pop_front();
+        if (oldest) {
+            oldest->abort();
+        }
+    }
+
+    const auto mode = isUpgrade ? RemoteConnection::Mode::upgrade : RemoteConnection::Mode::http;
+    auto* connection
+        = new RemoteConnection(socket, mode, RemoteConnection::Timing{m_options.deadlineMs, m_options.lingerMs}, this);
+    m_unfinished.emplace_back(connection);
+    connect(connection, &RemoteConnection::finished, this, [this, connection] {
+        std::erase(m_unfinished, QPointer<RemoteConnection>(connection));
+    });
+    if (isUpgrade) {
+        connect(connection, &RemoteConnection::upgradeReceived, this,
+            [this, connection](const WebSocketUpgrade& upgrade) { judgeUpgrade(connection, upgrade); });
+    } else {
+        connect(connection, &RemoteConnection::requestReceived, this,
+            [this, connection](const HTTPRequest::ParseResult& result) { answer(connection, result); });
+    }
+}
+
+void RemoteServer::answer(RemoteConnection* connection, const HTTPRequest::ParseResult& result)
+{
+    if (const HTTPRequest::ParseResult::Complete* complete = result.complete()) {
+        connection->answer(m_router.handle(complete->request));
+    } else {
+        connection->answer(HTTPResponse::error(400, vtr("Ungültige Anfrage")));
+    }
+    // A command's effect reaches every tablet at once, not at the next comparison.
+    broadcastIfChanged();
+}
+
+void RemoteServer::judgeUpgrade(RemoteConnection* connection, const WebSocketUpgrade& upgrade)
+{
+    if (upgrade.kind != WebSocketUpgrade::Kind::complete) {
+        connection->answer(HTTPResponse::error(400, vtr("Ungültige Anfrage")));
+        return;
+    }
+    // Judged as the router judges a request for the event stream; the path
+    // the tablet asked for does not matter.
+    const HTTPRequest probe{QStringLiteral("GET"), QStringLiteral("/events"), upgrade.headers, {}};
+    if (!m_router.isAuthorized(probe)) {
+        connection->answer(HTTPResponse::error(401, vtr("Gerät nicht gekoppelt")));
+        return;
+    }
+    QTcpSocket* socket = connection->release();
+    if (!socket) {
+        return;
+    }
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    m_webSockets->handleConnection(socket);
+}
+
+void RemoteServer::takeWebSockets()
+{
+    while (QWebSocket* socket = m_webSockets->nextPendingConnection()) {
+        socket->setParent(this);
+        if (!m_status.running()) {
+            // Upgraded while the server was being stopped.
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+            continue;
+        }
+        socket->setMaxAllowedIncomingFrameSize(quint64(m_options.maxIncomingMessageSize));
+        socket->setMaxAllowedIncomingMessageSize(quint64(m_options.maxIncomingMessageSize));
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { dropWebSocket(socket); });
+        m_sockets.push_back(socket);
+        setConnectedCount(int(m_sockets.size()));
+
+        // The newcomer gets the current state first. When the state changed
+        // since the last push, everyone gets it now, the newcomer included.
+        const std::optional<RemoteState> before = m_lastSent;
+        broadcastIfChanged();
+        if (m_lastSent == before && m_lastSent) {
+            send(socket, *m_lastSent);
+        }
+        updatePolling();
+    }
+}
+
+void RemoteServer::dropWebSocket(QWebSocket* socket)
+{
+    std::erase(m_sockets, socket);
+    socket->deleteLater();
+    setConnectedCount(int(m_sockets.size()));
+    updatePolling();
+}
+
+void RemoteServer::broadcastIfChanged()
+{
+    if (m_sockets.empty()) {
+        return;
+    }
+    RemoteState state = m_state();
+    if (m_lastSent == state) {
+        return;
+    }
+    m_lastSent = std::move(state);
+    // Encoded once; every tablet gets the same text.
+    const std::optional<QByteArray> json = RemoteAPI::encoded(*m_lastSent);
+    if (!json) {
+        return;
+    }
+    const QString message = QString::fromUtf8(*json);
+    for (QWebSocket* socket : m_sockets) {
+        socket->sendTextMessage(message);
+    }
+}
+
+void RemoteServer::send(QWebSocket* socket, const RemoteState& state)
+{
+    if (const std::optional<QByteArray> json = RemoteAPI::encoded(state)) {
+        socket->sendTextMessage(QString::fromUtf8(*json));
+    }
+}
+
+void RemoteServer::updatePolling()
+{
+    // No tablet, no comparison: the state is not even built.
+    const bool polls = m_status.running() && !m_sockets.empty();
+    if (polls && !m_pollTimer.isActive()) {
+        m_pollTimer.start();
+    } else if (!polls) {
+        m_pollTimer.stop();
+    }
+}
+
+void RemoteServer::setStatus(Status status)
+{
+    if (m_status == status) {
+        return;
+    }
+    m_status = std::move(status);
+    Q_EMIT statusChanged(m_status);
+}
+
+void RemoteServer::setConnectedCount(int count)
+{
+    if (m_connectedCount == count) {
+        return;
+    }
+    m_connectedCount = count;
+    Q_EMIT connectedCountChanged(count);
+}
+
+} // namespace vorlane
