@@ -76,7 +76,7 @@ std::vector<double> ThumbnailService::filmstripTimes(int count, double length)
 QImage ThumbnailService::symbolPicture(ThumbnailDecoder::Kind kind)
 {
     QImage picture(pixelSize, QImage::Format_RGB32);
-    picture.fill(Theme::surfaceDark());
+    picture.fill(Theme::subtle());
     const QStringView symbol = kind == ThumbnailDecoder::Kind::sound ? QStringView(u"waveform") : QStringView(u"globe");
     const int side = pixelSize.height() / 2;
     const QImage image = systemSymbolImage(symbol, side, Theme::textSecondary());

@@ -71,7 +71,7 @@ public:
     static std::vector<double> filmstripTimes(int count, double length);
 
     // The picture that stands for a kind of medium without a picture of its
-    // own: the kind's symbol on a dark ground, at `pixelSize`.
+    // own: the kind's symbol on the quiet Subtle ground, at `pixelSize`.
     static QImage symbolPicture(ThumbnailDecoder::Kind kind);
 
 private:

@@ -75,11 +75,11 @@ TEST(MediaThumbnailRowTest, ShowsEveryKindOfThumbnailOnTheScreen)
         return QColor(shot.pixel(point));
     };
     // The orange still fills its box; the video shows its colour bars; the
-    // sound file its symbol picture on SurfaceDark; the live still its frame.
+    // sound file its symbol picture on Subtle; the live still its frame.
     EXPECT_GT(at(views[0], 120, 60).red(), 180);
     EXPECT_LT(at(views[0], 120, 60).blue(), 80);
     EXPECT_NE(at(views[1], 10, 30), at(views[1], 150, 30));
-    EXPECT_EQ(at(views[2], 20, 20), Theme::surfaceDark());
+    EXPECT_EQ(at(views[2], 20, 20), Theme::subtle());
     EXPECT_EQ(at(views[4], 0, 45), Theme::live());
     EXPECT_EQ(at(views[4], 80, 1), Theme::live());
     // The square still is letterboxed in black.
