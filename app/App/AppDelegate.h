@@ -11,6 +11,7 @@
 #include "System/OutputRouting.h"
 #include "System/SettingsStore.h"
 #include "System/SleepGuard.h"
+#include "UI/ThumbnailService.h"
 
 #include <QObject>
 #include <QSettings>
@@ -65,6 +66,8 @@ public:
     OutputRouting& routing() { return m_routing; }
     SleepGuard& sleepGuard() { return m_sleepGuard; }
     DocumentController& documents() { return m_documents; }
+    // Thumbnails and filmstrips for the media library and the trim tab.
+    ThumbnailService& thumbnails() { return m_thumbnails; }
     // Made on first use, started by the launch.
     CueTimetable& timetable();
     bool isTestHost() const { return m_isTestHost; }
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<CueTimetable> m_timetable;
     SleepGuard m_sleepGuard;
     DocumentController m_documents;
+    ThumbnailService m_thumbnails;
 
     bool m_hasLaunched = false;
 };

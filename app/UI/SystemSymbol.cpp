@@ -1,5 +1,8 @@
 #include "UI/SystemSymbol.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 namespace vorlane {
 
 namespace {
@@ -19,6 +22,9 @@ constexpr SymbolName symbolNames[] = {
     {u"display", u"video-display"},
     {u"display.2", u"preferences-desktop-display"},
     {u"keyboard", u"input-keyboard"},
+    {u"waveform", u"music-note-16th"},
+    {u"globe", u"globe"},
+    {u"exclamationmark.triangle.fill", u"dialog-warning-symbolic"},
 };
 
 } // namespace
@@ -37,6 +43,22 @@ QIcon systemSymbol(QStringView name)
 {
     const QString icon = systemSymbolIconName(name);
     return icon.isEmpty() ? QIcon() : QIcon::fromTheme(icon);
+}
+
+QImage systemSymbolImage(QStringView name, int pixels, const QColor& color)
+{
+    const QIcon icon = systemSymbol(name);
+    if (icon.isNull() || pixels <= 0) {
+        return {};
+    }
+    QImage image = icon.pixmap(QSize(pixels, pixels), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return {};
+    }
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
 }
 
 } // namespace vorlane

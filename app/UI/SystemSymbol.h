@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QStringView>
 
 namespace vorlane {
@@ -13,5 +15,9 @@ QIcon systemSymbol(QStringView name);
 
 // The theme's icon name for a symbol name; empty when the table lacks it.
 QString systemSymbolIconName(QStringView name);
+
+// The symbol `pixels` square in one colour, like a template image: every
+// opaque part of the icon takes `color`. Null when the symbol has no icon.
+QImage systemSymbolImage(QStringView name, int pixels, const QColor& color);
 
 } // namespace vorlane
