@@ -1,7 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "Foundation/Calendar.h"
-#include "Playback/AudioCueOutput.h"
+#include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
 #include "System/CrashRecovery.h"
 #include "System/QuitConfirmation.h"
@@ -14,16 +14,13 @@ namespace vorlane {
 
 namespace {
 
-// The engine's sound output until the audio cue players exist: sound cues run
-// for their length, unheard; nothing ever reports the end of a sound.
-class SilentAudioOutput final : public AudioCueOutput {
-public:
-    void play(const AudioCuePlayback&, std::function<void()>) override {}
-    void update(const QUuid&, const PlaybackSettings&) override {}
-    void stop(const QUuid&, double) override {}
-    void setPaused(bool) override {}
-    void setPaused(bool, const QUuid&) override {}
-};
+// Under the test host the sound is rendered in real time into nothing.
+std::unique_ptr<AudioCueOutput> makeAudio(bool isTestHost)
+{
+    AudioMixer::Options options;
+    options.output = isTestHost ? AudioMixer::Output::paced : AudioMixer::Output::device;
+    return std::make_unique<AudioCuePlayers>(options);
+}
 
 std::unique_ptr<QSettings> makeDefaults(const std::optional<QString>& file)
 {
@@ -42,7 +39,7 @@ QSettingsStore makeSettingsStore(const std::optional<QString>& file)
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_isTestHost(options.isTestHost), m_defaults(makeDefaults(options.settingsFile)),
-      m_settings(makeSettingsStore(options.settingsFile)), m_audio(std::make_unique<SilentAudioOutput>()),
+      m_settings(makeSettingsStore(options.settingsFile)), m_audio(makeAudio(options.isTestHost)),
       m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random),
       // The documents come later but are asked only once windows are active.
       m_undoMenu([this](const QWidget* window) -> QUndoStack* {

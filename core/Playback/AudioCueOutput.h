@@ -10,6 +10,11 @@
 
 namespace vorlane {
 
+// How a medium's playback ended: it played to its end, or it could not be
+// played at all (missing, unreadable, no sound). A failed medium ends its cue
+// at once but does not count as played, so a loop of broken files stops.
+enum class MediaEnd { played, failed };
+
 // What one sound cue plays.
 struct AudioCuePlayback {
     QUuid cueID;
@@ -28,12 +33,12 @@ public:
     virtual ~AudioCueOutput() = default;
 
     // Starts the cue's sound now, replacing (without a fade) one that is still
-    // sounding for the same cue. Calls `onFinish` once, on the main thread, when
-    // the sound has played to its end by itself; stopping is not an end. Never
-    // from inside play(), also for a sound of no length: the end starts what
-    // follows, and a chain of such sounds would nest one call per cue. The
-    // engine ignores calls that come late or belong to a replaced start.
-    virtual void play(const AudioCuePlayback& playback, std::function<void()> onFinish) = 0;
+    // sounding for the same cue. Calls `onEnd` once, on the main thread, when
+    // the sound has played to its end by itself or has failed; stopping is not
+    // an end. Never from inside play(), also for a sound of no length: the end
+    // starts what follows, and a chain of such sounds would nest one call per
+    // cue. The engine ignores calls that come late or belong to a replaced start.
+    virtual void play(const AudioCuePlayback& playback, std::function<void(MediaEnd)> onEnd) = 0;
     // Applies new settings to a playing cue; a cue that is not playing is ignored.
     virtual void update(const QUuid& cueID, const PlaybackSettings& playback) = 0;
     // Fades the cue out over `fadeOut` seconds and ends it.

@@ -81,6 +81,10 @@ public:
     void mediaIsReady(const QUuid& cueID, qint64 step);
     // A player's medium of the start with that step played to its end.
     void mediaDidFinish(const QUuid& cueID, qint64 step);
+    // A player's medium of the start with that step could not be played: the
+    // cue ends as at its medium's end, but counts as not played for its loop
+    // pass, so a pass of nothing but failures ends the loop.
+    void mediaDidFail(const QUuid& cueID, qint64 step);
     // Started cues whose web page is still loading, earliest start first.
     std::vector<LoadingMedium> loadingMedia() const;
     // The medium expected next on an output, to prepare it ahead of time.

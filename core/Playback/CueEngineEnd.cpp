@@ -22,6 +22,21 @@ void CueEngine::mediaDidFinish(const QUuid& cueID, qint64 step)
     runEnd(cueID);
 }
 
+void CueEngine::mediaDidFail(const QUuid& cueID, qint64 step)
+{
+    const auto found = m_running.find(cueID);
+    if (found == m_running.end() || found->second.step != step || found->second.phase != CuePhase::running) {
+        return;
+    }
+    // Unmarked in place: the end removes the entry right away and tells
+    // observers then; the next cue of the pass takes the pass from here.
+    if (found->second.hasMarkedPass && found->second.groupRun) {
+        found->second.groupRun->hasPlayed = false;
+        found->second.hasMarkedPass = false;
+    }
+    runEnd(cueID);
+}
+
 void CueEngine::end(Work& work, const QUuid& cueID)
 {
     const auto found = m_running.find(cueID);

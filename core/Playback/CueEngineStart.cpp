@@ -159,8 +159,9 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
     entry.phase = CuePhase::running;
     entry.appearedAt = now;
     entry.progress = cue.duration ? std::optional(StepProgress{now, *cue.duration, std::nullopt}) : std::nullopt;
-    if (entry.groupRun && (cue.endsWithMedia || (cue.duration && *cue.duration > 0.0))) {
+    if (entry.groupRun && !entry.groupRun->hasPlayed && (cue.endsWithMedia || (cue.duration && *cue.duration > 0.0))) {
         entry.groupRun->hasPlayed = true;
+        entry.hasMarkedPass = true;
     }
     const qint64 step = entry.step;
     const std::optional<GroupRun> groupRun = entry.groupRun;
@@ -245,8 +246,13 @@ void CueEngine::startAudio(const ShowCue& cue, qint64 step)
     }
     m_audibleSteps.insert_or_assign(cue.id, step);
     m_audio.play(AudioCuePlayback{cue.id, media->item, step, playbackSettings(cue)},
-        [engine = QPointer<CueEngine>(this), cueID = cue.id, step] {
-            if (engine) {
+        [engine = QPointer<CueEngine>(this), cueID = cue.id, step](MediaEnd end) {
+            if (!engine) {
+                return;
+            }
+            if (end == MediaEnd::failed) {
+                engine->mediaDidFail(cueID, step);
+            } else {
                 engine->mediaDidFinish(cueID, step);
             }
         });

@@ -57,6 +57,9 @@ struct RunningCue {
     std::optional<Instant> appearedAt; // moved later by pauses
     std::optional<Instant> pausedAt;
     bool isMediaReady = false; // its web page reported ready while loading
+    // Its coming up set its pass's hasPlayed; a failure of its medium takes
+    // that back.
+    bool hasMarkedPass = false;
 
     friend bool operator==(const RunningCue&, const RunningCue&) = default;
 };

@@ -26,11 +26,12 @@ class SimulatedAudioOutput final : public AudioCueOutput {
 public:
     explicit SimulatedAudioOutput(VirtualClock& clock) : m_clock(clock) {}
 
-    void play(const AudioCuePlayback& playback, std::function<void()> onFinish) override
+    void play(const AudioCuePlayback& playback, std::function<void(MediaEnd)> onEnd) override
     {
         cancelFinish(playback.cueID);
         if (const auto length = playback.playback.playLength) {
-            m_finishes.insert_or_assign(playback.cueID, m_clock.schedule(*length, std::move(onFinish)));
+            m_finishes.insert_or_assign(playback.cueID,
+                m_clock.schedule(*length, [onEnd = std::move(onEnd)] { onEnd(MediaEnd::played); }));
         }
     }
     void update(const QUuid&, const PlaybackSettings&) override {}

@@ -4,10 +4,10 @@
 
 namespace vorlane::test {
 
-void RecordingAudioOutput::play(const AudioCuePlayback& playback, std::function<void()> onFinish)
+void RecordingAudioOutput::play(const AudioCuePlayback& playback, std::function<void(MediaEnd)> onEnd)
 {
-    m_calls.push_back(Call{Kind::play, playback.cueID, playback, std::nullopt, 0.0, false, onFinish});
-    m_endActions[playback.cueID] = std::move(onFinish);
+    m_calls.push_back(Call{Kind::play, playback.cueID, playback, std::nullopt, 0.0, false, onEnd});
+    m_endActions[playback.cueID] = std::move(onEnd);
 }
 
 void RecordingAudioOutput::update(const QUuid& cueID, const PlaybackSettings& playback)
@@ -63,16 +63,16 @@ QStringList RecordingAudioOutput::log(const std::map<QUuid, QString>& names) con
     return lines;
 }
 
-bool RecordingAudioOutput::finish(const QUuid& cueID)
+bool RecordingAudioOutput::finish(const QUuid& cueID, MediaEnd end)
 {
     const auto found = m_endActions.find(cueID);
     if (found == m_endActions.end()) {
         return false;
     }
-    const std::function<void()> action = std::move(found->second);
+    const std::function<void(MediaEnd)> action = std::move(found->second);
     m_endActions.erase(found);
     if (action) {
-        action();
+        action(end);
     }
     return true;
 }

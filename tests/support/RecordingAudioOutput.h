@@ -27,10 +27,10 @@ public:
         std::optional<PlaybackSettings> settings; // update
         double fadeOut = 0.0; // stop
         bool paused = false; // pauseAll, pauseCue
-        std::function<void()> onFinish; // play
+        std::function<void(MediaEnd)> onEnd; // play
     };
 
-    void play(const AudioCuePlayback& playback, std::function<void()> onFinish) override;
+    void play(const AudioCuePlayback& playback, std::function<void(MediaEnd)> onEnd) override;
     void update(const QUuid& cueID, const PlaybackSettings& playback) override;
     void stop(const QUuid& cueID, double fadeOut) override;
     void setPaused(bool paused) override;
@@ -47,12 +47,13 @@ public:
     // Whether a sound of the cue is playing: played and neither stopped,
     // replaced nor finished.
     bool isPlaying(const QUuid& cueID) const { return m_endActions.contains(cueID); }
-    // Reports the end of the cue's current sound once; false when none plays.
-    bool finish(const QUuid& cueID);
+    // Reports the end (or the failure) of the cue's current sound once; false
+    // when none plays.
+    bool finish(const QUuid& cueID, MediaEnd end = MediaEnd::played);
 
 private:
     std::vector<Call> m_calls;
-    std::map<QUuid, std::function<void()>> m_endActions;
+    std::map<QUuid, std::function<void(MediaEnd)>> m_endActions;
 };
 
 } // namespace vorlane::test

@@ -190,6 +190,71 @@ TEST_F(CueEngineEndTest, AGroupOfZeroLengthCuesPlaysOnePass)
     EXPECT_EQ(shown(), "after");
 }
 
+// A failed medium ends its cue like its end would, but its loop pass counts it
+// as not played: broken files alone must not loop for ever, one broken file
+// among good ones must not stop the loop.
+TEST_F(CueEngineEndTest, FailedMediaEndTheirCueAndCountAsNotPlayedForTheLoop)
+{
+    struct Case {
+        const char* name;
+        std::vector<MediaEnd> ends; // the sounds' reports in playing order, "S1", "S2", "S1", …
+        Lines plays;
+    };
+    const Case cases[] = {
+        {"nothing but failures: one pass, then what follows the group", {MediaEnd::failed, MediaEnd::failed},
+            {"play S1", "play S2", "play after"}},
+        {"a failure after a played sound: the loop goes on", {MediaEnd::played, MediaEnd::failed, MediaEnd::played},
+            {"play S1", "play S2", "play S1", "play S2"}},
+        {"a played sound after a failure: the loop goes on", {MediaEnd::failed, MediaEnd::played, MediaEnd::failed},
+            {"play S1", "play S2", "play S1", "play S2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowBuilder builder;
+        builder.sound("S1", std::nullopt);
+        builder.sound("S2", std::nullopt).followAction = FollowAction::followOnEnd;
+        builder.sound("after", std::nullopt);
+        builder.group("G", "S1", "S2", CueGroup::Loop{});
+        show = builder;
+        load();
+        audio.clear();
+        engine.go();
+        const char* const order[] = {"S1", "S2"};
+        for (size_t n = 0; n < c.ends.size(); ++n) {
+            ASSERT_TRUE(audio.finish(id(order[n % 2]), c.ends[n]));
+        }
+        Lines plays;
+        for (const std::string& line : audioLog()) {
+            if (line.rfind("play", 0) == 0) {
+                plays.push_back(line.substr(0, line.rfind(' '))); // without the step
+            }
+        }
+        EXPECT_EQ(plays, c.plays);
+        engine.stopAll();
+    }
+}
+
+TEST_F(CueEngineEndTest, AFailureEndsATimedCueAtOnceAndStaleFailuresAreIgnored)
+{
+    ShowCue& sound = show.sound("S", 4.0);
+    sound.outPoint = 6.0;
+    sound.endsWithMedia = false;
+    sound.followAction = FollowAction::followOnEnd;
+    show.image("next");
+    load();
+    engine.go();
+    const qint64 step = entry("S")->step;
+    engine.mediaDidFail(id("S"), step + 1);
+    engine.mediaDidFail(id("X"), step);
+    ASSERT_NE(entry("S"), nullptr) << "a report of another start or cue changes nothing";
+    engine.mediaDidFail(id("S"), step);
+    EXPECT_EQ(entry("S"), nullptr);
+    EXPECT_EQ(shown(), "next") << "the follow action applies as at an end";
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "only the image's timer is left";
+    engine.mediaDidFail(id("S"), step);
+    EXPECT_EQ(shown(), "next");
+}
+
 TEST_F(CueEngineEndTest, PostWaitOutlivesItsCue)
 {
     ShowCue& a = show.sound("A", 1.0);

@@ -1,0 +1,329 @@
+#include "Playback/AudioDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace vorlane {
+
+Q_LOGGING_CATEGORY(audioLog, "de.ostravelk.vorlane.Audio")
+
+bool VoiceFeed::isPrimed() const
+{
+    const State now = state.load(std::memory_order_acquire);
+    return now == State::finished || now == State::failed || ring.space() == 0;
+}
+
+namespace {
+
+// How long opening a file may take before it counts as unreadable.
+constexpr qint64 openTimeoutMs = 10'000;
+// How often a waiting decoder looks again at a full ring or a cancel.
+constexpr unsigned long pollMs = 4;
+
+bool ensureGStreamer()
+{
+    static std::once_flag once;
+    static bool isReady = false;
+    std::call_once(once, [] { isReady = gst_init_check(nullptr, nullptr, nullptr); });
+    return isReady;
+}
+
+void report(const QString& path, const char* reason)
+{
+    qCWarning(audioLog).noquote() << QStringLiteral("Ton „%1“ kann nicht abgespielt werden: %2")
+                                         .arg(QFileInfo(path).fileName(), QString::fromUtf8(reason));
+}
+
+struct Pipeline {
+    GstElement* pipeline = nullptr;
+    GstElement* convert = nullptr;
+    GstElement* sink = nullptr;
+    std::atomic<bool> hasSound{false};
+    std::atomic<bool> hasAllPads{false};
+
+    ~Pipeline()
+    {
+        if (pipeline) {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            gst_object_unref(pipeline);
+        }
+    }
+};
+
+// The answers of decodebin's "autoplug-select" (its enumeration is not in an
+// installed header).
+enum AutoplugSelect : gint { autoplugTry = 0, autoplugExpose = 1 };
+
+// Video and picture streams are handed out undecoded and left unlinked.
+gint skipPictures(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer)
+{
+    const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    const bool isPicture = klass && (std::strstr(klass, "Video") || std::strstr(klass, "Image"));
+    return isPicture && !std::strstr(klass, "Demux") ? autoplugExpose : autoplugTry;
+}
+
+void linkSound(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* pipeline = static_cast<Pipeline*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) {
+        caps = gst_pad_query_caps(pad, nullptr);
+    }
+    const bool isSound = caps && gst_caps_get_size(caps) > 0
+        && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/x-raw");
+    if (caps) {
+        gst_caps_unref(caps);
+    }
+    if (!isSound) {
+        return;
+    }
+    GstPad* target = gst_element_get_static_pad(pipeline->convert, "sink");
+    // Only the first sound stream plays; a second one finds the pad taken.
+    if (!gst_pad_is_linked(target) && gst_pad_link(pad, target) == GST_PAD_LINK_OK) {
+        pipeline->hasSound = true;
+    }
+    gst_object_unref(target);
+}
+
+void allPads(GstElement*, gpointer data)
+{
+    static_cast<Pipeline*>(data)->hasAllPads = true;
+}
+
+bool build(Pipeline& p, const QString& path, int rate)
+{
+    p.pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    p.convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    p.sink = gst_element_factory_make("appsink", nullptr);
+    if (!p.pipeline || !source || !decode || !p.convert || !resample || !p.sink) {
+        for (GstElement* element : {source, decode, p.convert, resample, p.sink}) {
+            if (element) {
+                gst_object_unref(element);
+            }
+        }
+        p.convert = p.sink = nullptr;
+        return false;
+    }
+    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "layout", G_TYPE_STRING,
+        "interleaved", "channels", G_TYPE_INT, AudioRing::channels, "rate", G_TYPE_INT, rate, nullptr);
+    g_object_set(p.sink, "caps", caps, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, "enable-last-sample", FALSE,
+        nullptr);
+    gst_caps_unref(caps);
+    gst_bin_add_many(GST_BIN(p.pipeline), source, decode, p.convert, resample, p.sink, nullptr);
+    if (!gst_element_link(source, decode) || !gst_element_link_many(p.convert, resample, p.sink, nullptr)) {
+        return false;
+    }
+    g_signal_connect(decode, "autoplug-select", G_CALLBACK(skipPictures), nullptr);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(linkSound), &p);
+    g_signal_connect(decode, "no-more-pads", G_CALLBACK(allPads), &p);
+    return true;
+}
+
+enum class Wait { done, failed, soundless, cancelled };
+
+// Waits until the pipeline has settled after a state change or a seek.
+Wait settle(Pipeline& p, const VoiceFeed& feed)
+{
+    GstBus* bus = gst_element_get_bus(p.pipeline);
+    Wait result = Wait::failed;
+    for (qint64 waited = 0; waited < openTimeoutMs; waited += qint64(pollMs) * 5) {
+        if (feed.isCancelled) {
+            result = Wait::cancelled;
+            break;
+        }
+        if (p.hasAllPads && !p.hasSound) {
+            result = Wait::soundless;
+            break;
+        }
+        GstMessage* message = gst_bus_timed_pop_filtered(bus, pollMs * 5 * GST_MSECOND,
+            GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        if (!message) {
+            continue;
+        }
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        gst_message_unref(message);
+        result = type == GST_MESSAGE_ERROR ? Wait::failed : Wait::done;
+        if (type == GST_MESSAGE_ERROR && p.hasAllPads && !p.hasSound) {
+            result = Wait::soundless;
+        }
+        break;
+    }
+    gst_object_unref(bus);
+    return result;
+}
+
+bool hasError(Pipeline& p)
+{
+    GstBus* bus = gst_element_get_bus(p.pipeline);
+    GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    gst_object_unref(bus);
+    if (message) {
+        gst_message_unref(message);
+        return true;
+    }
+    return false;
+}
+
+// Puts frames into the ring, waiting while it is full; false when cancelled.
+bool deliver(VoiceFeed& feed, const float* samples, qint64 frames)
+{
+    while (frames > 0) {
+        const qint64 taken = feed.ring.write(samples, frames);
+        samples += taken * AudioRing::channels;
+        frames -= taken;
+        if (frames > 0) {
+            if (feed.isCancelled) {
+                return false;
+            }
+            QThread::msleep(pollMs);
+        }
+    }
+    return true;
+}
+
+void decode(VoiceFeed& feed, const QString& path, double inPoint, int rate)
+{
+    const auto fail = [&feed, &path](const char* reason) {
+        report(path, reason);
+        feed.state.store(VoiceFeed::State::failed, std::memory_order_release);
+    };
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        fail("Die Datei fehlt.");
+        return;
+    }
+    if (!file.isFile() || !file.isReadable()) {
+        fail("Die Datei ist nicht lesbar.");
+        return;
+    }
+    Pipeline p;
+    if (!ensureGStreamer() || !build(p, path, rate)) {
+        fail("Die Wiedergabe ließ sich nicht einrichten.");
+        return;
+    }
+    gst_element_set_state(p.pipeline, GST_STATE_PAUSED);
+    Wait opened = settle(p, feed);
+    if (opened == Wait::done && inPoint > 0.0) {
+        gst_element_seek_simple(p.pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            gint64(std::llround(inPoint * double(GST_SECOND))));
+        opened = settle(p, feed);
+    }
+    switch (opened) {
+    case Wait::cancelled:
+        return;
+    case Wait::soundless:
+        fail("Die Datei enthält keinen Ton.");
+        return;
+    case Wait::failed:
+        fail("Die Datei ist nicht lesbar.");
+        return;
+    case Wait::done:
+        break;
+    }
+    gst_element_set_state(p.pipeline, GST_STATE_PLAYING);
+    feed.state.store(VoiceFeed::State::decoding, std::memory_order_release);
+
+    // The decoder may begin a little before the in point; those frames go.
+    const qint64 firstFrame = std::llround(inPoint * rate);
+    qint64 delivered = 0;
+    while (!feed.isCancelled) {
+        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(p.sink), pollMs * 5 * GST_MSECOND);
+        if (!sample) {
+            if (gst_app_sink_is_eos(GST_APP_SINK(p.sink))) {
+                break;
+            }
+            if (hasError(p)) {
+                if (delivered == 0) {
+                    fail("Die Datei ist nicht lesbar.");
+                    return;
+                }
+                break; // what came plays; the broken rest counts as the end
+            }
+            continue;
+        }
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const auto* samples = reinterpret_cast<const float*>(map.data);
+            qint64 frames = qint64(map.size / (sizeof(float) * AudioRing::channels));
+            if (delivered == 0 && inPoint > 0.0 && GST_BUFFER_PTS_IS_VALID(buffer)) {
+                const qint64 at = std::llround(double(GST_BUFFER_PTS(buffer)) * rate / double(GST_SECOND));
+                const qint64 skip = std::clamp<qint64>(firstFrame - at, 0, frames);
+                samples += skip * AudioRing::channels;
+                frames -= skip;
+            }
+            const bool kept = deliver(feed, samples, frames);
+            delivered += frames;
+            gst_buffer_unmap(buffer, &map);
+            if (!kept) {
+                gst_sample_unref(sample);
+                return;
+            }
+        }
+        gst_sample_unref(sample);
+    }
+    if (!feed.isCancelled) {
+        feed.state.store(VoiceFeed::State::finished, std::memory_order_release);
+    }
+}
+
+} // namespace
+
+void AudioDecoder::prepare(QThreadPool& pool, int rate)
+{
+    pool.start([rate] {
+        // One real decode of a tiny silent file: the first pipeline of a
+        // process takes several times as long as later ones.
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vorlane-XXXXXX.wav"));
+        if (!file.open()) {
+            return;
+        }
+        constexpr quint32 frames = 256;
+        QByteArray wav;
+        const auto put = [&wav](quint32 value, int bytes) {
+            for (int n = 0; n < bytes; ++n) {
+                wav.append(char((value >> (8 * n)) & 0xff));
+            }
+        };
+        wav.append("RIFF");
+        put(36 + frames * 4, 4);
+        wav.append("WAVEfmt ");
+        put(16, 4);
+        put(1, 2); // integer samples
+        put(2, 2);
+        put(48000, 4);
+        put(48000 * 4, 4);
+        put(4, 2);
+        put(16, 2);
+        wav.append("data");
+        put(frames * 4, 4);
+        wav.append(QByteArray(frames * 4, '\0'));
+        file.write(wav);
+        file.close();
+        VoiceFeed feed(frames * 2);
+        decode(feed, file.fileName(), 0.0, rate);
+    });
+}
+
+void AudioDecoder::start(QThreadPool& pool, std::shared_ptr<VoiceFeed> feed, const QString& path, double inPoint, int rate)
+{
+    pool.start([feed = std::move(feed), path, inPoint, rate] { decode(*feed, path, inPoint, rate); });
+}
+
+} // namespace vorlane

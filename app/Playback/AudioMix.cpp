@@ -1,0 +1,399 @@
+#include "Playback/AudioMix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlane {
+
+namespace {
+
+// Frames a feed must hold before its voice begins, so that a voice does not
+// start on a trickle and fall silent again at once.
+constexpr qint64 readyFrames = 1024;
+
+} // namespace
+
+struct AudioMix::Voice {
+    enum class Phase {
+        idle, // not asked to start, or a start withdrawn before it sounded
+        scheduled, // waits for its start frame
+        waiting, // its start frame has passed but its feed was not ready
+        playing,
+        paused,
+        ended, // played to its end, or failed
+        halted, // released; gone once its released event is out
+    };
+
+    std::shared_ptr<VoiceFeed> feed;
+    PlaybackSettings settings;
+    std::optional<VolumeRamp> adjustment;
+    // Item times at which the gain stops being one straight line.
+    std::array<double, 5> kinks{};
+    size_t kinkCount = 0;
+    Phase phase = Phase::idle;
+    qint64 startFrame = 0;
+    qint64 skip = 0; // frames to skip at the start: the start was seen late
+    bool hasStarted = false;
+    double origin = 0.0; // the item time of the feed's first frame: the in point it opened at
+    qint64 played = 0; // frames of item time since the origin
+    std::optional<qint64> releaseEnd; // in played frames
+    qint64 debt = 0; // frames played as silence while the feed lagged; skipped in the feed
+    bool isReported = false; // its one end or failure report is made
+    qint64 startedAt = 0;
+    bool sendsStarted = false;
+    bool sendsEnded = false;
+    bool sendsFailed = false;
+    bool sendsReleased = false;
+
+    double itemTime(int rate, qint64 frames) const { return origin + double(frames) / rate; }
+
+    void updateKinks()
+    {
+        kinkCount = 0;
+        const double start = settings.startTime;
+        const AudioLevel::Fades fades = settings.audio.fades(settings.playLength);
+        kinks[kinkCount++] = start + fades.in;
+        if (settings.playLength) {
+            kinks[kinkCount++] = start + *settings.playLength - fades.out;
+            kinks[kinkCount++] = start + *settings.playLength;
+        }
+        if (adjustment) {
+            kinks[kinkCount++] = adjustment->start;
+            kinks[kinkCount++] = adjustment->start + adjustment->duration;
+        }
+    }
+
+    bool isReady() const
+    {
+        const VoiceFeed::State state = feed->state.load(std::memory_order_acquire);
+        return state == VoiceFeed::State::finished || state == VoiceFeed::State::failed
+            || feed->ring.available() >= std::min(readyFrames, feed->ring.capacity());
+    }
+
+    std::optional<qint64> endFrame(int rate) const
+    {
+        if (!settings.endTime) {
+            return std::nullopt;
+        }
+        return std::llround((*settings.endTime - origin) * rate);
+    }
+
+    void finish()
+    {
+        phase = Phase::ended;
+        if (!isReported) {
+            isReported = true;
+            sendsEnded = true;
+        }
+    }
+
+    void halt()
+    {
+        phase = Phase::halted;
+        sendsReleased = true;
+    }
+};
+
+AudioMix::AudioMix(int rate) : m_rate(std::max(rate, 1))
+{
+    m_voices.reserve(1024);
+}
+
+AudioMix::~AudioMix()
+{
+    while (const auto event = m_events.pop()) {
+        if (event->kind == EventKind::released) {
+            destroy(event->voice);
+        }
+    }
+    const auto adopt = [this](const Command& command) {
+        if (command.kind == CommandKind::add) {
+            m_voices.push_back(command.voice);
+        }
+    };
+    while (const auto command = m_commands.pop()) {
+        adopt(*command);
+    }
+    for (const Command& command : m_backlog) {
+        adopt(command);
+    }
+    for (Voice* voice : m_voices) {
+        destroy(voice);
+    }
+}
+
+AudioMix::Voice* AudioMix::add(std::shared_ptr<VoiceFeed> feed, const PlaybackSettings& settings)
+{
+    auto* voice = new Voice;
+    voice->feed = std::move(feed);
+    voice->settings = settings;
+    voice->origin = settings.startTime;
+    voice->updateKinks();
+    post(Command{CommandKind::add, voice});
+    return voice;
+}
+
+void AudioMix::start(Voice* voice, qint64 frame)
+{
+    post(Command{CommandKind::start, voice, frame});
+}
+
+void AudioMix::pause(Voice* voice)
+{
+    post(Command{CommandKind::pause, voice});
+}
+
+void AudioMix::apply(Voice* voice, const PlaybackSettings& settings)
+{
+    post(Command{CommandKind::apply, voice, 0, 0.0, settings});
+}
+
+void AudioMix::release(Voice* voice, double fade)
+{
+    post(Command{CommandKind::release, voice, 0, fade});
+}
+
+void AudioMix::destroy(Voice* voice)
+{
+    voice->feed->isCancelled = true;
+    delete voice;
+}
+
+void AudioMix::post(const Command& command)
+{
+    while (!m_backlog.empty() && m_commands.push(m_backlog.front())) {
+        m_backlog.pop_front();
+    }
+    if (!m_backlog.empty() || !m_commands.push(command)) {
+        m_backlog.push_back(command);
+    }
+}
+
+std::optional<AudioMix::Event> AudioMix::takeEvent()
+{
+    while (!m_backlog.empty() && m_commands.push(m_backlog.front())) {
+        m_backlog.pop_front();
+    }
+    return m_events.pop();
+}
+
+void AudioMix::perform(const Command& command)
+{
+    Voice& voice = *command.voice;
+    using Phase = Voice::Phase;
+    switch (command.kind) {
+    case CommandKind::add:
+        m_voices.push_back(command.voice);
+        return;
+    case CommandKind::start:
+        if (voice.phase != Phase::idle && voice.phase != Phase::paused) {
+            return;
+        }
+        voice.skip = std::max<qint64>(m_position - command.frame, 0);
+        voice.startFrame = std::max(command.frame, m_position);
+        voice.phase = Phase::scheduled;
+        return;
+    case CommandKind::pause:
+        if (voice.phase == Phase::playing || voice.phase == Phase::scheduled || voice.phase == Phase::waiting) {
+            voice.phase = voice.hasStarted ? Phase::paused : Phase::idle;
+        }
+        return;
+    case CommandKind::apply: {
+        const double now = voice.itemTime(m_rate, voice.played);
+        voice.adjustment = voice.settings.adjustment(command.settings, now, voice.adjustment);
+        voice.settings = command.settings;
+        voice.updateKinks();
+        return;
+    }
+    case CommandKind::release:
+        if (voice.phase == Phase::halted) {
+            return;
+        }
+        if (voice.phase == Phase::playing && command.fade > 0.0 && !voice.releaseEnd) {
+            const double now = voice.itemTime(m_rate, voice.played);
+            voice.adjustment = VolumeRamp{now, command.fade, voice.settings.volume(now, voice.adjustment), 0.0};
+            voice.releaseEnd = voice.played + std::max<qint64>(std::llround(command.fade * m_rate), 1);
+            voice.updateKinks();
+            return;
+        }
+        voice.halt();
+        return;
+    }
+}
+
+void AudioMix::render(float* out, qint64 frames)
+{
+    while (const auto command = m_commands.pop()) {
+        perform(*command);
+    }
+    std::fill(out, out + frames * AudioRing::channels, 0.0f);
+    for (Voice* voice : m_voices) {
+        renderVoice(*voice, out, frames);
+    }
+    m_position += frames;
+    size_t kept = 0;
+    for (Voice* voice : m_voices) {
+        if (!flushEvents(*voice)) {
+            m_voices[kept++] = voice;
+        }
+    }
+    m_voices.resize(kept);
+    m_published.store(m_position, std::memory_order_release);
+    if (m_hasNewEvents && m_notify) {
+        m_hasNewEvents = false;
+        m_notify();
+    }
+}
+
+void AudioMix::renderVoice(Voice& voice, float* out, qint64 frames)
+{
+    using Phase = Voice::Phase;
+    if (voice.phase == Phase::halted) {
+        return;
+    }
+    if (!voice.isReported && voice.feed->state.load(std::memory_order_acquire) == VoiceFeed::State::failed) {
+        voice.isReported = true;
+        voice.sendsFailed = true;
+        voice.phase = Phase::ended;
+        return;
+    }
+    qint64 offset = 0;
+    if (voice.phase == Phase::scheduled) {
+        offset = voice.startFrame - m_position;
+        if (offset >= frames) {
+            return;
+        }
+        offset = std::max<qint64>(offset, 0);
+        if (!voice.isReady()) {
+            voice.phase = Phase::waiting;
+            voice.skip = 0;
+            return;
+        }
+        begin(voice, offset);
+    } else if (voice.phase == Phase::waiting) {
+        if (!voice.isReady()) {
+            return;
+        }
+        begin(voice, 0);
+    }
+    if (voice.phase == Phase::playing) {
+        play(voice, out, offset, frames);
+    }
+}
+
+void AudioMix::begin(Voice& voice, qint64 offset)
+{
+    if (!voice.hasStarted) {
+        voice.hasStarted = true;
+        voice.startedAt = m_position + offset;
+        voice.sendsStarted = true;
+    }
+    voice.played += voice.skip;
+    voice.debt += voice.skip;
+    voice.skip = 0;
+    voice.phase = Voice::Phase::playing;
+}
+
+void AudioMix::play(Voice& voice, float* out, qint64 from, qint64 frames)
+{
+    AudioRing& ring = voice.feed->ring;
+    const std::optional<qint64> end = voice.endFrame(m_rate);
+    for (qint64 i = from; i < frames;) {
+        if (end && voice.played >= *end) {
+            voice.finish();
+            return;
+        }
+        if (voice.releaseEnd && voice.played >= *voice.releaseEnd) {
+            voice.halt();
+            return;
+        }
+        // Read before the ring: a finished feed has put every frame in by then.
+        const bool isFinished = voice.feed->state.load(std::memory_order_acquire) == VoiceFeed::State::finished;
+        if (voice.debt > 0) {
+            voice.debt -= ring.discard(voice.debt);
+        }
+        qint64 wanted = std::min(frames - i, pieceFrames);
+        if (end) {
+            wanted = std::min(wanted, *end - voice.played);
+        }
+        if (voice.releaseEnd) {
+            wanted = std::min(wanted, *voice.releaseEnd - voice.played);
+        }
+        const qint64 got = voice.debt > 0 ? 0 : ring.read(m_scratch.data(), wanted);
+        if (got == 0) {
+            if (isFinished) {
+                voice.finish();
+                return;
+            }
+            // The decoder lags: silence, but the voice keeps its time.
+            voice.debt += wanted;
+            voice.played += wanted;
+            i += wanted;
+            m_underruns.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+
+        // The gain is straight between kinks: two evaluations per piece do,
+        // unless a kink falls inside it.
+        const double t0 = voice.itemTime(m_rate, voice.played);
+        const double t1 = voice.itemTime(m_rate, voice.played + got);
+        const bool isStraight = std::none_of(voice.kinks.begin(), voice.kinks.begin() + qsizetype(voice.kinkCount),
+            [t0, t1](double kink) { return kink > t0 && kink <= t1; });
+        float* target = out + i * AudioRing::channels;
+        if (isStraight) {
+            const double g0 = voice.settings.volume(t0, voice.adjustment);
+            const double step = (voice.settings.volume(t1, voice.adjustment) - g0) / double(got);
+            for (qint64 k = 0; k < got; ++k) {
+                const auto gain = float(g0 + step * double(k));
+                target[2 * k] += gain * m_scratch[size_t(2 * k)];
+                target[2 * k + 1] += gain * m_scratch[size_t(2 * k + 1)];
+            }
+        } else {
+            for (qint64 k = 0; k < got; ++k) {
+                const auto gain = float(voice.settings.volume(voice.itemTime(m_rate, voice.played + k), voice.adjustment));
+                target[2 * k] += gain * m_scratch[size_t(2 * k)];
+                target[2 * k + 1] += gain * m_scratch[size_t(2 * k + 1)];
+            }
+        }
+        voice.played += got;
+        i += got;
+        // Reported with the piece that holds the last sample, not one later.
+        if (isFinished && voice.debt == 0 && ring.available() == 0) {
+            voice.finish();
+            return;
+        }
+    }
+    if (end && voice.played >= *end) {
+        voice.finish();
+    } else if (voice.releaseEnd && voice.played >= *voice.releaseEnd) {
+        voice.halt();
+    }
+}
+
+bool AudioMix::flushEvents(Voice& voice)
+{
+    const auto send = [this, &voice](bool& pending, EventKind kind) {
+        if (!pending) {
+            return true;
+        }
+        if (!m_events.push(Event{kind, &voice, voice.startedAt})) {
+            return false;
+        }
+        pending = false;
+        m_hasNewEvents = true;
+        return true;
+    };
+    // In this order, so that the main thread never hears of a voice after its release.
+    if (!send(voice.sendsStarted, EventKind::started) || !send(voice.sendsFailed, EventKind::failed)
+        || !send(voice.sendsEnded, EventKind::ended) || !voice.sendsReleased) {
+        return false;
+    }
+    // The last touch: once this event is out, the main thread may delete the voice.
+    if (!m_events.push(Event{EventKind::released, &voice, voice.startedAt})) {
+        return false;
+    }
+    m_hasNewEvents = true;
+    return true;
+}
+
+} // namespace vorlane
