@@ -411,8 +411,14 @@ void PortableFileWrapper::write(const QString& path, WritingOptions options, con
     // What interrupted saves into this folder left behind goes first; items
     // that a running save holds are left alone.
     TemporaryItem::removeStale(folder);
-    const TemporaryItem temporary =
-        TemporaryItem::create(folder, isDirectory() ? TemporaryItem::Kind::folder : TemporaryItem::Kind::file);
+    const TemporaryItem temporary = [&] {
+        try {
+            return TemporaryItem::create(folder, isDirectory() ? TemporaryItem::Kind::folder : TemporaryItem::Kind::file);
+        } catch (const FileError& error) {
+            // The user saves the item, not a hidden one beside it.
+            throw FileError(error.kind(), destination, error.systemError());
+        }
+    }();
     try {
         try {
             if (isDirectory()) {

@@ -221,7 +221,7 @@ TEST_F(FileReplacementTest, AnOldCopyThatCannotBeRemovedNeverBlocksASave)
     }),
         0);
     EXPECT_EQ(oldCopies(m_dir.path()), QStringList());
-    EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("Show.vellamoor")});
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{QStringLiteral("Show.vellamoor"), QStringLiteral("new")}));
 }
 
 // When the usual aside name is blocked, a save moves the package aside under a

@@ -197,7 +197,8 @@ TEST_F(ProjectDocumentTest, AProjectFileWithoutReadPermissionIsNamedAsSuch)
 {
     ProjectDocument().save(package());
     ASSERT_EQ(::chmod(QFile::encodeName(package() + u("/project.json")).constData(), 0200), 0);
-    test::handToUnprivileged(QFile::encodeName(m_dir.path()).constData());
+    // The test's folder lies in the redirected temporary folder.
+    test::handToUnprivileged(QFile::encodeName(m_temp.path()).constData());
     const QString packagePath = package();
     EXPECT_EQ(test::runUnprivileged([&] {
         try {
