@@ -22,6 +22,10 @@
 
 namespace vorlane {
 class AudioCueOutput;
+class ImageCache;
+class OutputWindowManager;
+class QRCodeImage;
+class RenderServices;
 class ScreenSource;
 
 // Why the application is asked to quit.
@@ -67,6 +71,10 @@ public:
     DocumentController& documents() { return m_documents; }
     // Made on first use, started by the launch.
     CueTimetable& timetable();
+    // Made on first use (by the launch): the output windows and what their
+    // views share.
+    OutputWindowManager& outputWindows();
+    RenderServices& renderServices();
     bool isTestHost() const { return m_isTestHost; }
 
     // The launch, once, after the application's windows can be built.
@@ -109,6 +117,11 @@ private:
     std::unique_ptr<CueTimetable> m_timetable;
     SleepGuard m_sleepGuard;
     DocumentController m_documents;
+    // Last, so that the windows go before the services they show.
+    std::unique_ptr<ImageCache> m_images;
+    std::unique_ptr<QRCodeImage> m_codes;
+    std::unique_ptr<RenderServices> m_renderServices;
+    std::unique_ptr<OutputWindowManager> m_outputWindows;
 
     bool m_hasLaunched = false;
 };
