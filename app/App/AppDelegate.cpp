@@ -3,6 +3,7 @@
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCueOutput.h"
 #include "Playback/GroupOrder.h"
+#include "Playback/WaveformCache.h"
 #include "System/CrashRecovery.h"
 #include "System/QuitConfirmation.h"
 #include "System/ScreenSource.h"
@@ -68,6 +69,14 @@ CueTimetable& AppDelegate::timetable()
             });
     }
     return *m_timetable;
+}
+
+WaveformService& AppDelegate::waveforms()
+{
+    if (!m_waveforms) {
+        m_waveforms = std::make_unique<WaveformService>(WaveformCache::defaultFolder());
+    }
+    return *m_waveforms;
 }
 
 void AppDelegate::launch()
