@@ -8,6 +8,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(MediaLengthsTest, AMissingFileIsMissingWithoutMeasuringUntilItComes)
     gated.gate->release();
     EXPECT_EQ(lengths.length(missing), std::nullopt);
     EXPECT_EQ(lengths.measurementCount(), 1);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lengths.state(missing) == MediaLengthState::known; }, 5000));
     EXPECT_EQ(lengths.length(missing), 3.0);
 }
 
@@ -149,8 +150,7 @@ TEST_F(MediaLengthsTest, AReplacedFileLosesItsOldLengthAndIsMeasuredAgain)
     EXPECT_EQ(lengths.length(sound), std::nullopt);
     EXPECT_EQ(lengths.state(sound), MediaLengthState::measuring);
     EXPECT_EQ(lengths.measurementCount(), 2);
-    ASSERT_TRUE(changes.wait(5000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lengths.state(sound) == MediaLengthState::known; }, 5000));
     EXPECT_EQ(lengths.length(sound), 8.0);
 }
 

@@ -53,6 +53,7 @@ TEST(WaveformCacheTest, NamesTheFileByTheDigestOfPathSizeAndTime)
     QFile file(media);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF");
+    file.flush();
     const QDateTime modified = QDateTime::fromSecsSinceEpoch(1700000000);
     ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     file.close();
