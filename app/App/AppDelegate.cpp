@@ -4,6 +4,7 @@
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
+#include "Playback/WaveformCache.h"
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
 #include "Rendering/RenderServices.h"
@@ -88,6 +89,14 @@ OutputWindowManager& AppDelegate::outputWindows()
             m_scheduler);
     }
     return *m_outputWindows;
+}
+
+WaveformService& AppDelegate::waveforms()
+{
+    if (!m_waveforms) {
+        m_waveforms = std::make_unique<WaveformService>(WaveformCache::defaultFolder());
+    }
+    return *m_waveforms;
 }
 
 void AppDelegate::launch()

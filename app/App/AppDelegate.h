@@ -5,7 +5,9 @@
 #include "Foundation/Clock.h"
 #include "Playback/CueEngine.h"
 #include "Playback/CueTimetable.h"
+#include "Playback/MediaLengths.h"
 #include "Playback/TaskStepScheduler.h"
+#include "Playback/WaveformService.h"
 #include "System/DisplayService.h"
 #include "System/HotkeyService.h"
 #include "System/OutputRouting.h"
@@ -67,6 +69,7 @@ public:
     UndoMenuState& undoMenu() { return m_undoMenu; }
     DisplayService& displays() { return m_displays; }
     HotkeyService& hotkeys() { return m_hotkeys; }
+    MediaLengths& lengths() { return m_lengths; }
     OutputRouting& routing() { return m_routing; }
     SleepGuard& sleepGuard() { return m_sleepGuard; }
     DocumentController& documents() { return m_documents; }
@@ -78,6 +81,8 @@ public:
     // views share.
     OutputWindowManager& outputWindows();
     RenderServices& renderServices();
+    // Made on first use, with the user's cache folder.
+    WaveformService& waveforms();
     bool isTestHost() const { return m_isTestHost; }
 
     // The launch, once, after the application's windows can be built.
@@ -115,9 +120,11 @@ private:
     UndoMenuState m_undoMenu;
     DisplayService m_displays;
     HotkeyService m_hotkeys;
+    MediaLengths m_lengths;
     OutputRouting m_routing;
     TaskStepScheduler m_timetableScheduler;
     std::unique_ptr<CueTimetable> m_timetable;
+    std::unique_ptr<WaveformService> m_waveforms;
     SleepGuard m_sleepGuard;
     DocumentController m_documents;
     ThumbnailService m_thumbnails;

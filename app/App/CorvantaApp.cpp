@@ -199,7 +199,7 @@ bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
 {
-    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings());
+    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), &m_delegate.lengths());
     m_menus.install(*window);
     watchMainWindow(*window);
     return window;

@@ -3,6 +3,7 @@
 #include "App/DocumentController.h"
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
+#include "Playback/MediaLengths.h"
 #include "Playback/ShowCompiler.h"
 #include "System/SessionStore.h"
 
@@ -20,8 +21,10 @@ enum Column { playheadColumn, numberColumn, nameColumn };
 
 } // namespace
 
-ControlWindow::ControlWindow(OpenProject& project, CueEngine& engine, SettingsStore& settings, QWidget* parent)
-    : QMainWindow(parent), m_project(project), m_engine(engine), m_settings(settings), m_cueList(new QTreeWidget),
+ControlWindow::ControlWindow(
+    OpenProject& project, CueEngine& engine, SettingsStore& settings, MediaLengths* lengths, QWidget* parent)
+    : QMainWindow(parent), m_project(project), m_engine(engine), m_settings(settings), m_lengths(lengths),
+      m_cueList(new QTreeWidget),
       m_goButton(new QPushButton(vtr("GO"))), m_stopButton(new QPushButton(vtr("Stopp")))
 {
     m_cueList->setColumnCount(3);
@@ -85,13 +88,17 @@ ControlWindow::ControlWindow(OpenProject& project, CueEngine& engine, SettingsSt
         saveSession();
     });
     connect(&m_project, &OpenProject::modifiedChanged, this, [this](bool isModified) { setWindowModified(isModified); });
-    connect(&m_project, &OpenProject::projectChanged, this, [this] {
+    const auto rebuild = [this] {
         compile();
         fillList();
         if (ownsEngine()) {
             m_engine.update(m_show);
         }
-    });
+    };
+    connect(&m_project, &OpenProject::projectChanged, this, rebuild);
+    if (m_lengths) {
+        connect(m_lengths, &MediaLengths::lengthsChanged, this, rebuild);
+    }
 
     updateTitle();
     compile();
@@ -138,9 +145,9 @@ void ControlWindow::saveSession()
 
 void ControlWindow::compile()
 {
-    // Media lengths are not known yet: videos and sounds run until their end.
+    // A length not known yet leaves the cue to run until its medium ends.
     m_show = std::make_shared<const CueShow>(compileShow(m_project.project(), m_project.document().media,
-        m_project.packagePath(), [](const QUrl&) { return std::optional<double>(); }));
+        m_project.packagePath(), [this](const QUrl& file) { return m_lengths ? m_lengths->length(file) : std::nullopt; }));
 }
 
 void ControlWindow::fillList()

@@ -11,6 +11,7 @@ class QTreeWidget;
 
 namespace vorlane {
 class CueEngine;
+class MediaLengths;
 class OpenProject;
 class SettingsStore;
 
@@ -24,8 +25,11 @@ class SettingsStore;
 class ControlWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    // project, engine and settings must outlive the window.
-    ControlWindow(OpenProject& project, CueEngine& engine, SettingsStore& settings, QWidget* parent = nullptr);
+    // project, engine, settings and lengths must outlive the window. The show
+    // takes the durations of videos and sounds from lengths and is compiled
+    // again whenever one arrives; without lengths they play to their end.
+    ControlWindow(OpenProject& project, CueEngine& engine, SettingsStore& settings, MediaLengths* lengths = nullptr,
+        QWidget* parent = nullptr);
     ~ControlWindow() override;
 
     // The owner id the window loads its show with.
@@ -52,6 +56,7 @@ private:
     OpenProject& m_project;
     CueEngine& m_engine;
     SettingsStore& m_settings;
+    MediaLengths* m_lengths;
     std::optional<SessionSnapshot> m_savedSession;
     QUuid m_id = QUuid::createUuid();
     CueShowPtr m_show; // never null
