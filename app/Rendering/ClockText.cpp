@@ -48,7 +48,7 @@ void ClockText::tick()
     const Instant now = m_services->clock().now();
     // The text of the whole second we are in.
     const Instant second = std::floor(now);
-    const std::optional<QString> text = clock->style.text(second, m_layer->renderLayer().schedule,
+    const std::optional<QString> text = clock->style.text(second, m_layer->renderLayer().schedule.entries(),
         m_services->calendar());
     const QString value = text.value_or(QString());
     if (value != m_text || text.has_value() != m_hasText) {
