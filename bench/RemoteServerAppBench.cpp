@@ -43,7 +43,7 @@ namespace {
 
 class SilentAudio final : public AudioCueOutput {
 public:
-    void play(const AudioCuePlayback&, std::function<void()>) override {}
+    void play(const AudioCuePlayback&, std::function<void(MediaEnd)>) override {}
     void update(const QUuid&, const PlaybackSettings&) override {}
     void stop(const QUuid&, double) override {}
     void setPaused(bool) override {}
