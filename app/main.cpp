@@ -4,8 +4,6 @@
 #include "UI/Theme.h"
 
 #include <QApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QStringList>
 #include <QTimer>
 
@@ -13,8 +11,6 @@
 
 int main(int argc, char* argv[])
 {
-    // Output windows warp and blend with OpenGL shaders and geometry.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     // The menu entry the desktop shows for the windows (and the icon it takes).

@@ -1,13 +1,9 @@
 #include "App/AppDelegate.h"
 
-#include "Features/Output/OutputWindowManager.h"
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
 #include "Playback/WaveformCache.h"
-#include "Rendering/ImageCache.h"
-#include "Rendering/QRCodeImage.h"
-#include "Rendering/RenderServices.h"
 #include "System/CrashRecovery.h"
 #include "System/QuitConfirmation.h"
 #include "System/ScreenSource.h"
@@ -72,25 +68,6 @@ CueTimetable& AppDelegate::timetable()
     return *m_timetable;
 }
 
-RenderServices& AppDelegate::renderServices()
-{
-    if (!m_renderServices) {
-        m_images = std::make_unique<ImageCache>();
-        m_codes = std::make_unique<QRCodeImage>();
-        m_renderServices = std::make_unique<RenderServices>(m_clock, Calendar::current(), *m_images, *m_codes, nullptr);
-    }
-    return *m_renderServices;
-}
-
-OutputWindowManager& AppDelegate::outputWindows()
-{
-    if (!m_outputWindows) {
-        m_outputWindows = std::make_unique<OutputWindowManager>(m_engine, m_displays, m_routing, renderServices(),
-            m_scheduler);
-    }
-    return *m_outputWindows;
-}
-
 WaveformService& AppDelegate::waveforms()
 {
     if (!m_waveforms) {
@@ -106,8 +83,7 @@ void AppDelegate::launch()
     }
     m_hasLaunched = true;
     // The sync measuring mode, when configured, runs here instead of all that
-    // follows; the web page preloader starts here.
-    outputWindows();
+    // follows; the output window manager and the web page preloader start here.
     m_sleepGuard.begin();
     registerHotkeys();
     m_hotkeys.start();
@@ -153,23 +129,19 @@ void AppDelegate::registerHotkeys()
         HotkeyService::keyText(u"l", false), [&engine] { return engine.endLoop(LoopEnding::afterPass); });
     m_hotkeys.setAction(HotkeyService::keyText(u"l", true), [&engine] { return engine.endLoop(LoopEnding::afterCue); });
     m_hotkeys.setAction(HotkeyService::keyText(u"\x1b", false), [this, &engine] {
-        if (blocksControlScreen()) {
-            engine.stopAll();
-            return true;
-        }
-        // A test pattern alone over the control screen would lock the
-        // operator out: Escape takes it off.
-        if (m_outputWindows && m_outputWindows->dismissControlScreenTestPatterns()) {
-            return true;
-        }
         // Otherwise Escape goes on: it closes dialogs and cancels edits.
-        return false;
+        if (!blocksControlScreen()) {
+            return false;
+        }
+        engine.stopAll();
+        return true;
     });
 }
 
 bool AppDelegate::blocksControlScreen() const
 {
-    return m_outputWindows && m_outputWindows->blocksControlScreen();
+    // No output window exists yet that could cover the control screen.
+    return false;
 }
 
 void AppDelegate::reopenLastProject()

@@ -18,11 +18,9 @@ public:
 };
 
 // A full-HD screen without hardware facts.
-inline ScreenFacts screenFacts(
-    quint32 number, const char* name, QPoint position, bool isPrimary = false, double refreshRate = 60.0)
+inline ScreenFacts screenFacts(quint32 number, const char* name, QPoint position, bool isPrimary = false)
 {
-    return ScreenFacts{
-        number, QString::fromLatin1(name), {}, {}, {}, position, QSize(1920, 1080), 1.0, isPrimary, refreshRate};
+    return ScreenFacts{number, QString::fromLatin1(name), {}, {}, {}, position, QSize(1920, 1080), 1.0, isPrimary};
 }
 
 } // namespace vorlane::test

@@ -6,8 +6,6 @@
 #include <QFont>
 #include <QImage>
 
-#include <optional>
-
 class QColor;
 class QPainter;
 class QString;
@@ -22,18 +20,13 @@ namespace vorlane {
 // background is black.
 class TestPatternPainter {
 public:
-    // infoArea: where the info line goes, in pixels of the pattern; none: the
-    // whole pattern. A window that shows one part of a pattern laid out over a
-    // whole surface names its own part, so that every window carries its own
-    // line and none is cut at a seam.
-    TestPatternPainter(QPainter& painter, Size pixelSize, const TestPatternInfo& info,
-        std::optional<Rect> infoArea = std::nullopt);
+    TestPatternPainter(QPainter& painter, Size pixelSize, const TestPatternInfo& info);
 
     void paint() const;
 
     // The pattern on black in a new opaque image of pixelSize, rounded up to
     // whole pixels; a null image for a size without area.
-    static QImage image(Size pixelSize, const TestPatternInfo& info, std::optional<Rect> infoArea = std::nullopt);
+    static QImage image(Size pixelSize, const TestPatternInfo& info);
 
 private:
     void paintGrid(const TestPatternLayout::GridLines& lines, const QColor& colour) const;
@@ -52,7 +45,6 @@ private:
     QPainter& m_painter;
     TestPatternLayout m_layout;
     const TestPatternInfo& m_info;
-    std::optional<Rect> m_infoArea;
 };
 
 } // namespace vorlane
