@@ -256,14 +256,15 @@ DecodingError::DecodingError(Kind kind, QString codingPath, QString debugDescrip
 
 QString DecodingError::description() const
 {
-    const QString reason = m_kind == Kind::keyNotFound || m_kind == Kind::valueNotFound
-        ? vtr("Die Daten konnten nicht gelesen werden, da sie fehlen.")
-        : vtr("Die Daten konnten nicht gelesen werden, da sie nicht das korrekte Format haben.");
-    // Without the field, nobody can find the fault in a file of thousands of lines.
-    if (m_codingPath.isEmpty()) {
-        return reason;
+    switch (m_kind) {
+    case Kind::keyNotFound:
+    case Kind::valueNotFound:
+        return vtr("Die Daten konnten nicht gelesen werden, da sie fehlen.");
+    case Kind::typeMismatch:
+    case Kind::dataCorrupted:
+        break;
     }
-    return reason + QLatin1Char(' ') + vtr("Betroffenes Feld: „%1“.").arg(m_codingPath);
+    return vtr("Die Daten konnten nicht gelesen werden, da sie nicht das korrekte Format haben.");
 }
 
 EncodingError::EncodingError(QString codingPath, QString debugDescription)
@@ -458,9 +459,7 @@ JsonReader JsonReader::operator[](QAnyStringView key) const
 {
     const JsonElement* found = member(key);
     if (!found) {
-        // The missing key is the failing field, so the path names it.
-        throw DecodingError(DecodingError::Kind::keyNotFound,
-            JsonReader(m_tree, nullptr, this, key, -1).codingPath(),
+        fail(DecodingError::Kind::keyNotFound,
             QStringLiteral("No value associated with key \"%1\".").arg(key.toString()));
     }
     return JsonReader(m_tree, found, this, key, -1);

@@ -21,14 +21,7 @@ PortableFileWrapper::Ptr child(const PortableFileWrapper& package, QLatin1String
 std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name)
 {
     const PortableFileWrapper::Ptr node = child(package, name);
-    if (!node || !node->isRegularFile()) {
-        return std::nullopt;
-    }
-    std::optional<QByteArray> bytes = node->contents(projectFileSizeLimit);
-    if (!bytes) {
-        throw ProjectError::projectFileTooLarge();
-    }
-    return bytes;
+    return node ? node->regularFileContents() : std::nullopt;
 }
 
 QByteArray projectData(const PortableFileWrapper& package)

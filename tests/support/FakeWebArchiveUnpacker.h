@@ -17,22 +17,18 @@ namespace vorlane::test {
 class FakeWebArchiveUnpacker final : public WebArchiveUnpacker {
 public:
     std::optional<std::map<QString, QByteArray>> contents; // relative path -> bytes
-    bool containsLink = false; // answer that the archive holds a link
     mutable std::vector<std::pair<QString, QString>> calls; // archive, folder
 
-    Result unpack(const QString& archive, const QString& folder) const override
+    bool unpack(const QString& archive, const QString& folder) const override
     {
         calls.emplace_back(archive, folder);
-        if (containsLink) {
-            return Result::containsLink;
-        }
         if (!contents) {
-            return Result::failed;
+            return false;
         }
         for (const auto& [path, bytes] : *contents) {
             writeFile(QDir(folder).filePath(path), bytes);
         }
-        return Result::unpacked;
+        return true;
     }
 };
 

@@ -61,13 +61,10 @@ std::unique_ptr<QFileDialog> ArchiveDialogs::openDialog(QWidget* parent)
 std::unique_ptr<QMessageBox> ArchiveDialogs::alert(bool isError, const QString& text, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(
-        isError ? QMessageBox::Warning : QMessageBox::Information, QString(), text, QMessageBox::NoButton, parent);
+        isError ? QMessageBox::Warning : QMessageBox::Information, QString(), text, QMessageBox::Ok, parent);
     // File names in the text are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
-    // A button of our own: the standard one carries an icon in some styles,
-    // which no other alert of the program has.
-    box->setDefaultButton(box->addButton(vtr("OK"), QMessageBox::AcceptRole));
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setDefaultButton(QMessageBox::Ok);
     return box;
 }
 
@@ -149,14 +146,9 @@ void ArchiveCommands::importProject()
     if (!archive || archive->isEmpty()) {
         return;
     }
-    importArchive(*archive);
-}
-
-void ArchiveCommands::importArchive(const QString& archive)
-{
     ArchiveImport result;
     try {
-        result = ProjectArchive::importArchive(archive, QFileInfo(archive).absolutePath(), packageExtension);
+        result = ProjectArchive::importArchive(*archive, QFileInfo(*archive).absolutePath(), packageExtension);
     } catch (const Error& error) {
         m_prompts->warn(error.description());
         return;
