@@ -3,6 +3,7 @@
 #include "Storage/MediaError.h"
 #include "Storage/MediaStore.h"
 #include "support/FileTree.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,7 @@ namespace {
 
 using test::snapshot;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 struct Entry {
     enum class Type { file, folder, symlink };
