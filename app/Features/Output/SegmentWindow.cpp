@@ -1,0 +1,52 @@
+#include "Features/Output/SegmentWindow.h"
+
+#include "App/QmlModule.h"
+#include "Features/Output/CornerPinView.h"
+#include "Features/Output/OutputStage.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace vorlane {
+
+SegmentWindow::SegmentWindow(CueEngine& engine, const QUuid& outputID, RenderServices& services,
+    StepScheduler& scheduler)
+{
+    m_stage = new OutputStage(engine, outputID, &m_presentation, services, scheduler, &m_window);
+    m_window.setFlags(flags);
+    m_window.setColor(Qt::black);
+    m_window.setCursor(Qt::BlankCursor);
+    m_window.setResizeMode(QQuickView::SizeRootObjectToView);
+
+    QQmlComponent component(m_window.engine(), qmlModuleUrl(u"Features/Output/OutputView.qml"));
+    auto* content = qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(m_stage)}}));
+    Q_ASSERT_X(content, "SegmentWindow", qPrintable(component.errorString()));
+    // Without its view the window stays black rather than failing the show.
+    m_cornerPinView = new CornerPinView(content, m_window.contentItem());
+}
+
+SegmentWindow::~SegmentWindow()
+{
+    m_window.hide();
+}
+
+void SegmentWindow::place(const QRect& frame)
+{
+    if (m_window.geometry() != frame) {
+        m_window.setGeometry(frame);
+    }
+    if (!m_window.isVisible()) {
+        m_window.show();
+    }
+    m_window.raise();
+}
+
+void SegmentWindow::hide()
+{
+    if (m_window.isVisible()) {
+        m_window.hide();
+    }
+}
+
+} // namespace vorlane
