@@ -21,7 +21,7 @@ class ClockText : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vorlane::RenderServices* services READ services WRITE setServices NOTIFY servicesChanged)
-    Q_PROPERTY(vorlane::LayerModel* layer READ layer WRITE setLayer NOTIFY layerChanged)
+    Q_PROPERTY(vorlane::LayerModel* layerModel READ layer WRITE setLayer NOTIFY layerChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool hasText READ hasText NOTIFY textChanged)
 public:

@@ -15,7 +15,7 @@ AnimationClock {
         delegate: LayerView {
             id: layerView
             required property LayerModel modelData
-            layer: modelData
+            layerModel: modelData
             time: clock.time
             canvasWidth: clock.width
             canvasHeight: clock.height
@@ -23,7 +23,7 @@ AnimationClock {
             Loader {
                 anchors.centerIn: parent
                 sourceComponent: {
-                    switch (layerView.layer.kind) {
+                    switch (layerView.layerModel.kind) {
                     case LayerModel.Text: return textLayer
                     case LayerModel.Clock: return clockLayer
                     case LayerModel.QRCode: return codeLayer
@@ -36,7 +36,7 @@ AnimationClock {
             Component {
                 id: textLayer
                 TextLayerView {
-                    layer: layerView.layer
+                    layerModel: layerView.layerModel
                     scaleFactor: layerView.typeScale
                     maxWidth: layerView.contentWidth
                     reveal: layerView.reveal
@@ -45,14 +45,14 @@ AnimationClock {
             Component {
                 id: clockLayer
                 TextLayerView {
-                    layer: layerView.layer
+                    layerModel: layerView.layerModel
                     scaleFactor: layerView.typeScale
                     maxWidth: layerView.contentWidth
                     clockText: ticker.hasText ? ticker.text : ""
                     ClockText {
                         id: ticker
                         services: clock.services
-                        layer: layerView.layer
+                        layerModel: layerView.layerModel
                     }
                 }
             }
@@ -60,7 +60,7 @@ AnimationClock {
                 id: codeLayer
                 QRCodeLayerView {
                     services: clock.services
-                    layer: layerView.layer
+                    layerModel: layerView.layerModel
                     layerWidth: layerView.contentWidth
                 }
             }
@@ -68,7 +68,7 @@ AnimationClock {
                 id: imageLayer
                 StillImageView {
                     services: clock.services
-                    url: layerView.layer.imageUrl
+                    url: layerView.layerModel.imageUrl
                     width: layerView.contentWidth
                     height: hasImage && implicitWidth > 0 ? width * implicitHeight / implicitWidth : 0
                 }

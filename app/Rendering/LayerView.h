@@ -21,7 +21,9 @@ namespace vorlane {
 class LayerView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(vorlane::LayerModel* layer READ layer WRITE setLayer NOTIFY layerChanged)
+    // Not `layer`: every Qt Quick item has a final property of that name, and
+    // QML would refuse any view that sets ours.
+    Q_PROPERTY(vorlane::LayerModel* layerModel READ layer WRITE setLayer NOTIFY layerChanged)
     Q_PROPERTY(double time READ time WRITE setTime NOTIFY timeChanged)
     Q_PROPERTY(double canvasWidth READ canvasWidth WRITE setCanvasWidth NOTIFY canvasChanged)
     Q_PROPERTY(double canvasHeight READ canvasHeight WRITE setCanvasHeight NOTIFY canvasChanged)

@@ -22,7 +22,7 @@ class QRCodeLayerView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vorlane::RenderServices* services READ services WRITE setServices NOTIFY servicesChanged)
-    Q_PROPERTY(vorlane::LayerModel* layer READ layer WRITE setLayer NOTIFY layerChanged)
+    Q_PROPERTY(vorlane::LayerModel* layerModel READ layer WRITE setLayer NOTIFY layerChanged)
     Q_PROPERTY(double layerWidth READ layerWidth WRITE setLayerWidth NOTIFY layerWidthChanged)
     Q_PROPERTY(bool hasCode READ hasCode NOTIFY codeChanged)
 public:

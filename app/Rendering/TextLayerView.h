@@ -26,7 +26,7 @@ namespace vorlane {
 class TextLayerView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(vorlane::LayerModel* layer READ layer WRITE setLayer NOTIFY layerChanged)
+    Q_PROPERTY(vorlane::LayerModel* layerModel READ layer WRITE setLayer NOTIFY layerChanged)
     Q_PROPERTY(double scaleFactor READ scaleFactor WRITE setScaleFactor NOTIFY scaleFactorChanged)
     Q_PROPERTY(double maxWidth READ maxWidth WRITE setMaxWidth NOTIFY maxWidthChanged)
     Q_PROPERTY(double reveal READ reveal WRITE setReveal NOTIFY revealChanged)

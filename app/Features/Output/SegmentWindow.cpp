@@ -4,10 +4,15 @@
 #include "Features/Output/CornerPinView.h"
 #include "Features/Output/OutputStage.h"
 
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace vorlane {
+
+namespace {
+Q_LOGGING_CATEGORY(outputLog, "de.ostravelk.vorlane.Output")
+} // namespace
 
 SegmentWindow::SegmentWindow(CueEngine& engine, const QUuid& outputID, RenderServices& services,
     StepScheduler& scheduler)
@@ -18,11 +23,21 @@ SegmentWindow::SegmentWindow(CueEngine& engine, const QUuid& outputID, RenderSer
     m_window.setCursor(Qt::BlankCursor);
     m_window.setResizeMode(QQuickView::SizeRootObjectToView);
 
+    // A view that fails to load leaves the window black rather than failing
+    // the show; creating from a component that is not ready would crash.
     QQmlComponent component(m_window.engine(), qmlModuleUrl(u"Features/Output/OutputView.qml"));
-    auto* content = qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(m_stage)}}));
-    Q_ASSERT_X(content, "SegmentWindow", qPrintable(component.errorString()));
-    // Without its view the window stays black rather than failing the show.
+    QQuickItem* content = nullptr;
+    if (component.isReady()) {
+        QObject* created
+            = component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(m_stage)}});
+        content = qobject_cast<QQuickItem*>(created);
+        if (!content) {
+            delete created;
+        }
+    }
+    if (!content) {
+        qCWarning(outputLog).noquote() << "Ausgabeansicht nicht geladen:" << component.errorString();
+    }
     m_cornerPinView = new CornerPinView(content, m_window.contentItem());
 }
 
