@@ -72,6 +72,10 @@ TEST_F(OutputStageTest, CrossFadesEveryNewStartEvenOfTheSameCue)
     engine.start(testID(QStringLiteral("A")));
     settle();
     const QString first = stage.current()->contentID();
+    // The idle picture fades out on its own time and then leaves.
+    EXPECT_EQ(contentIDs(), (std::vector<QString>{QStringLiteral("idle"), first}));
+    time.advance(2.1);
+    ASSERT_EQ(contentIDs(), std::vector<QString>{first});
     engine.start(testID(QStringLiteral("A")));
     settle();
     const QString second = stage.current()->contentID();
@@ -134,10 +138,16 @@ TEST_F(OutputStageTest, ALiveChangeOfTheSameStartUpdatesTheFrameInPlace)
 
 TEST_F(OutputStageTest, RetainsAndDecodesTheStillThatComesNext)
 {
-    // The playhead sits on A, the first cue: its still is next.
-    const QUrl next = std::get<ShowCue::Media>(builder.show().cues[0].content).item.url;
+    EXPECT_TRUE(stage.upcomingImage().isEmpty()); // nothing shown, nothing follows
+    engine.start(testID(QStringLiteral("B")));
+    settle();
+    const QUrl next = std::get<ShowCue::Media>(builder.show().cues[2].content).item.url;
     EXPECT_EQ(stage.upcomingImage(), next);
     EXPECT_TRUE(render.images.isLoading(next) || render.images.contains(next));
+    // C is the last cue: nothing comes after it.
+    engine.start(testID(QStringLiteral("C")));
+    settle();
+    EXPECT_TRUE(stage.upcomingImage().isEmpty());
 }
 
 } // namespace
