@@ -99,10 +99,29 @@ protected:
         return image;
     }
 
+    // The first item of that type in the view's item tree. Items made by a
+    // Repeater or Loader are not QObject children of the view, so findChild
+    // would miss them.
+    template <class T>
+    static T* find(QQuickItem* item)
+    {
+        if (!item) {
+            return nullptr;
+        }
+        if (auto* found = qobject_cast<T*>(item)) {
+            return found;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (T* found = find<T>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     template <class T>
     T* find() const
     {
-        return content ? content->findChild<T*>() : nullptr;
+        return find<T>(content);
     }
 
     QTemporaryDir folder;
@@ -145,7 +164,8 @@ TEST_F(OutputViewWindow, FitsAStillOnBlackOrFillsTheWindowWithIt)
     EXPECT_EQ(image.pixelColor(400, 50), black); // letterboxed: 800 × 400 from y 100
     EXPECT_EQ(image.pixelColor(10, 300), red);
     EXPECT_EQ(image.pixelColor(790, 300), blue);
-    EXPECT_EQ(image.pixelColor(400, 110), red);
+    EXPECT_EQ(image.pixelColor(200, 110), red); // just below the upper bar
+    EXPECT_EQ(image.pixelColor(600, 490), blue); // just above the lower bar
 
     engine.start(testID(QStringLiteral("fill")));
     settle();

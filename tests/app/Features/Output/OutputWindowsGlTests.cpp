@@ -130,7 +130,11 @@ TEST_F(OutputWindows, AnOutputFillsTheScreenItIsRoutedTo)
     EXPECT_FALSE(controller().sharesControlScreen());
     EXPECT_EQ(manager->status(builder.output(1)), OutputStatus{OutputStatus::Live{QStringLiteral("HDMI-1")}});
     EXPECT_EQ(manager->status(builder.output(2)), OutputStatus{OutputStatus::Preview{}});
-    EXPECT_FALSE(window(builder.output(2)).isShown());
+    // Output 2 has no screen: its window exists but stays off.
+    OutputWindowController* other = manager->controller(builder.output(2));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->window(builder.output(2)));
+    EXPECT_FALSE(other->window(builder.output(2))->isShown());
 }
 
 TEST_F(OutputWindows, TwoSegmentsOnOneScreenEachTakeTheirHalf)
