@@ -29,6 +29,21 @@ TEST(TextLayerViewTest, RevealsWholeUserPerceivedCharacters)
     }
 }
 
+TEST(TextLayerViewTest, TypingOutKeepsTheSpaceOfTheWholeText)
+{
+    Layer text = Layer::text(QStringLiteral("Hallo"));
+    LayerModel model(RenderLayer{text, std::nullopt, {}}, nullptr);
+    TextLayerView view;
+    view.setLayer(&model);
+    view.setMaxWidth(100000);
+    const QSizeF whole = view.boxSize();
+    for (const double reveal : {0.0, 0.5, 0.99}) {
+        SCOPED_TRACE(reveal);
+        view.setReveal(reveal);
+        EXPECT_EQ(view.boxSize(), whole);
+    }
+}
+
 TEST(TextLayerViewTest, ScalesTheTypeSizeWithTheSurfaceHeight)
 {
     Layer text = Layer::text(QStringLiteral("Halle 3"));

@@ -351,6 +351,28 @@ TEST(OutputWindowsApp, EscapeClearsAControlScreenOutputThatShowsACue)
     EXPECT_FALSE(segment->isShown());
     EXPECT_FALSE(delegate.blocksControlScreen());
     EXPECT_TRUE(focus->pressed.isEmpty()); // the key was taken
+
+    // A test pattern alone over the control screen goes with Escape too; then
+    // the key goes on to the focused window again.
+    const auto escape = [&] {
+        qt_handleKeyEvent(focusWindow.windowHandle(), QEvent::KeyPress, Qt::Key_Escape, {}, QStringLiteral("\x1b"));
+        qt_handleKeyEvent(focusWindow.windowHandle(), QEvent::KeyRelease, Qt::Key_Escape, {}, QStringLiteral("\x1b"));
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    delegate.outputWindows().setShowsTestPattern(true, builder.output(1));
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(segment->isShown());
+    EXPECT_FALSE(delegate.blocksControlScreen());
+    escape();
+    EXPECT_FALSE(delegate.outputWindows().controller(builder.output(1))->showsTestPattern());
+    EXPECT_FALSE(segment->isShown());
+    EXPECT_TRUE(focus->pressed.isEmpty());
+    escape();
+    EXPECT_EQ(focus->pressed, QStringList{QStringLiteral("\x1b")});
 }
 
 } // namespace
