@@ -1,5 +1,6 @@
 #include "Rendering/ImageCache.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
@@ -35,12 +36,11 @@ void ImageCache::request(const QUrl& url)
     QPointer<ImageCache> self(this);
     QThreadPool::globalInstance()->start([self, url] {
         QImage image = decode(url);
-        // The cache may be gone by the time the picture is decoded.
-        if (!self) {
-            return;
-        }
+        // The cache may go while the picture is decoded, even between a check
+        // here and the call: only the main thread looks at it. The application
+        // object outlives the pool's work.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, url, image = std::move(image)] {
                 if (self) {
                     self->store(url, image);
