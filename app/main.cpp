@@ -3,11 +3,15 @@
 #include "UI/Theme.h"
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStringList>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    // Output windows warp and blend with OpenGL shaders and geometry.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     QApplication application(argc, argv);

@@ -1,9 +1,13 @@
 #include "App/AppDelegate.h"
 
+#include "Features/Output/OutputWindowManager.h"
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
 #include "Playback/WaveformCache.h"
+#include "Rendering/ImageCache.h"
+#include "Rendering/QRCodeImage.h"
+#include "Rendering/RenderServices.h"
 #include "System/CrashRecovery.h"
 #include "System/QuitConfirmation.h"
 #include "System/ScreenSource.h"
@@ -68,6 +72,25 @@ CueTimetable& AppDelegate::timetable()
     return *m_timetable;
 }
 
+RenderServices& AppDelegate::renderServices()
+{
+    if (!m_renderServices) {
+        m_images = std::make_unique<ImageCache>();
+        m_codes = std::make_unique<QRCodeImage>();
+        m_renderServices = std::make_unique<RenderServices>(m_clock, Calendar::current(), *m_images, *m_codes, nullptr);
+    }
+    return *m_renderServices;
+}
+
+OutputWindowManager& AppDelegate::outputWindows()
+{
+    if (!m_outputWindows) {
+        m_outputWindows = std::make_unique<OutputWindowManager>(m_engine, m_displays, m_routing, renderServices(),
+            m_scheduler);
+    }
+    return *m_outputWindows;
+}
+
 WaveformService& AppDelegate::waveforms()
 {
     if (!m_waveforms) {
@@ -83,7 +106,8 @@ void AppDelegate::launch()
     }
     m_hasLaunched = true;
     // The sync measuring mode, when configured, runs here instead of all that
-    // follows; the output window manager and the web page preloader start here.
+    // follows; the web page preloader starts here.
+    outputWindows();
     m_sleepGuard.begin();
     registerHotkeys();
     m_hotkeys.start();
@@ -129,19 +153,23 @@ void AppDelegate::registerHotkeys()
         HotkeyService::keyText(u"l", false), [&engine] { return engine.endLoop(LoopEnding::afterPass); });
     m_hotkeys.setAction(HotkeyService::keyText(u"l", true), [&engine] { return engine.endLoop(LoopEnding::afterCue); });
     m_hotkeys.setAction(HotkeyService::keyText(u"\x1b", false), [this, &engine] {
-        // Otherwise Escape goes on: it closes dialogs and cancels edits.
-        if (!blocksControlScreen()) {
-            return false;
+        if (blocksControlScreen()) {
+            engine.stopAll();
+            return true;
         }
-        engine.stopAll();
-        return true;
+        // A test pattern alone over the control screen would lock the
+        // operator out: Escape takes it off.
+        if (m_outputWindows && m_outputWindows->dismissControlScreenTestPatterns()) {
+            return true;
+        }
+        // Otherwise Escape goes on: it closes dialogs and cancels edits.
+        return false;
     });
 }
 
 bool AppDelegate::blocksControlScreen() const
 {
-    // No output window exists yet that could cover the control screen.
-    return false;
+    return m_outputWindows && m_outputWindows->blocksControlScreen();
 }
 
 void AppDelegate::reopenLastProject()

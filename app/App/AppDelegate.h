@@ -25,6 +25,10 @@
 
 namespace vorlane {
 class AudioCueOutput;
+class ImageCache;
+class OutputWindowManager;
+class QRCodeImage;
+class RenderServices;
 class ScreenSource;
 
 // Why the application is asked to quit.
@@ -73,6 +77,10 @@ public:
     ThumbnailService& thumbnails() { return m_thumbnails; }
     // Made on first use, started by the launch.
     CueTimetable& timetable();
+    // Made on first use (by the launch): the output windows and what their
+    // views share.
+    OutputWindowManager& outputWindows();
+    RenderServices& renderServices();
     // Made on first use, with the user's cache folder.
     WaveformService& waveforms();
     bool isTestHost() const { return m_isTestHost; }
@@ -120,6 +128,11 @@ private:
     SleepGuard m_sleepGuard;
     DocumentController m_documents;
     ThumbnailService m_thumbnails;
+    // Last, so that the windows go before the services they show.
+    std::unique_ptr<ImageCache> m_images;
+    std::unique_ptr<QRCodeImage> m_codes;
+    std::unique_ptr<RenderServices> m_renderServices;
+    std::unique_ptr<OutputWindowManager> m_outputWindows;
 
     bool m_hasLaunched = false;
 };

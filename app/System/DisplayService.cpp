@@ -98,11 +98,11 @@ void DisplayService::refresh()
 {
     m_isRefreshPending = false;
     std::vector<Display> displays = displaysOf(m_source->screens());
-    if (displays == m_displays) {
-        return;
+    if (displays != m_displays) {
+        m_displays = std::move(displays);
+        Q_EMIT displaysChanged(m_displays);
     }
-    m_displays = std::move(displays);
-    Q_EMIT displaysChanged(m_displays);
+    Q_EMIT screensChanged();
 }
 
 QScreen* DisplayService::screen(quint32 displayNumber) const
@@ -118,6 +118,22 @@ std::optional<PixelSize> DisplayService::pixelSize(const Display& display) const
         }
     }
     return std::nullopt;
+}
+
+std::optional<ScreenFacts> DisplayService::screenFacts(quint32 displayNumber) const
+{
+    for (const ScreenFacts& screen : m_source->screens()) {
+        if (screen.number == displayNumber) {
+            return screen;
+        }
+    }
+    return std::nullopt;
+}
+
+bool DisplayService::isControlScreen(quint32 displayNumber) const
+{
+    const std::optional<ScreenFacts> facts = screenFacts(displayNumber);
+    return facts && facts->isPrimary;
 }
 
 bool DisplayService::isControlScreen(const QScreen* screen) const

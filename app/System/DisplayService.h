@@ -32,8 +32,15 @@ public:
     // The connected screens in the system's order, filled from construction on.
     const std::vector<Display>& displays() const { return m_displays; }
 
-    // The live screen with that display number; none when it is gone.
+    // The live screen with that display number; none when it is gone (and
+    // always none for a test's screen list).
     QScreen* screen(quint32 displayNumber) const;
+    // What the source reports now of the screen with that number; none when it
+    // is gone. Windows are placed by these facts, so a test's screen list
+    // places real windows.
+    std::optional<ScreenFacts> screenFacts(quint32 displayNumber) const;
+    // Whether the screen with that number is the control (primary) screen now.
+    bool isControlScreen(quint32 displayNumber) const;
     // The screen's size in device pixels; none when it is no longer connected.
     std::optional<PixelSize> pixelSize(const Display& display) const;
     // Whether the screen is the control (primary) screen.
@@ -43,6 +50,9 @@ Q_SIGNALS:
     // After the list really changed; several reports of the source in one turn
     // of the event loop give one change.
     void displaysChanged(const std::vector<vorlane::Display>& displays);
+    // After every report of the source has been read, also when the list stayed
+    // the same (a screen changed its size, place or refresh rate).
+    void screensChanged();
 
 private:
     void scheduleRefresh();

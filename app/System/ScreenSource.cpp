@@ -37,6 +37,7 @@ void SystemScreenSource::watch(QScreen* screen)
     connect(screen, &QScreen::geometryChanged, this, &ScreenSource::changed);
     connect(screen, &QScreen::logicalDotsPerInchChanged, this, &ScreenSource::changed);
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, &ScreenSource::changed);
+    connect(screen, &QScreen::refreshRateChanged, this, &ScreenSource::changed);
 }
 
 void SystemScreenSource::forget(QScreen* screen)
@@ -69,6 +70,7 @@ std::vector<ScreenFacts> SystemScreenSource::screens() const
             platform ? platform->geometry().size() : screen->size(),
             platform ? platform->devicePixelRatio() : screen->devicePixelRatio(),
             screen == primary,
+            screen->refreshRate(),
         });
     }
     return result;

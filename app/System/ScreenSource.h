@@ -24,6 +24,7 @@ struct ScreenFacts {
     QSize platformSize; // in the platform's own units
     double platformPixelRatio = 1.0; // device pixels per platform unit
     bool isPrimary = false;
+    double refreshRate = 0.0; // the highest frames per second; 0 when unknown
     friend bool operator==(const ScreenFacts&, const ScreenFacts&) = default;
 };
 

@@ -18,9 +18,11 @@ public:
 };
 
 // A full-HD screen without hardware facts.
-inline ScreenFacts screenFacts(quint32 number, const char* name, QPoint position, bool isPrimary = false)
+inline ScreenFacts screenFacts(
+    quint32 number, const char* name, QPoint position, bool isPrimary = false, double refreshRate = 60.0)
 {
-    return ScreenFacts{number, QString::fromLatin1(name), {}, {}, {}, position, QSize(1920, 1080), 1.0, isPrimary};
+    return ScreenFacts{
+        number, QString::fromLatin1(name), {}, {}, {}, position, QSize(1920, 1080), 1.0, isPrimary, refreshRate};
 }
 
 } // namespace vorlane::test

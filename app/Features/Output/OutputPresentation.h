@@ -43,6 +43,8 @@ class OutputPresentation final : public QObject {
     Q_PROPERTY(QString identificationName READ identificationName NOTIFY identificationChanged)
     Q_PROPERTY(int identificationColorIndex READ identificationColorIndex NOTIFY identificationChanged)
     Q_PROPERTY(bool hasTestPattern READ hasTestPattern NOTIFY testPatternChanged)
+    // The pattern is laid out over the whole surface of several segments.
+    Q_PROPERTY(bool hasTestPatternSegments READ hasTestPatternSegments NOTIFY testPatternChanged)
     Q_PROPERTY(bool hasSoftEdgeMask READ hasSoftEdgeMask NOTIFY softEdgeMaskChanged)
 public:
     static constexpr Rect wholeOutput{0.0, 0.0, 1.0, 1.0};
@@ -79,6 +81,7 @@ public:
     QString identificationName() const;
     int identificationColorIndex() const;
     bool hasTestPattern() const { return m_testPattern.has_value(); }
+    bool hasTestPatternSegments() const { return m_testPattern && !m_testPattern->segments.empty(); }
     bool hasSoftEdgeMask() const { return m_softEdgeMask.has_value(); }
 
 Q_SIGNALS:

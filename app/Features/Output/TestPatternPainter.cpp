@@ -39,14 +39,16 @@ double onPixel(double value)
 
 } // namespace
 
-TestPatternPainter::TestPatternPainter(QPainter& painter, Size pixelSize, const TestPatternInfo& info)
+TestPatternPainter::TestPatternPainter(
+    QPainter& painter, Size pixelSize, const TestPatternInfo& info, std::optional<Rect> infoArea)
     : m_painter(painter)
     , m_layout{pixelSize}
     , m_info(info)
+    , m_infoArea(infoArea)
 {
 }
 
-QImage TestPatternPainter::image(Size pixelSize, const TestPatternInfo& info)
+QImage TestPatternPainter::image(Size pixelSize, const TestPatternInfo& info, std::optional<Rect> infoArea)
 {
     if (!(pixelSize.width >= 1.0) || !(pixelSize.height >= 1.0) || !std::isfinite(pixelSize.width)
         || !std::isfinite(pixelSize.height)) {
@@ -55,7 +57,7 @@ QImage TestPatternPainter::image(Size pixelSize, const TestPatternInfo& info)
     QImage image(int(std::ceil(pixelSize.width)), int(std::ceil(pixelSize.height)), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
-    TestPatternPainter(painter, pixelSize, info).paint();
+    TestPatternPainter(painter, pixelSize, info, infoArea).paint();
     return image;
 }
 
@@ -78,9 +80,17 @@ void TestPatternPainter::paint() const
     paintFineLines();
     paintFontSamples();
 
-    const std::array<double, 6> sizes = m_layout.fontSizes();
-    const QString line = m_info.line(std::llround(size.width), std::llround(size.height));
-    paintText(line, m_layout.infoLineCenter(), font(sizes[3], QFont::Medium), Theme::textOnDark());
+    if (m_infoArea && m_infoArea->width >= 1.0 && m_infoArea->height >= 1.0) {
+        const TestPatternLayout part{Size{m_infoArea->width, m_infoArea->height}};
+        const QString line = m_info.line(std::llround(m_infoArea->width), std::llround(m_infoArea->height));
+        const Point center = part.infoLineCenter();
+        paintText(line, Point{m_infoArea->x + center.x, m_infoArea->y + center.y},
+            font(part.fontSizes()[3], QFont::Medium), Theme::textOnDark());
+    } else {
+        const std::array<double, 6> sizes = m_layout.fontSizes();
+        const QString line = m_info.line(std::llround(size.width), std::llround(size.height));
+        paintText(line, m_layout.infoLineCenter(), font(sizes[3], QFont::Medium), Theme::textOnDark());
+    }
 
     paintSegments();
     m_painter.restore();

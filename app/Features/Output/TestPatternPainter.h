@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <optional>
+
 class QColor;
 class QPainter;
 class QString;
@@ -20,13 +22,18 @@ namespace vorlane {
 // background is black.
 class TestPatternPainter {
 public:
-    TestPatternPainter(QPainter& painter, Size pixelSize, const TestPatternInfo& info);
+    // infoArea: where the info line goes, in pixels of the pattern; none: the
+    // whole pattern. A window that shows one part of a pattern laid out over a
+    // whole surface names its own part, so that every window carries its own
+    // line and none is cut at a seam.
+    TestPatternPainter(QPainter& painter, Size pixelSize, const TestPatternInfo& info,
+        std::optional<Rect> infoArea = std::nullopt);
 
     void paint() const;
 
     // The pattern on black in a new opaque image of pixelSize, rounded up to
     // whole pixels; a null image for a size without area.
-    static QImage image(Size pixelSize, const TestPatternInfo& info);
+    static QImage image(Size pixelSize, const TestPatternInfo& info, std::optional<Rect> infoArea = std::nullopt);
 
 private:
     void paintGrid(const TestPatternLayout::GridLines& lines, const QColor& colour) const;
@@ -45,6 +52,7 @@ private:
     QPainter& m_painter;
     TestPatternLayout m_layout;
     const TestPatternInfo& m_info;
+    std::optional<Rect> m_infoArea;
 };
 
 } // namespace vorlane

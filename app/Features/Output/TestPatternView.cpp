@@ -28,6 +28,16 @@ void TestPatternView::setPresentation(OutputPresentation* presentation)
     Q_EMIT presentationChanged();
 }
 
+void TestPatternView::setInfoRegion(const QRectF& region)
+{
+    if (region == m_infoRegion) {
+        return;
+    }
+    m_infoRegion = region;
+    Q_EMIT infoRegionChanged();
+    repaintLater();
+}
+
 void TestPatternView::takeInfo()
 {
     std::optional<TestPatternInfo> info = m_presentation ? m_presentation->testPattern() : std::nullopt;
@@ -75,7 +85,13 @@ void TestPatternView::updatePolish()
     m_needsPainting = false;
     const double ratio = pixelRatio();
     m_imageRatio = ratio;
-    m_image = m_info ? TestPatternPainter::image(Size{width() * ratio, height() * ratio}, *m_info) : QImage();
+    std::optional<Rect> infoArea;
+    if (!m_infoRegion.isEmpty()) {
+        const double w = width() * ratio;
+        const double h = height() * ratio;
+        infoArea = Rect{m_infoRegion.x() * w, m_infoRegion.y() * h, m_infoRegion.width() * w, m_infoRegion.height() * h};
+    }
+    m_image = m_info ? TestPatternPainter::image(Size{width() * ratio, height() * ratio}, *m_info, infoArea) : QImage();
     m_needsTexture = true;
     update();
 }

@@ -26,11 +26,17 @@ class TestPatternView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vorlane::OutputPresentation* presentation READ presentation WRITE setPresentation NOTIFY presentationChanged)
+    // The window's part of the pattern (unit coordinates of the view) when the
+    // view holds a pattern laid out over a whole surface; the info line goes in
+    // that part. Empty: the whole view.
+    Q_PROPERTY(QRectF infoRegion READ infoRegion WRITE setInfoRegion NOTIFY infoRegionChanged)
 public:
     explicit TestPatternView(QQuickItem* parent = nullptr);
 
     OutputPresentation* presentation() const { return m_presentation; }
     void setPresentation(OutputPresentation* presentation);
+    const QRectF& infoRegion() const { return m_infoRegion; }
+    void setInfoRegion(const QRectF& region);
 
     // The image shown last, for inspection: its size is the view's in device
     // pixels, rounded up.
@@ -38,6 +44,7 @@ public:
 
 Q_SIGNALS:
     void presentationChanged();
+    void infoRegionChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -53,6 +60,7 @@ private:
     QPointer<OutputPresentation> m_presentation;
     QMetaObject::Connection m_infoChanges;
     std::optional<TestPatternInfo> m_info;
+    QRectF m_infoRegion;
     QImage m_image;
     double m_imageRatio = 1.0; // device pixels per item unit of m_image
     bool m_needsPainting = true;

@@ -293,5 +293,44 @@ TEST(TestPatternPainterTest, GivesNoImageWithoutArea)
     EXPECT_EQ(TestPatternPainter::image(Size{800.5, 600.2}, singleDevice()).size(), QSize(801, 601));
 }
 
+// Counts the pixels close to the colour in the box.
+int countClose(const QImage& image, const QColor& colour, const QRect& box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            n += std::abs(pixel.red() - colour.red()) < 0x40 && std::abs(pixel.green() - colour.green()) < 0x40
+                    && std::abs(pixel.blue() - colour.blue()) < 0x40
+                ? 1
+                : 0;
+        }
+    }
+    return n;
+}
+
+TEST(TestPatternPainterTest, AWindowOfASpreadPatternCarriesItsOwnInfoLine)
+{
+    // Two devices side by side: laid out over the whole surface, the info line
+    // would sit on the seam, half on each device.
+    TestPatternInfo info = singleDevice();
+    info.segments = {TestPatternSegment{1, QStringLiteral("Links"), Rect{0, 0, 0.5, 1}},
+        TestPatternSegment{2, QStringLiteral("Rechts"), Rect{0.5, 0, 0.5, 1}}};
+    const Size surface{3840, 1080};
+    const QImage whole = TestPatternPainter::image(surface, info);
+    const QImage right = TestPatternPainter::image(surface, info, Rect{1920, 0, 1920, 1080});
+    const TestPatternLayout device{Size{1920, 1080}};
+    const Point own = device.infoLineCenter();
+    const double size = device.fontSizes()[3];
+    // Left of the line's own centre, where the seam's line never reaches.
+    const QRect ownLine(int(1920 + own.x - 300), int(own.y - size / 2), 200, int(size));
+    EXPECT_GT(countClose(right, Theme::textOnDark(), ownLine), 4 * countClose(whole, Theme::textOnDark(), ownLine) + 20);
+    // And none across the seam any more.
+    const TestPatternLayout spread{surface};
+    const QRect seam(int(spread.infoLineCenter().x - 40), int(spread.infoLineCenter().y - size / 2), 80, int(size));
+    EXPECT_GT(countClose(whole, Theme::textOnDark(), seam), 20);
+    EXPECT_LT(countClose(right, Theme::textOnDark(), seam), countClose(whole, Theme::textOnDark(), seam) / 4);
+}
+
 } // namespace
 } // namespace vorlane

@@ -1,0 +1,116 @@
+import QtQuick
+import Vorlane
+
+// Everything an output window or preview shows, bottom to top: the output's
+// picture (cross-fading contents under black; plain black while the window's
+// segment has no screen), cut to the window's region; the test pattern; the
+// soft-edge mask; the identification badge. A preview has no presentation and
+// shows the picture alone. Black until the stage is set.
+Item {
+    id: root
+    property OutputStage stage: null
+    readonly property OutputPresentation presentation: stage ? stage.presentation : null
+    readonly property rect region: presentation ? presentation.region : Qt.rect(0, 0, 1, 1)
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    SurfaceSegmentView {
+        anchors.fill: parent
+        visible: root.stage !== null && (root.presentation === null || root.presentation.isOnScreen)
+        stage: root.stage
+        region: root.region
+
+        Item {
+            anchors.fill: parent
+            Repeater {
+                model: root.stage ? root.stage.contents : null
+                delegate: Item {
+                    id: slot
+                    required property StageContent content
+                    property bool isShown: false
+                    anchors.fill: parent
+                    opacity: isShown && content.isCurrent ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: slot.content.fadeSeconds * 1000
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
+                    Component.onCompleted: isShown = true
+
+                    Loader {
+                        anchors.fill: parent
+                        sourceComponent: {
+                            switch (slot.content.kind) {
+                            case StageContent.Idle: return idle
+                            case StageContent.Cue: return frame
+                            }
+                            return null
+                        }
+                    }
+                    Component {
+                        id: idle
+                        IdleView {
+                            surfaceColor: root.stage.surfaceDark
+                        }
+                    }
+                    Component {
+                        id: frame
+                        FrameView {
+                            services: root.stage.services
+                            frame: slot.content.frame
+                        }
+                    }
+                }
+            }
+            // Black covers at once and uncovers at once; what lies below stays.
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                visible: root.stage !== null && root.stage.isBlack
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.presentation !== null && root.presentation.hasTestPattern
+        sourceComponent: root.presentation && root.presentation.hasTestPatternSegments ? segmentPattern : wholePattern
+    }
+    Component {
+        id: wholePattern
+        TestPattern {
+            presentation: root.presentation
+        }
+    }
+    Component {
+        id: segmentPattern
+        SurfaceSegmentView {
+            stage: root.stage
+            region: root.region
+            TestPattern {
+                anchors.fill: parent
+                presentation: root.presentation
+                infoRegion: root.region
+            }
+        }
+    }
+
+    SoftEdgeMaskView {
+        anchors.fill: parent
+        visible: root.presentation !== null && root.presentation.hasSoftEdgeMask
+        presentation: root.presentation
+    }
+
+    IdentificationBadge {
+        anchors.fill: parent
+        visible: root.presentation !== null && root.presentation.hasIdentification
+        name: root.presentation ? root.presentation.identificationName : ""
+        badgeColor: root.stage && root.presentation ? root.stage.outputColor(root.presentation.identificationColorIndex)
+                                                    : "black"
+        textColor: root.stage ? root.stage.textOnDark : "white"
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Rendering/FrameContent.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QtQmlIntegration>
+
+#include <vector>
+
+namespace vorlane {
+// One content of an output view: the idle picture, black after a stop, or a
+// cue's frame. A new content fades in over `fadeSeconds` while the one before
+// it fades out over the same time and then goes.
+//
+// Main thread only.
+class StageContent final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("An output view makes its contents.")
+    Q_PROPERTY(Kind kind READ kind CONSTANT)
+    Q_PROPERTY(QString contentID READ contentID CONSTANT)
+    Q_PROPERTY(vorlane::FrameContent* frame READ frame CONSTANT)
+    Q_PROPERTY(bool isCurrent READ isCurrent NOTIFY isCurrentChanged)
+    Q_PROPERTY(double fadeSeconds READ fadeSeconds NOTIFY fadeSecondsChanged)
+public:
+    enum class Kind { Idle, Blank, Cue };
+    Q_ENUM(Kind)
+
+    // Takes frame (for a cue) as its child.
+    StageContent(Kind kind, QString contentID, FrameContent* frame, double fadeSeconds, QObject* parent);
+
+    Kind kind() const { return m_kind; }
+    const QString& contentID() const { return m_contentID; }
+    FrameContent* frame() const { return m_frame; }
+    bool isCurrent() const { return m_isCurrent; }
+    double fadeSeconds() const { return m_fadeSeconds; }
+    // Hands over to the next content, fading out over its fade.
+    void leave(double fadeSeconds);
+
+Q_SIGNALS:
+    void isCurrentChanged();
+    void fadeSecondsChanged();
+
+private:
+    Kind m_kind;
+    QString m_contentID;
+    FrameContent* m_frame;
+    bool m_isCurrent = true;
+    double m_fadeSeconds;
+};
+
+// The contents of an output view, oldest first, as a list model: adding and
+// removing one leaves the others' views in place, so a cross-fade does not
+// restart what is already shown. Role "content" holds the StageContent.
+class StageContents final : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("An output view makes its contents.")
+public:
+    explicit StageContents(QObject* parent);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const std::vector<StageContent*>& items() const { return m_items; }
+    StageContent* current() const { return m_items.empty() ? nullptr : m_items.back(); }
+    // Takes content as its child.
+    void append(StageContent* content);
+    // Removes and deletes it; false when it is not in the list.
+    bool remove(StageContent* content);
+
+private:
+    std::vector<StageContent*> m_items;
+};
+
+} // namespace vorlane

@@ -1,0 +1,61 @@
+import QtQuick
+import Vorlane
+
+// The medium of a frame on black: a still image, a video or a web page; a
+// sound has no picture.
+Item {
+    id: root
+    property RenderServices services
+    property FrameContent frame
+    property bool isMuted: false
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            if (!root.frame)
+                return null
+            switch (root.frame.mediumKind) {
+            case FrameContent.Image: return still
+            case FrameContent.Video: return video
+            case FrameContent.Web: return web
+            default: return null
+            }
+        }
+    }
+    Component {
+        id: still
+        StillImageView {
+            services: root.services
+            url: root.frame.url
+            fills: root.frame.fills
+        }
+    }
+    Component {
+        id: video
+        VideoSurface {
+            url: root.frame.url
+            frame: root.frame
+            sharedOutputID: root.frame.outputID
+            sharedContentID: root.frame.contentID
+            fills: root.frame.fills
+            isMuted: root.isMuted
+            isPaused: root.frame.isPaused
+            onFinished: root.frame.finish()
+        }
+    }
+    Component {
+        id: web
+        WebSurface {
+            url: root.frame.url
+            frame: root.frame
+            sharedOutputID: root.frame.outputID
+            sharedContentID: root.frame.contentID
+            fills: root.frame.fills
+        }
+    }
+}

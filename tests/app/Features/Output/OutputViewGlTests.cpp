@@ -1,0 +1,354 @@
+#include "App/QmlModule.h"
+#include "Features/Output/CornerPinView.h"
+#include "Features/Output/OutputPresentation.h"
+#include "Features/Output/OutputStage.h"
+#include "Features/Output/StageContent.h"
+#include "Playback/CueEngine.h"
+#include "Rendering/FrameContent.h"
+#include "Rendering/QRCodeLayerView.h"
+#include "Rendering/TextLayerView.h"
+#include "UI/Theme.h"
+#include "app/RenderTestSupport.h"
+#include "support/ManualScheduler.h"
+#include "support/RecordingAudioOutput.h"
+#include "support/ShowBuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorlane {
+namespace {
+
+using test::testID;
+
+const QColor red(255, 0, 0);
+const QColor blue(0, 0, 255);
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+
+// An output view in a window of its own, over an engine with a manual clock.
+class OutputViewWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    // Loads the show and opens the view; with a presentation the view is a
+    // segment window's, without one a preview.
+    void open(QSize size, bool withPresentation = false)
+    {
+        engine.load(builder.show(), std::nullopt);
+        if (withPresentation) {
+            presentation = std::make_unique<OutputPresentation>(nullptr);
+            presentation->setOnScreen(true);
+        }
+        stage = std::make_unique<OutputStage>(
+            engine, builder.output(1), presentation.get(), render.services, time, nullptr);
+        QQmlComponent component(window.engine(), qmlModuleUrl(u"Features/Output/OutputView.qml"));
+        content = qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("stage"), QVariant::fromValue(stage.get())}}));
+        ASSERT_TRUE(content) << component.errorString().toStdString();
+        pinView = new CornerPinView(content, window.contentItem());
+        window.setColor(QColor(128, 128, 128));
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // A still cue whose picture file exists.
+    ShowCue& still(const QString& name, QSize size, const QColor& colour, const QColor& left = QColor())
+    {
+        ShowCue& cue = builder.image(name, 60.0);
+        std::get<ShowCue::Media>(cue.content).item.url = test::writePicture(folder, name + ".png", size, colour, left);
+        return cue;
+    }
+
+    // Lets the stage read the engine and every picture decode.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 100 && render.images.isLoading(shownURL()); ++i) {
+            QSignalSpy ready(&render.images, &ImageCache::imageReady);
+            ready.wait(100);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QUrl shownURL() const
+    {
+        const StageContent* current = stage ? stage->current() : nullptr;
+        return current && current->frame() ? current->frame()->url() : QUrl();
+    }
+
+    QImage grab()
+    {
+        QImage image = window.grabWindow();
+        if (const QByteArray dir = qgetenv("VORLANE_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(
+                QStringLiteral("%1-%2-%3.png").arg(QString::fromLatin1(info->test_suite_name()),
+                    QString::fromLatin1(info->name())).arg(++shots)));
+        }
+        return image;
+    }
+
+    // The first item of that type in the view's item tree. Items made by a
+    // Repeater or Loader are not QObject children of the view, so findChild
+    // would miss them.
+    template <class T>
+    static T* find(QQuickItem* item)
+    {
+        if (!item) {
+            return nullptr;
+        }
+        if (auto* found = qobject_cast<T*>(item)) {
+            return found;
+        }
+        for (QQuickItem* child : item->childItems()) {
+            if (T* found = find<T>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* find() const
+    {
+        return find<T>(content);
+    }
+
+    QTemporaryDir folder;
+    test::ManualScheduler time;
+    test::RecordingAudioOutput audio;
+    test::ShowBuilder builder;
+    CueEngine engine{time, time, audio, GroupOrder::Shuffle()};
+    test::TestRenderServices render;
+    std::unique_ptr<OutputPresentation> presentation;
+    std::unique_ptr<OutputStage> stage;
+    QQuickView window;
+    QQuickItem* content = nullptr;
+    CornerPinView* pinView = nullptr;
+    int shots = 0;
+};
+
+TEST_F(OutputViewWindow, ShowsTheWordMarkWhileIdle)
+{
+    open(QSize(800, 450));
+    const QImage image = grab();
+    EXPECT_EQ(image.pixel(5, 5), Theme::surfaceDark().rgb());
+    // The mark in the middle is lighter than the surface.
+    int light = 0;
+    for (int x = 200; x < 600; x += 2) {
+        light += image.pixelColor(x, 225).lightness() > 150 ? 1 : 0;
+    }
+    EXPECT_GT(light, 10);
+}
+
+TEST_F(OutputViewWindow, FitsAStillOnBlackOrFillsTheWindowWithIt)
+{
+    // A 2:1 picture, red on the left and blue on the right, in a 4:3 window.
+    still(QStringLiteral("fit"), QSize(200, 100), blue, red);
+    still(QStringLiteral("fill"), QSize(200, 100), blue, red).scaling = ContentScaling::fill;
+    open(QSize(800, 600));
+
+    engine.start(testID(QStringLiteral("fit")));
+    settle();
+    QImage image = grab();
+    EXPECT_EQ(image.pixelColor(400, 50), black); // letterboxed: 800 × 400 from y 100
+    EXPECT_EQ(image.pixelColor(10, 300), red);
+    EXPECT_EQ(image.pixelColor(790, 300), blue);
+    EXPECT_EQ(image.pixelColor(200, 110), red); // just below the upper bar
+    EXPECT_EQ(image.pixelColor(600, 490), blue); // just above the lower bar
+
+    engine.start(testID(QStringLiteral("fill")));
+    settle();
+    image = grab();
+    EXPECT_EQ(image.pixelColor(10, 10), red); // 1200 × 600, cut at both sides
+    EXPECT_EQ(image.pixelColor(790, 590), blue);
+    EXPECT_EQ(image.pixelColor(390, 300), red);
+    EXPECT_EQ(image.pixelColor(410, 300), blue);
+}
+
+TEST_F(OutputViewWindow, AnUnreadableStillStaysBlackWithoutEndingTheCue)
+{
+    ShowCue& cue = builder.image(QStringLiteral("fehlt"), 60.0);
+    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("fehlt.png")));
+    open(QSize(400, 300));
+    QSignalSpy failed(&render.images, &ImageCache::imageFailed);
+    engine.start(testID(QStringLiteral("fehlt")));
+    settle();
+    ASSERT_TRUE(failed.size() > 0 || failed.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grab().pixelColor(200, 150), black);
+    // Still on air: a report would have ended it, and a loop of missing
+    // files would spin without pause.
+    EXPECT_EQ(engine.state(builder.output(1)).content.frame()->cueID, testID(QStringLiteral("fehlt")));
+}
+
+TEST_F(OutputViewWindow, BlackCoversAtOnceAndUncoversWithoutANewFade)
+{
+    still(QStringLiteral("A"), QSize(40, 30), red);
+    open(QSize(400, 300));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    ASSERT_EQ(stage->contents()->items().size(), 1u);
+    EXPECT_EQ(grab().pixelColor(200, 150), red);
+    engine.toggleBlack();
+    settle();
+    EXPECT_EQ(grab().pixelColor(200, 150), black);
+    engine.toggleBlack();
+    settle();
+    EXPECT_EQ(grab().pixelColor(200, 150), red);
+}
+
+TEST_F(OutputViewWindow, ANewContentStartsUnderTheOldOneAndReplacesIt)
+{
+    still(QStringLiteral("A"), QSize(40, 30), red);
+    still(QStringLiteral("B"), QSize(40, 30), blue).blendIn = 3600.0;
+    open(QSize(400, 300));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    EXPECT_EQ(grab().pixelColor(200, 150), red);
+    engine.start(testID(QStringLiteral("B")));
+    settle();
+    // The new picture fades in over an hour: it has barely begun.
+    ASSERT_EQ(stage->contents()->items().size(), 2u);
+    const QColor during = grab().pixelColor(200, 150);
+    EXPECT_GT(during.red(), 240);
+    EXPECT_LT(during.blue(), 15);
+    time.advance(3600.0);
+    EXPECT_EQ(stage->contents()->items().size(), 1u);
+}
+
+TEST_F(OutputViewWindow, CutsTheWindowsRegionOutOfTheWholeSurface)
+{
+    // Red on the left, blue on the right, 2:1.
+    still(QStringLiteral("A"), QSize(200, 100), blue, red);
+    open(QSize(800, 600), true);
+    presentation->setRegion(Rect{0.5, 0.0, 0.5, 1.0});
+    EXPECT_EQ(stage->surfaceFrame(QRectF(0.5, 0, 0.5, 1), 800, 600), QRectF(-800, 0, 1600, 600));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    // The 1600 × 600 surface holds the picture at 1200 × 600 from x 200; this
+    // window shows x 800 … 1600 of it.
+    const QImage image = grab();
+    EXPECT_EQ(image.pixelColor(10, 300), blue);
+    EXPECT_EQ(image.pixelColor(590, 300), blue);
+    EXPECT_EQ(image.pixelColor(610, 300), black);
+}
+
+TEST_F(OutputViewWindow, AWindowWithoutScreenDrawsBlackUnderItsBadge)
+{
+    still(QStringLiteral("A"), QSize(40, 30), red);
+    open(QSize(800, 600), true);
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    EXPECT_EQ(grab().pixelColor(20, 20), red);
+    presentation->setOnScreen(false);
+    presentation->setIdentification(OutputIdentification{QStringLiteral("Ausgang 2"), 5});
+    const QImage image = grab();
+    EXPECT_EQ(image.pixelColor(20, 20), black);
+    // Index 5 takes the second colour.
+    int badge = 0;
+    for (int x = 0; x < 800; ++x) {
+        badge += image.pixel(x, 300) == Theme::outputColor(1).rgb() ? 1 : 0;
+    }
+    EXPECT_GT(badge, 20);
+}
+
+TEST_F(OutputViewWindow, PlacesAQRCodeWithItsQuietZoneOnItsBackground)
+{
+    ShowCue& cue = still(QStringLiteral("A"), QSize(40, 30), red);
+    Layer code = Layer::qrCode(QStringLiteral("Vorlane"));
+    code.position = RelativePoint{0.25, 0.5};
+    code.width = 0.5;
+    std::get<Layer::QRCode>(code.content).style.correction = QRCodeStyle::Correction::low;
+    Layer empty = Layer::qrCode(QString());
+    empty.position = RelativePoint{0.75, 0.5};
+    empty.width = 0.5;
+    std::get<ShowCue::Media>(cue.content).layers = {RenderLayer{code, std::nullopt, {}},
+        RenderLayer{empty, std::nullopt, {}}};
+    open(QSize(800, 600));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    const QImage image = grab();
+    // 400 wide around (200, 300): white from x 0 and y 100, the code from 32 in.
+    EXPECT_EQ(image.pixelColor(16, 300), white);
+    EXPECT_EQ(image.pixelColor(200, 116), white);
+    // Version 1 has 21 modules of 16 pixels: the finder's dark ring, then its
+    // light ring.
+    EXPECT_EQ(image.pixelColor(32 + 8, 132 + 8), black);
+    EXPECT_EQ(image.pixelColor(32 + 16 + 8, 132 + 16 + 8), white);
+    EXPECT_EQ(image.pixelColor(32 + 336 - 8, 132 + 8), black);
+    EXPECT_EQ(image.pixelColor(405, 300), red); // outside the layer
+    // The empty code draws nothing at all.
+    EXPECT_EQ(image.pixelColor(600, 300), red);
+    EXPECT_EQ(image.pixelColor(450, 150), red);
+}
+
+TEST_F(OutputViewWindow, ScalesTypeWithTheHeightOfTheWholeSurface)
+{
+    ShowCue& cue = still(QStringLiteral("A"), QSize(40, 30), black);
+    std::get<ShowCue::Media>(cue.content).layers = {RenderLayer{Layer::text(QStringLiteral("Halle")), std::nullopt, {}}};
+    // The top of a wall two screens high: the surface is 2160 pixels high.
+    open(QSize(1920, 1080), true);
+    presentation->setRegion(Rect{0.0, 0.0, 1.0, 0.5});
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    grab();
+    const auto* text = find<TextLayerView>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->pixelSize(), 144.0);
+    // Centred on the middle of the surface, which is this window's bottom edge.
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    EXPECT_NEAR(centre.x(), 960.0, 1.0);
+    EXPECT_NEAR(centre.y(), 1080.0, 1.0);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
+{
+    builder.video(QStringLiteral("V"), 60.0);
+    builder.web(QStringLiteral("W"), 60.0);
+    open(QSize(800, 450), true);
+    // The right half of a surface two screens wide, its projector pinned 10 %
+    // inwards on every side.
+    presentation->setRegion(Rect{0.5, 0.0, 0.5, 1.0});
+    pinView->setCornerPin(CornerPin{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
+    const auto onScreen = [](double x, double y) { return QPoint(int(80 + 0.8 * x), int(45 + 0.8 * y)); };
+
+    engine.start(testID(QStringLiteral("V")));
+    settle();
+    // The 16:9 picture fits into the middle of the 1600 × 450 surface: this
+    // window holds its right half on its left side.
+    const QColor videoColour(0, 160, 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return near(grab().pixelColor(onScreen(200, 225)), videoColour); }, 5000));
+    QImage image = grab();
+    EXPECT_EQ(image.pixelColor(onScreen(600, 225)), black);
+    EXPECT_EQ(image.pixelColor(20, 20), black);
+
+    engine.start(testID(QStringLiteral("W")));
+    for (const LoadingMedium& loading : engine.loadingMedia()) {
+        engine.mediaIsReady(loading.cueID, loading.step);
+    }
+    settle();
+    image = grab();
+    const QColor webColour(0x1e, 0x50, 0xc8);
+    EXPECT_TRUE(near(image.pixelColor(onScreen(200, 225)), webColour));
+    EXPECT_TRUE(near(image.pixelColor(onScreen(600, 225)), webColour));
+    EXPECT_EQ(image.pixelColor(20, 20), black);
+}
+
+} // namespace
+} // namespace vorlane
