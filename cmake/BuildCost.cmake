@@ -14,12 +14,27 @@
 # Precompiled headers were measured and left out: with g++ 12 a precompiled
 # header of the Qt and GoogleTest headers our files use is 170–270 MB, and
 # loading it into every compile cost as much as parsing the headers it saved.
+# The LLVM linker links our executables several times faster than the default
+# one; GCC's output links with it unchanged.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VORLANE_HAVE_LLD)
+if(VORLANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 option(VORLANE_UNITY_BUILD "Compile the libraries and tests in batches of files" ON)
 
 function(vorlane_batched_target target)
     if(VORLANE_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
+endfunction()
+
+# Benchmarks stay optimised like the application (their figures must hold for
+# it) but carry line tables only: full debug information changes no figure and
+# made up a good part of their compile and link time.
+function(vorlane_bench_target target)
+    target_compile_options(${target} PRIVATE -g1)
 endfunction()
 
 function(vorlane_test_target target)
