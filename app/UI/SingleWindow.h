@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 namespace vorlane {
@@ -16,6 +18,16 @@ inline void bringToFront(QWidget& window)
     }
     window.raise();
     window.activateWindow();
+}
+
+// Escape closes the window, as it closes a dialog: for the auxiliary windows
+// that only show something (about, help, shortcuts).
+template <class Window>
+Window* closingOnEscape(Window* window)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    return window;
 }
 
 // Shows the one window of a kind: the window in `slot` comes to the front when

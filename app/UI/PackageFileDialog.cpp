@@ -1,0 +1,100 @@
+#include "UI/PackageFileDialog.h"
+
+#include "Foundation/Tr.h"
+#include "Storage/PackageLocation.h"
+#include "UI/ErrorAlert.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace vorlane {
+
+namespace {
+
+QString withExtension(QString path)
+{
+    const QString suffix = QLatin1Char('.') + PackageLocation::extension;
+    if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
+        path += suffix;
+    }
+    return path;
+}
+
+} // namespace
+
+PackageFileDialog::PackageFileDialog(
+    Purpose purpose, QWidget* parent, const QString& title, const QString& folder, const QString& name)
+    : QFileDialog(parent, title), m_purpose(purpose)
+{
+    // Only Qt's own dialog lets a package be chosen like a file.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setWindowModality(Qt::WindowModal);
+    setNameFilter(vtr("Vorlane-Projekt (*.%1)").arg(PackageLocation::extension));
+    if (purpose == Purpose::open) {
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::Directory);
+        setLabelText(QFileDialog::Accept, vtr("Öffnen"));
+    } else {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setDefaultSuffix(PackageLocation::extension);
+        setLabelText(QFileDialog::Accept, vtr("Speichern"));
+    }
+    setLabelText(QFileDialog::Reject, vtr("Abbrechen"));
+    setDirectory(folder);
+    if (!name.isEmpty()) {
+        selectFile(name);
+    }
+    connect(this, &QFileDialog::directoryEntered, this, &PackageFileDialog::enteredFolder);
+}
+
+QString PackageFileDialog::run()
+{
+    return exec() == QDialog::Accepted ? m_chosen : QString();
+}
+
+void PackageFileDialog::enteredFolder(const QString& folder)
+{
+    if (!m_chosen.isEmpty() || !PackageLocation::isPackage(folder)) {
+        return;
+    }
+    // Outside the view's own event handling: the dialog steps back out.
+    QTimer::singleShot(0, this, [this, folder] { choose(folder); });
+}
+
+void PackageFileDialog::choose(const QString& path)
+{
+    m_chosen = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Should the dialog be shown again, it stands where the package lies.
+    setDirectory(QFileInfo(m_chosen).absolutePath());
+    QDialog::accept();
+}
+
+void PackageFileDialog::accept()
+{
+    const QStringList selected = selectedFiles();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const QString path = QDir::cleanPath(QFileInfo(selected.constFirst()).absoluteFilePath());
+    const QFileInfo info(path);
+    if (info.isDir() && PackageLocation::isPackage(path)) {
+        choose(path);
+        return;
+    }
+    if (m_purpose == Purpose::save) {
+        if (info.isDir()) {
+            // An ordinary folder: step into it, as the name asks.
+            QFileDialog::accept();
+            return;
+        }
+        m_chosen = withExtension(path);
+        QDialog::accept();
+        return;
+    }
+    showErrorAlert(this, vtr("Kein Vorlane-Projekt"),
+        vtr("„%1“ ist kein Vorlane-Projekt: Der Ordner enthält keine project.json.").arg(info.fileName()));
+}
+
+} // namespace vorlane
