@@ -413,6 +413,9 @@ void PortableFileWrapper::write(const QString& path, WritingOptions options, con
     TemporaryItem::removeStale(folder);
     const TemporaryItem temporary = [&] {
         try {
+            // As a plain write does, the missing parents are made (a new
+            // project in a documents folder that does not exist yet).
+            FileReplacement::makeFolder(folder);
             return TemporaryItem::create(folder, isDirectory() ? TemporaryItem::Kind::folder : TemporaryItem::Kind::file);
         } catch (const FileError& error) {
             // The user saves the item, not a hidden one beside it.
