@@ -4,8 +4,12 @@
 #include "Storage/PackageLocation.h"
 #include "UI/ErrorAlert.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace vorlane {
@@ -46,7 +50,42 @@ PackageFileDialog::PackageFileDialog(
     if (!name.isEmpty()) {
         selectFile(name);
     }
+    // A double-click or Return on a package in the list or the details view is
+    // taken before the dialog steps into it. Other ways in (the side bar, the
+    // history) end in enteredFolder.
+    for (const char* name : {"listView", "treeView"}) {
+        if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name))) {
+            view->installEventFilter(this);
+            view->viewport()->installEventFilter(this);
+        }
+    }
     connect(this, &QFileDialog::directoryEntered, this, &PackageFileDialog::enteredFolder);
+}
+
+bool PackageFileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    QModelIndex index;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto* view = qobject_cast<QAbstractItemView*>(watched->parent());
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (view && watched == view->viewport() && click->button() == Qt::LeftButton) {
+            index = view->indexAt(click->position().toPoint());
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (view && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            index = view->currentIndex();
+        }
+    }
+    if (index.isValid()) {
+        const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+        if (!path.isEmpty() && PackageLocation::isPackage(path)) {
+            choose(path);
+            return true;
+        }
+    }
+    return QFileDialog::eventFilter(watched, event);
 }
 
 QString PackageFileDialog::run()

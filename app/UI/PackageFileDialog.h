@@ -30,6 +30,9 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void choose(const QString& path);
     void enteredFolder(const QString& folder);

@@ -7,8 +7,10 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -286,6 +288,8 @@ TEST_F(DocumentControllerTest, SaveAsRefusesPlacesWhereASaveWouldDestroyAPackage
     ASSERT_NE(project, nullptr);
     ASSERT_NE(controller.open(other, false), nullptr);
     project->setProject(namedProject(QStringLiteral("Neu")));
+    // The settings (recent documents) live in the same folder: on disk first.
+    defaults.sync();
     const auto before = test::snapshot(folder.path());
     const struct {
         const char* label;
@@ -344,12 +348,32 @@ TEST_F(DocumentControllerTest, ThePackageDialogChoosesPackagesLikeFiles)
         EXPECT_EQ(save.result(), QDialog::Accepted);
         EXPECT_EQ(save.chosenPath(), messe);
     }
-    {
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Return" : "double-click");
         PackageFileDialog open(PackageFileDialog::Purpose::open, nullptr, QStringLiteral("Projekt öffnen"), folder.path());
         open.show();
-        // What a double-click or Return on the package does.
-        open.setDirectory(messe);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return open.result() == QDialog::Accepted; }, 2000));
+        QAbstractItemView* view = nullptr;
+        for (auto* candidate : open.findChildren<QAbstractItemView*>()) {
+            // The list or the details view, whichever the dialog shows.
+            const QString name = candidate->objectName();
+            if (candidate->isVisible() && (name == QStringLiteral("listView") || name == QStringLiteral("treeView"))) {
+                view = candidate;
+            }
+        }
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        // The folder is read in the background.
+        const QModelIndex package = model->index(messe);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(package).isValid(); }, 5000));
+        if (byKey) {
+            view->setCurrentIndex(package);
+            QTest::keyClick(view, Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(package).center());
+        }
+        EXPECT_EQ(open.result(), QDialog::Accepted);
+        EXPECT_FALSE(open.isVisible());
         EXPECT_EQ(open.chosenPath(), messe);
         EXPECT_EQ(QDir::cleanPath(open.directory().absolutePath()), QDir::cleanPath(folder.path()));
     }
