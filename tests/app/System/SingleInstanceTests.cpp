@@ -124,15 +124,22 @@ TEST_F(SingleInstanceTest, AStartAfterACrashTakesOverTheSocket)
     ASSERT_TRUE(QFileInfo::exists(socket()));
 
     QProcess* next = start({});
-    // The next start is the program now: a later one hands over to it.
-    const QString messe = package("Messe");
-    QProcess* later = nullptr;
+    // The next start is the program once the socket answers again (the one
+    // left behind refuses); only then may a later start come, or that one
+    // could win the lock instead.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            later = start({messe});
-            return later->waitForFinished(20000) && later->exitCode() == 0 && next->state() == QProcess::Running;
+            QLocalSocket probe;
+            probe.connectToServer(socket());
+            return probe.waitForConnected(1000);
         },
-        30000));
+        20000));
+    const QString messe = package("Messe");
+    QProcess* later = start({messe});
+    ASSERT_TRUE(later->waitForFinished(20000));
+    EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_TRUE(QTest::qWaitFor([&] { return recent().contains(messe); }, 20000));
     next->terminate();
     ASSERT_TRUE(next->waitForFinished(20000));
