@@ -5,9 +5,12 @@
 #include "UI/ErrorAlert.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -46,6 +49,14 @@ PackageFileDialog::PackageFileDialog(
         setLabelText(QFileDialog::Accept, vtr("Speichern"));
     }
     setLabelText(QFileDialog::Reject, vtr("Abbrechen"));
+    if (purpose == Purpose::save) {
+        // Qt names the button "Öffnen" whenever the name is that of a folder;
+        // a package is saved over, not stepped into. This runs after Qt's own
+        // update of the button on every change of the name.
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            connect(name, &QLineEdit::textChanged, this, &PackageFileDialog::nameSaveButton);
+        }
+    }
     setDirectory(folder);
     if (!name.isEmpty()) {
         selectFile(name);
@@ -91,6 +102,16 @@ bool PackageFileDialog::eventFilter(QObject* watched, QEvent* event)
 QString PackageFileDialog::run()
 {
     return exec() == QDialog::Accepted ? m_chosen : QString();
+}
+
+void PackageFileDialog::nameSaveButton()
+{
+    const QStringList selected = selectedFiles();
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* button = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    if (button && !selected.isEmpty() && PackageLocation::isPackage(selected.constFirst())) {
+        button->setText(vtr("Speichern"));
+    }
 }
 
 void PackageFileDialog::enteredFolder(const QString& folder)

@@ -36,6 +36,7 @@ protected:
 private:
     void choose(const QString& path);
     void enteredFolder(const QString& folder);
+    void nameSaveButton();
 
     Purpose m_purpose;
     QString m_chosen;

@@ -8,9 +8,11 @@
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -344,6 +346,16 @@ TEST_F(DocumentControllerTest, ThePackageDialogChoosesPackagesLikeFiles)
             folder.path(), QStringLiteral("Messe.vellamoor"));
         EXPECT_EQ(QDir::cleanPath(save.directory().absolutePath()), QDir::cleanPath(folder.path()));
         save.show();
+        // Qt calls the button "Öffnen" for the name of a folder, also once the
+        // folder has been read in the background.
+        auto* model = save.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) == 2; }, 5000);
+        QCoreApplication::processEvents();
+        auto* buttons = save.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text(), QStringLiteral("Speichern"));
         save.accept(); // Return on the proposed name
         EXPECT_EQ(save.result(), QDialog::Accepted);
         EXPECT_EQ(save.chosenPath(), messe);
