@@ -37,11 +37,13 @@ PackageFileDialog::PackageFileDialog(
     // Only Qt's own dialog lets a package be chosen like a file.
     setOption(QFileDialog::DontUseNativeDialog);
     setWindowModality(Qt::WindowModal);
-    setNameFilter(vtr("Vorlane-Projekt (*.%1)").arg(PackageLocation::extension));
     if (purpose == Purpose::open) {
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::Directory);
         setLabelText(QFileDialog::Accept, vtr("Öffnen"));
+        // Qt words a folder dialog for folders ("Verzeichnis", "Verzeichnisse");
+        // here the folders are projects. Every folder stays listed.
+        setLabelText(QFileDialog::FileName, vtr("Projekt:"));
     } else {
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
@@ -49,6 +51,7 @@ PackageFileDialog::PackageFileDialog(
         setLabelText(QFileDialog::Accept, vtr("Speichern"));
     }
     setLabelText(QFileDialog::Reject, vtr("Abbrechen"));
+    setNameFilter(vtr("Vorlane-Projekt (*.%1)").arg(PackageLocation::extension));
     if (purpose == Purpose::save) {
         // Qt names the button "Öffnen" whenever the name is that of a folder;
         // a package is saved over, not stepped into. This runs after Qt's own
