@@ -58,6 +58,19 @@ PackageFileDialog::PackageFileDialog(
         // update of the button on every change of the name.
         if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             connect(name, &QLineEdit::textChanged, this, &PackageFileDialog::nameSaveButton);
+            // Qt leaves a folder's name out of the name field; a package
+            // clicked in the list is what a Return saves over, so it shows.
+            connect(this, &QFileDialog::currentChanged, this, [this, name](const QString& path) {
+                if (PackageLocation::isPackage(path)) {
+                    name->setText(QFileInfo(path).fileName());
+                }
+                nameSaveButton();
+            });
+        }
+        // A click changes the selection after the current item, and Qt names
+        // the button again then.
+        if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")); view && view->selectionModel()) {
+            connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PackageFileDialog::nameSaveButton);
         }
     }
     setDirectory(folder);

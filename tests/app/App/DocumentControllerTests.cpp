@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -334,44 +335,61 @@ TEST_F(DocumentControllerTest, SaveAsReplacesAnotherPackageOnlyWhenConfirmed)
     EXPECT_EQ(project->packagePath(), gala);
 }
 
+// The list or the details view of Qt's file dialog, whichever it shows.
+QAbstractItemView* shownView(const QFileDialog& dialog)
+{
+    for (auto* candidate : dialog.findChildren<QAbstractItemView*>()) {
+        const QString name = candidate->objectName();
+        if (candidate->isVisible() && (name == QStringLiteral("listView") || name == QStringLiteral("treeView"))) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 // Qt's file dialog stepped into a package on a double-click, and the save
 // dialog opened inside the package it proposed. Here a package is chosen like
 // a file, and the dialog starts beside it.
 TEST_F(DocumentControllerTest, ThePackageDialogChoosesPackagesLikeFiles)
 {
     const QString messe = writePackage(QStringLiteral("Messe"), QStringLiteral("Intro"));
+    const QString gala = writePackage(QStringLiteral("Gala"), QStringLiteral("Gala"));
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Ordner"))));
-    {
+    for (const bool clicksAnother : {false, true}) {
+        SCOPED_TRACE(clicksAnother ? "another package clicked" : "the proposed name");
         PackageFileDialog save(PackageFileDialog::Purpose::save, nullptr, QStringLiteral("Speichern unter …"),
             folder.path(), QStringLiteral("Messe.vellamoor"));
         EXPECT_EQ(QDir::cleanPath(save.directory().absolutePath()), QDir::cleanPath(folder.path()));
         save.show();
         // Qt calls the button "Öffnen" for the name of a folder, also once the
         // folder has been read in the background.
-        auto* model = save.findChild<QFileSystemModel*>();
+        QAbstractItemView* view = shownView(save);
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
         ASSERT_NE(model, nullptr);
-        QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) == 2; }, 5000);
+        const QModelIndex galaIndex = model->index(gala);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(galaIndex).isValid(); }, 5000));
         QCoreApplication::processEvents();
         auto* buttons = save.findChild<QDialogButtonBox*>();
         ASSERT_NE(buttons, nullptr);
-        ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
-        EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text(), QStringLiteral("Speichern"));
-        save.accept(); // Return on the proposed name
+        QPushButton* button = buttons->button(QDialogButtonBox::Save);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("Speichern"));
+        if (clicksAnother) {
+            // Its name takes the place of the proposed one, as a file's would.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(galaIndex).center());
+            EXPECT_EQ(save.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("Gala.vellamoor"));
+            EXPECT_EQ(button->text(), QStringLiteral("Speichern"));
+        }
+        save.accept(); // Return
         EXPECT_EQ(save.result(), QDialog::Accepted);
-        EXPECT_EQ(save.chosenPath(), messe);
+        EXPECT_EQ(save.chosenPath(), clicksAnother ? gala : messe);
     }
     for (const bool byKey : {true, false}) {
         SCOPED_TRACE(byKey ? "Return" : "double-click");
         PackageFileDialog open(PackageFileDialog::Purpose::open, nullptr, QStringLiteral("Projekt öffnen"), folder.path());
         open.show();
-        QAbstractItemView* view = nullptr;
-        for (auto* candidate : open.findChildren<QAbstractItemView*>()) {
-            // The list or the details view, whichever the dialog shows.
-            const QString name = candidate->objectName();
-            if (candidate->isVisible() && (name == QStringLiteral("listView") || name == QStringLiteral("treeView"))) {
-                view = candidate;
-            }
-        }
+        QAbstractItemView* view = shownView(open);
         ASSERT_NE(view, nullptr);
         auto* model = qobject_cast<QFileSystemModel*>(view->model());
         ASSERT_NE(model, nullptr);
