@@ -1,5 +1,6 @@
 #include "App/AppInfo.h"
 #include "App/CorvantaApp.h"
+#include "System/SingleInstance.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -8,25 +9,52 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     // Output windows warp and blend with OpenGL shaders and geometry.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
+    // The menu entry the desktop shows for the windows (and the icon it takes).
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.ostravelk.vorlane"));
     QApplication application(argc, argv);
+    // Every argument names a project package or archive to open.
+    const QStringList paths = QApplication::arguments().mid(1);
+
+    // One program per user: a second start hands its paths to the first. A
+    // measuring run stands on its own.
+    vorlane::SingleInstance instance;
+    const bool isMeasuring = qEnvironmentVariableIsSet("VORLANE_QUIT_AFTER_START");
+    if (!isMeasuring) {
+        switch (instance.claim(paths)) {
+        case vorlane::SingleInstance::Role::primary:
+            break;
+        case vorlane::SingleInstance::Role::handedOver:
+            return 0;
+        case vorlane::SingleInstance::Role::failed:
+            std::fputs("Vorlane läuft bereits, antwortet aber nicht.\n", stderr);
+            return 1;
+        }
+    }
+
     vorlane::Theme::applyTo(application);
     vorlane::CorvantaApp::installGermanQtTexts(application);
 
     vorlane::AppDelegate::Options options;
     options.isTestHost = vorlane::AppInfo::isTestHost();
     vorlane::CorvantaApp app(std::move(options));
-    // Every argument names a project package to open.
-    app.start(QApplication::arguments().mid(1));
+    if (!isMeasuring) {
+        QObject::connect(&instance, &vorlane::SingleInstance::pathsReceived, &app,
+            [&app](const QStringList& handed) { app.openPaths(handed); });
+        instance.listen();
+    }
+    app.start(paths);
     if (app.isQuitting()) {
         return 0;
     }
-    if (qEnvironmentVariableIsSet("VORLANE_QUIT_AFTER_START")) {
+    if (isMeasuring) {
         QTimer::singleShot(0, &app, [&app] { app.quit(vorlane::QuitReason::system); });
     }
     return QApplication::exec();

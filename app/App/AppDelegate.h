@@ -34,7 +34,7 @@ class ScreenSource;
 // Why the application is asked to quit.
 enum class QuitReason {
     user, // the Quit command or the last window closed: ask first
-    system, // log-out, shutdown, SIGTERM or SIGINT: quit in order without asking
+    system, // log-out, shutdown, SIGTERM, SIGINT or SIGHUP: quit in order without asking
 };
 
 // Creates and owns, for the whole life of the process, the one playback engine

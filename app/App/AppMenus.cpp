@@ -106,13 +106,14 @@ QAction* AppMenus::makeAction(const QString& title)
 void AppMenus::install(QMainWindow& window)
 {
     auto* bar = new QMenuBar(&window);
+    // Alt and the marked letter open a menu from the keyboard (Alt+D: "Datei").
 
-    QMenu* application = bar->addMenu(vtr("Vorlane"));
+    QMenu* application = bar->addMenu(vtr("&Vorlane"));
     application->addAction(m_about);
     application->addSeparator();
     application->addAction(m_quit);
 
-    QMenu* file = bar->addMenu(vtr("Datei"));
+    QMenu* file = bar->addMenu(vtr("&Datei"));
     file->addAction(m_new);
     file->addAction(m_open);
     file->addMenu(m_recent.get());
@@ -125,14 +126,14 @@ void AppMenus::install(QMainWindow& window)
     file->addAction(m_archive->importAction());
     connect(file, &QMenu::aboutToShow, this, [this] { updateDocumentActions(); });
 
-    QMenu* edit = bar->addMenu(vtr("Bearbeiten"));
+    QMenu* edit = bar->addMenu(vtr("&Bearbeiten"));
     edit->addAction(m_undo->undoAction());
     edit->addAction(m_undo->redoAction());
     connect(edit, &QMenu::aboutToShow, this, [this] { m_undo->refresh(); });
 
     // The playback menu comes between Edit and Help.
 
-    QMenu* help = bar->addMenu(vtr("Hilfe"));
+    QMenu* help = bar->addMenu(vtr("&Hilfe"));
     help->addAction(m_help);
     help->addAction(m_shortcuts);
     help->addSeparator();

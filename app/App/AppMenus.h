@@ -27,6 +27,8 @@ class UndoMenuState;
 //   Bearbeiten  Widerrufen · Wiederholen
 //   Hilfe       Vorlane-Hilfe · Tastenkürzel · Willkommensfenster
 //
+// Alt with the first letter of a menu's title opens it.
+//
 // The commands of a document (close, save) act on the window in front.
 class AppMenus final : public QObject {
     Q_OBJECT

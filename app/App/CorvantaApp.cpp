@@ -1,5 +1,7 @@
 #include "App/CorvantaApp.h"
 
+#include "Archive/ProjectArchive.h"
+#include "Features/Archive/ArchiveCommands.h"
 #include "Features/Control/ControlWindow.h"
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSessionManager>
 #include <QTimer>
@@ -26,6 +29,13 @@ CorvantaApp::CorvantaApp(AppDelegate::Options options, QObject* parent)
         // The welcome window is the way in while no project is open.
         if (m_welcome) {
             m_welcome->close();
+        }
+    });
+    // Without documents the program shows its welcome window, as at launch;
+    // only the Quit command ends it.
+    connect(&m_delegate.documents(), &DocumentController::documentClosed, this, [this] {
+        if (!m_isQuitting && m_delegate.documents().documents().empty()) {
+            openWindow(u"welcome");
         }
     });
     connect(&m_signals, &TerminationSignals::received, this, [this] { quit(QuitReason::system); });
@@ -53,7 +63,7 @@ void CorvantaApp::start(const QStringList& packagePaths)
 {
     // The packages first: the reopening after a crash leaves them alone.
     for (const QString& path : packagePaths) {
-        m_delegate.documents().open(path, true);
+        openPath(path);
     }
     // SIGTERM or a log-out while an error alert of the start was open.
     if (m_isQuitting) {
@@ -63,6 +73,36 @@ void CorvantaApp::start(const QStringList& packagePaths)
     if (m_delegate.documents().documents().empty()) {
         openWindow(u"welcome");
     }
+}
+
+void CorvantaApp::openPaths(const QStringList& paths)
+{
+    if (m_isQuitting) {
+        return;
+    }
+    for (const QString& path : paths) {
+        openPath(path);
+    }
+    if (!paths.isEmpty()) {
+        return;
+    }
+    for (auto window = m_mainWindows.rbegin(); window != m_mainWindows.rend(); ++window) {
+        if (*window && (*window)->isVisible()) {
+            bringToFront(**window);
+            return;
+        }
+    }
+    openWindow(u"welcome");
+}
+
+void CorvantaApp::openPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.suffix().compare(ProjectArchive::fileExtension, Qt::CaseInsensitive) == 0) {
+        m_menus.archive().importArchive(info.absoluteFilePath());
+        return;
+    }
+    m_delegate.documents().open(path, true, QApplication::activeWindow());
 }
 
 bool CorvantaApp::openWindow(QStringView id)
@@ -138,15 +178,17 @@ bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* window = static_cast<QWidget*>(watched);
-    if (isLastMainWindow(window)) {
-        // Linux has no menu bar without a window: the last one closing quits.
+    OpenProject* project = m_delegate.documents().document(window);
+    if (!project && isLastMainWindow(window)) {
+        // Linux has no menu bar without a window: the welcome window closing
+        // as the last one quits. A document window shows it instead.
         if (!quit(QuitReason::user)) {
             event->ignore();
             return true;
         }
         return false;
     }
-    if (OpenProject* project = m_delegate.documents().document(window)) {
+    if (project) {
         if (!m_delegate.documents().confirmClose(*project, window)) {
             event->ignore();
             return true;

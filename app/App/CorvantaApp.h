@@ -17,8 +17,9 @@ namespace vorlane {
 
 // The application: the delegate with its services, the windows and the menus.
 // Hands the services to every window it builds; opens the welcome window at
-// launch and the auxiliary windows on request, each at most once; turns the
-// Quit command, the closing of the last main window, SIGTERM, SIGINT and a
+// launch, again when the last document window closes, and the auxiliary
+// windows on request, each at most once; turns the Quit command, the closing
+// of the welcome window as the last window, SIGTERM, SIGINT, SIGHUP and a
 // session log-out into one orderly quit.
 //
 // Main thread only; one per process.
@@ -37,6 +38,12 @@ public:
     // quit while an error is shown ends it early: then isQuitting() is true
     // and the main loop must not be started.
     void start(const QStringList& packagePaths);
+
+    // Opens what another start of the program or the file manager hands over:
+    // project packages are opened (one already open comes to the front),
+    // ".vorlane" archives imported as the archive command does. Errors are
+    // shown. Without paths, the window in front is raised.
+    void openPaths(const QStringList& paths);
 
     // Opens the window with that id or brings it to the front: "welcome",
     // "about", "help", "shortcuts". False for an id that names no window.
@@ -57,6 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openPath(const QString& path);
     QWidget* makeDocumentWindow(OpenProject& project);
     void watchMainWindow(QMainWindow& window);
     bool isLastMainWindow(const QWidget* window) const;

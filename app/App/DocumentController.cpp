@@ -2,12 +2,13 @@
 
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
+#include "Storage/PackageLocation.h"
 #include "Storage/ProjectPackage.h"
 #include "UI/ErrorAlert.h"
+#include "UI/PackageFileDialog.h"
 #include "UI/SingleWindow.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -186,7 +187,8 @@ OpenProject* DocumentController::newDocument()
 
 void DocumentController::showOpenDialog(QWidget* parent)
 {
-    const QString path = QFileDialog::getExistingDirectory(parent, vtr("Projekt öffnen"), documentsFolder());
+    PackageFileDialog dialog(PackageFileDialog::Purpose::open, parent, vtr("Projekt öffnen"), documentsFolder());
+    const QString path = dialog.run();
     if (!path.isEmpty()) {
         open(path, true, parent);
     }
@@ -202,16 +204,56 @@ bool DocumentController::save(OpenProject& project, QWidget* parent)
 
 bool DocumentController::saveAs(OpenProject& project, QWidget* parent)
 {
+    // Beside the package, never inside it: a name typed there would make a
+    // package inside the package.
     const QString folder = project.packagePath() ? QFileInfo(*project.packagePath()).absolutePath() : documentsFolder();
-    QString path = QFileDialog::getSaveFileName(parent, vtr("Speichern unter …"),
-        QDir(folder).filePath(project.displayName() + packageSuffix), vtr("Vorlane-Projekt (*.vellamoor)"));
+    PackageFileDialog dialog(
+        PackageFileDialog::Purpose::save, parent, vtr("Speichern unter …"), folder, project.displayName() + packageSuffix);
+    const QString path = dialog.run();
     if (path.isEmpty()) {
         return false;
     }
-    if (!path.endsWith(packageSuffix, Qt::CaseInsensitive)) {
-        path += packageSuffix;
+    return saveAsTo(project, path, parent);
+}
+
+bool DocumentController::saveAsTo(OpenProject& project, const QString& path, QWidget* parent)
+{
+    const QString packagePath = normalised(path);
+    const QString title = vtr("Das Projekt „%1“ konnte nicht gespeichert werden.").arg(QFileInfo(packagePath).fileName());
+    // The places where saving would replace the document's own package or
+    // hide a package inside another one, whose next save deletes it.
+    std::optional<QString> refusal = PackageLocation::saveAsRefusal(packagePath, project.packagePath());
+    for (const Entry& entry : m_entries) {
+        const std::optional<QString>& other = entry.project->packagePath();
+        if (!refusal && entry.project.get() != &project && other && isSamePackage(*other, packagePath)) {
+            refusal = vtr("„%1“ ist in einem anderen Fenster geöffnet und wird nicht ersetzt.")
+                          .arg(QFileInfo(packagePath).fileName());
+        }
     }
-    return saveTo(project, path, parent);
+    if (refusal) {
+        showErrorAlert(parent, title, *refusal);
+        return false;
+    }
+    if (PackageLocation::isPackage(packagePath) && !confirmReplace(packagePath, parent)) {
+        return false;
+    }
+    return saveTo(project, packagePath, parent);
+}
+
+bool DocumentController::confirmReplace(const QString& packagePath, QWidget* parent)
+{
+    QMessageBox alert(QMessageBox::Warning, vtr("Projekt ersetzen?"),
+        vtr("„%1“ ist bereits vorhanden. Soll es ersetzt werden?").arg(QFileInfo(packagePath).fileName()),
+        QMessageBox::NoButton, parent);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setInformativeText(vtr("Das vorhandene Projekt und seine Medien gehen dabei verloren."));
+    QPushButton* replaceButton = alert.addButton(vtr("Ersetzen"), QMessageBox::DestructiveRole);
+    QPushButton* cancelButton = alert.addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
+    alert.setDefaultButton(cancelButton);
+    alert.setEscapeButton(cancelButton);
+    alert.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    alert.exec();
+    return alert.clickedButton() == replaceButton;
 }
 
 bool DocumentController::saveTo(OpenProject& project, const QString& path, QWidget* parent)
@@ -267,6 +309,7 @@ bool DocumentController::confirmClose(OpenProject& project, QWidget* parent)
     QPushButton* cancelButton = alert.addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
     alert.setDefaultButton(saveButton);
     alert.setEscapeButton(cancelButton);
+    alert.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     alert.exec();
     if (alert.clickedButton() == saveButton) {
         return save(project, parent);

@@ -112,8 +112,15 @@ public:
     // Saves the document where it lives; a document that was never saved asks
     // for a place first. Failures are shown; false when nothing was saved.
     bool save(OpenProject& project, QWidget* parent);
-    // Asks for a new place and saves the document there.
+    // Asks for a new place, beside the package (or in the documents folder for
+    // a new project), and saves the document there (saveAsTo).
     bool saveAs(OpenProject& project, QWidget* parent);
+    // Saves the document as the package at path, chosen for "Speichern unter":
+    // refused with an alert when the place is the document's own package, a
+    // folder that holds it, a place inside any package or the package of
+    // another open document; an existing package there is replaced only after
+    // asking. Nothing is written when refused. False when nothing was saved.
+    bool saveAsTo(OpenProject& project, const QString& path, QWidget* parent);
     // Saves the document as the package at path, replacing a package that is
     // there, never anything else. Failures are shown over parent.
     bool saveTo(OpenProject& project, const QString& path, QWidget* parent);
@@ -153,6 +160,7 @@ private:
     };
 
     OpenProject* openDocument(const QString& path);
+    bool confirmReplace(const QString& packagePath, QWidget* parent);
     OpenProject* present(std::unique_ptr<OpenProject> project);
     void forget(const OpenProject* project);
     void noteRecent(const QString& path);

@@ -2,10 +2,17 @@
 
 #include "Foundation/Tr.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace vorlane::QuitConfirmation {
+
+namespace {
+
+constexpr int minimumTextWidth = 460;
+
+} // namespace
 
 std::unique_ptr<QMessageBox> makeAlert(bool isOutputActive, QWidget* parent)
 {
@@ -21,6 +28,12 @@ std::unique_ptr<QMessageBox> makeAlert(bool isOutputActive, QWidget* parent)
     QPushButton* cancel = alert->addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
     alert->setDefaultButton(quit);
     alert->setEscapeButton(cancel);
+    // A message box is only as wide as its title line, which breaks the
+    // informative text into many short lines; this width holds it in two.
+    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout())) {
+        grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+            1, grid->columnCount());
+    }
     return alert;
 }
 

@@ -34,6 +34,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
         return;
     }
     ::sigaction(SIGINT, &action, &m_previousInt);
+    ::sigaction(SIGHUP, &action, &m_previousHup);
     m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 }
@@ -45,6 +46,7 @@ TerminationSignals::~TerminationSignals()
     }
     ::sigaction(SIGTERM, &m_previousTerm, nullptr);
     ::sigaction(SIGINT, &m_previousInt, nullptr);
+    ::sigaction(SIGHUP, &m_previousHup, nullptr);
     delete m_notifier;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);

@@ -8,8 +8,9 @@ class QSocketNotifier;
 
 namespace vorlane {
 
-// Turns SIGTERM and SIGINT (a shutdown, `kill`, Ctrl+C in a terminal) into a
-// signal on the main thread, so that the application can quit in order instead
+// Turns SIGTERM, SIGINT and SIGHUP (a shutdown, `kill`, Ctrl+C in a terminal,
+// the terminal that started the program closing) into a signal on the main
+// thread, so that the application can quit in order instead
 // of dying on the spot. The handler only writes the signal number into a pipe
 // (all a signal handler may safely do); the main loop reads it from there.
 //
@@ -35,6 +36,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previousTerm {};
     struct sigaction m_previousInt {};
+    struct sigaction m_previousHup {};
 };
 
 } // namespace vorlane

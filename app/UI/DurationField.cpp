@@ -3,6 +3,7 @@
 #include "Foundation/Clamped.h"
 #include "Foundation/Tr.h"
 #include "Model/TimeFormat.h"
+#include "UI/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -38,6 +39,8 @@ DurationField::DurationField(double lower, double upper, std::optional<double> s
 
     m_text->setAccessibleName(vtr("Zeit"));
     m_text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Digits of equal width: the time does not jump sideways while it changes.
+    m_text->setFont(Theme::monospacedFont(Theme::TextStyle::Body));
     m_text->setFixedWidth(width);
     row->addWidget(m_text, 0, Qt::AlignVCenter);
     connect(m_text, &QLineEdit::editingFinished, this, &DurationField::commitText);

@@ -15,6 +15,8 @@ void showErrorAlert(QWidget* parent, const QString& title, const QString& messag
     // which would take a name like "<b>x" for markup.
     alert.setInformativeText(Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal));
     alert.addButton(vtr("OK"), QMessageBox::AcceptRole);
+    // Over its own window, like every alert: the other windows stay usable.
+    alert.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     alert.exec();
 }
 

@@ -46,7 +46,9 @@ void ImportErrorAlert::present()
     }
     if (!m_box) {
         m_box = new QMessageBox(QMessageBox::Warning, vtr("Nicht alle Dateien wurden übernommen"),
-                                vtr("Nicht alle Dateien wurden übernommen"), QMessageBox::Ok, m_window);
+                                vtr("Nicht alle Dateien wurden übernommen"), QMessageBox::NoButton, m_window);
+        // A button of our own: the standard one carries an icon in some styles.
+        m_box->setDefaultButton(m_box->addButton(vtr("OK"), QMessageBox::AcceptRole));
         m_box->setAttribute(Qt::WA_DeleteOnClose);
         m_box->setWindowModality(Qt::WindowModal);
         m_box->setTextFormat(Qt::PlainText);

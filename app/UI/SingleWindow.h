@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +18,38 @@ inline void bringToFront(QWidget& window)
     }
     window.raise();
     window.activateWindow();
+}
+
+// Escape closes the window, as it closes a dialog: for the auxiliary windows
+// that only show something (about, help, shortcuts). Like a dialog, the window
+// takes the key only when the widget with the focus leaves it unused, so a
+// field that uses Escape keeps it; unlike a shortcut it needs no activation
+// by the window system first.
+class EscapeCloser final : public QObject {
+public:
+    explicit EscapeCloser(QWidget& window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            m_window.close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+template <class Window>
+Window* closingOnEscape(Window* window)
+{
+    new EscapeCloser(*window);
+    return window;
 }
 
 // Shows the one window of a kind: the window in `slot` comes to the front when

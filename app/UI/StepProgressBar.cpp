@@ -65,7 +65,8 @@ QLabel* timeLabel(Qt::Alignment alignment, const QColor& color, const QString& h
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(Theme::TextStyle::Caption));
+    // Digits of equal width: the counters do not jump sideways as they run.
+    label->setFont(Theme::monospacedFont(Theme::TextStyle::Caption));
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setFixedWidth(timeWidth);
     label->setToolTip(help);

@@ -147,8 +147,23 @@ ZipEntry parseEntry(ByteReader& in)
 
 } // namespace
 
+namespace {
+
+// A file that cannot be opened as an archive, for whatever reason of the file
+// system, is reported like any other archive that cannot be read.
+FileDescriptor openArchive(const QString& path)
+{
+    try {
+        return FileDescriptor::openRegularFile(path, FileDescriptor::Links::follow);
+    } catch (const FileError&) {
+        damaged();
+    }
+}
+
+} // namespace
+
 ZipReader::ZipReader(const QString& path)
-    : m_file(FileDescriptor::openRegularFile(path, FileDescriptor::Links::follow))
+    : m_file(openArchive(path))
 {
     const quint64 fileSize = [&] {
         try {

@@ -33,8 +33,9 @@ public:
     // The limit for the manifest and the project file (64 MiB).
     static constexpr quint64 smallEntryLimit = 0x4000000;
 
-    // Opens the file and reads its directory. A file that cannot be opened is a
-    // FileError; anything wrong inside it an ArchiveError.
+    // Opens the file and reads its directory. A file that cannot be opened (a
+    // missing file, a folder, no permission) and anything wrong inside it are
+    // ArchiveError::unreadableArchive or another ArchiveError.
     explicit ZipReader(const QString& path);
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;

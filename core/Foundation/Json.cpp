@@ -256,15 +256,14 @@ DecodingError::DecodingError(Kind kind, QString codingPath, QString debugDescrip
 
 QString DecodingError::description() const
 {
-    switch (m_kind) {
-    case Kind::keyNotFound:
-    case Kind::valueNotFound:
-        return vtr("Die Daten konnten nicht gelesen werden, da sie fehlen.");
-    case Kind::typeMismatch:
-    case Kind::dataCorrupted:
-        break;
+    const QString reason = m_kind == Kind::keyNotFound || m_kind == Kind::valueNotFound
+        ? vtr("Die Daten konnten nicht gelesen werden, da sie fehlen.")
+        : vtr("Die Daten konnten nicht gelesen werden, da sie nicht das korrekte Format haben.");
+    // Without the field, nobody can find the fault in a file of thousands of lines.
+    if (m_codingPath.isEmpty()) {
+        return reason;
     }
-    return vtr("Die Daten konnten nicht gelesen werden, da sie nicht das korrekte Format haben.");
+    return reason + QLatin1Char(' ') + vtr("Betroffenes Feld: „%1“.").arg(m_codingPath);
 }
 
 EncodingError::EncodingError(QString codingPath, QString debugDescription)
@@ -459,7 +458,9 @@ JsonReader JsonReader::operator[](QAnyStringView key) const
 {
     const JsonElement* found = member(key);
     if (!found) {
-        fail(DecodingError::Kind::keyNotFound,
+        // The missing key is the failing field, so the path names it.
+        throw DecodingError(DecodingError::Kind::keyNotFound,
+            JsonReader(m_tree, nullptr, this, key, -1).codingPath(),
             QStringLiteral("No value associated with key \"%1\".").arg(key.toString()));
     }
     return JsonReader(m_tree, found, this, key, -1);

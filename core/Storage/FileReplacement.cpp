@@ -1,19 +1,34 @@
 #include "Storage/FileReplacement.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/Uuid.h"
+#include "Storage/StorageLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace vorlane::FileReplacement {
 namespace {
+
+std::function<void(const QString&)>& syncObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
 
 QByteArray native(const QString& path)
 {
@@ -33,19 +48,119 @@ void renameOrThrow(const QString& from, const QString& to)
     }
 }
 
-// Makes the renames in a folder durable before the old copy is deleted.
-void syncFolder(const QString& folder) noexcept
-{
-    const int descriptor = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 QString parentOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
+}
+
+QString nameOf(const QString& destination)
+{
+    return QFileInfo(QDir::cleanPath(destination)).fileName();
+}
+
+// When the item's inode last changed, in nanoseconds; a rename sets it.
+std::optional<qint64> changeTime(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(native(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+}
+
+QString hiddenPath(const QString& destination, const char* suffix)
+{
+    return parentOf(QDir::cleanPath(destination)) + QStringLiteral("/.") + nameOf(destination) + QLatin1Char('.')
+        + uuidText(QUuid::createUuid()) + QLatin1String(suffix);
+}
+
+QString leftoverPath(const QString& destination)
+{
+    return hiddenPath(destination, ".vorlane-old");
+}
+
+// The aside name of a replace() while asidePath() is blocked by an old copy.
+QString swapPath(const QString& destination)
+{
+    return hiddenPath(destination, ".vorlane-swap");
+}
+
+bool isSwapName(const QString& fileName, const QString& destinationName)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\.(.+)\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.vorlane-swap$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() && match.captured(1) == destinationName;
+}
+
+// Every old copy of the destination beside it, the one an interrupted replace()
+// left in its place first: a swap copy (the newest of them), the aside copy,
+// then the leftovers of earlier saves.
+QStringList oldCopies(const QString& destination)
+{
+    const QString name = nameOf(destination);
+    const QString folder = parentOf(QDir::cleanPath(destination));
+    QStringList swaps;
+    QStringList leftovers;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& candidate : names) {
+        if (isSwapName(candidate, name)) {
+            swaps.append(folder + QLatin1Char('/') + candidate);
+        } else if (isLeftoverName(candidate, name)) {
+            leftovers.append(folder + QLatin1Char('/') + candidate);
+        }
+    }
+    std::sort(swaps.begin(), swaps.end(), [](const QString& a, const QString& b) { return changeTime(a) > changeTime(b); });
+    if (itemExists(asidePath(destination))) {
+        swaps.append(asidePath(destination));
+    }
+    return swaps + leftovers;
+}
+
+bool removeTree(const QByteArray& path)
+{
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return ::unlink(path.constData()) == 0 || errno == ENOENT;
+    }
+    if ((status.st_mode & S_IRWXU) != S_IRWXU && status.st_uid == ::geteuid()) {
+        ::chmod(path.constData(), (status.st_mode & 07777) | S_IRWXU);
+    }
+    if (DIR* folder = ::opendir(path.constData())) {
+        std::vector<QByteArray> names;
+        while (const dirent* entry = ::readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(folder);
+        for (const QByteArray& name : names) {
+            removeTree(path + '/' + name);
+        }
+    }
+    return ::rmdir(path.constData()) == 0 || errno == ENOENT;
+}
+
+// Removes an old copy of the destination; what cannot be removed is kept under
+// a leftover name, so that the aside name is free for the next save.
+void discardOldCopy(const QString& copy, const QString& destination)
+{
+    if (removeItem(copy)) {
+        return;
+    }
+    QString kept = copy;
+    if (!isLeftoverName(QFileInfo(copy).fileName(), nameOf(destination))) {
+        const QString leftover = leftoverPath(destination);
+        if (::rename(native(copy).constData(), native(leftover).constData()) == 0) {
+            kept = leftover;
+        }
+    }
+    qCWarning(storageLog).noquote() << "An old copy of a package could not be removed and stays for a later save:"
+                                    << kept;
 }
 
 } // namespace
@@ -56,6 +171,14 @@ QString asidePath(const QString& destination)
     return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QStringLiteral(".vorlane-old");
 }
 
+bool isLeftoverName(const QString& fileName, const QString& destinationName)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\.(.+)\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.vorlane-old$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() && (destinationName.isEmpty() || match.captured(1) == destinationName);
+}
+
 bool itemExists(const QString& path) noexcept
 {
     struct stat status {};
@@ -64,7 +187,7 @@ bool itemExists(const QString& path) noexcept
 
 bool isPresent(const QString& destination) noexcept
 {
-    return itemExists(destination) || itemExists(asidePath(destination));
+    return itemExists(destination) || !oldCopies(destination).isEmpty();
 }
 
 void makeFolder(const QString& path)
@@ -92,13 +215,26 @@ void makeFolder(const QString& path)
     throw FileError::fromErrno(error, path, FileError::Access::writing);
 }
 
-void removeItem(const QString& path) noexcept
+bool removeItem(const QString& path) noexcept
 {
-    if (isDirectoryItem(path)) {
-        QDir(path).removeRecursively();
-    } else {
-        ::unlink(native(path).constData());
+    return removeTree(native(path));
+}
+
+void syncFolder(const QString& folder) noexcept
+{
+    const int descriptor = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
     }
+    if (const auto& observer = syncObserver()) {
+        observer(QDir::cleanPath(folder));
+    }
+}
+
+void setSyncObserver(std::function<void(const QString& folder)> observer)
+{
+    syncObserver() = std::move(observer);
 }
 
 void moveNoReplace(const QString& from, const QString& to)
@@ -128,7 +264,9 @@ void replace(const QString& destination, const QString& replacement, const std::
         syncFolder(parentOf(destination));
         return;
     }
-    const QString aside = asidePath(destination);
+    // The aside name stays blocked only when an old copy there can be neither
+    // removed nor renamed; a fresh swap name serves this save then.
+    const QString aside = itemExists(asidePath(destination)) ? swapPath(destination) : asidePath(destination);
     renameOrThrow(destination, aside);
     if (afterStep) {
         afterStep(Step::movedAside);
@@ -139,24 +277,30 @@ void replace(const QString& destination, const QString& replacement, const std::
         ::rename(native(aside).constData(), native(destination).constData());
         throw;
     }
+    // The new package must be on the disk under its name before the only other
+    // complete copy goes.
     syncFolder(parentOf(destination));
     if (afterStep) {
         afterStep(Step::movedIn);
     }
-    removeItem(aside);
+    discardOldCopy(aside, destination);
 }
 
 void recover(const QString& destination)
 {
-    const QString aside = asidePath(destination);
-    if (!itemExists(aside)) {
+    QStringList copies = oldCopies(destination);
+    if (copies.isEmpty()) {
         return;
     }
-    if (itemExists(destination)) {
-        removeItem(aside);
-        return;
+    if (!itemExists(destination)) {
+        // Only an interrupted replace() leaves no destination; the copy it
+        // moved aside comes first.
+        moveNoReplace(copies.takeFirst(), destination);
+        syncFolder(parentOf(destination));
     }
-    moveNoReplace(aside, destination);
+    for (const QString& copy : std::as_const(copies)) {
+        discardOldCopy(copy, destination);
+    }
 }
 
 } // namespace vorlane::FileReplacement

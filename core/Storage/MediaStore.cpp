@@ -172,7 +172,14 @@ Medium MediaStore::addWebArchive(const QString& archive, const WebArchiveUnpacke
     const QString fileName = lastPathComponent(archive);
     const QString name = withoutExtension(fileName);
     const QString folder = newWebFolder(name);
-    if (!unpacker.unpack(archive, folder)) {
+    switch (unpacker.unpack(archive, folder)) {
+    case WebArchiveUnpacker::Result::unpacked:
+        break;
+    case WebArchiveUnpacker::Result::containsLink:
+        // The page folder with its links would be refused as such once
+        // unpacked; the links themselves are never written.
+        throw MediaError::webFolderContainsLink(name);
+    case WebArchiveUnpacker::Result::failed:
         throw MediaError::unreadableWebArchive(fileName);
     }
     Medium medium = addWebFolder(WebPage::contentRoot(folder, archiveContentDepth));

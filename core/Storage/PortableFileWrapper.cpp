@@ -4,6 +4,7 @@
 #include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
 #include "Storage/FileReplacement.h"
+#include "Storage/TemporaryItem.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,6 +272,59 @@ std::optional<QByteArray> PortableFileWrapper::regularFileContents() const
     return std::nullopt;
 }
 
+std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit) const
+{
+    if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
+        return bytes->size() <= limit ? std::optional<QByteArray>(*bytes) : std::nullopt;
+    }
+    const auto* path = std::get_if<QString>(&m_content);
+    if (path == nullptr) {
+        throw FileError(FileError::Kind::notRegularFile, preferredFilename.value_or(QString()));
+    }
+    Descriptor in(::open(native(*path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0) {
+        throw FileError::fromErrno(errno, *path, FileError::Access::reading);
+    }
+    struct stat status {};
+    if (::fstat(in.get(), &status) != 0) {
+        throw FileError::fromErrno(errno, *path, FileError::Access::reading);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw FileError(FileError::Kind::notRegularFile, *path);
+    }
+    if (status.st_size > limit) {
+        return std::nullopt;
+    }
+    // The file may grow between the look at its size and the reading.
+    QByteArray bytes;
+    bytes.resize(qsizetype(status.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > limit) {
+                return std::nullopt;
+            }
+            bytes.resize(qsizetype(std::min<qint64>(limit + 1, qint64(filled) * 2 + 4096)));
+        }
+        const ssize_t count = ::read(in.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError::fromErrno(errno, *path, FileError::Access::reading);
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += count;
+    }
+    if (filled > limit) {
+        return std::nullopt;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 void PortableFileWrapper::writeNode(const QString& path, const QString& original) const
 {
     if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
@@ -293,6 +347,9 @@ void PortableFileWrapper::writeNode(const QString& path, const QString& original
             }
             child->writeNode(childPath(path, name), original);
         }
+        // The folder's entries must reach the disk with the files' contents,
+        // or a power cut after the package is swapped in can lose them.
+        FileReplacement::syncFolder(path);
     }
 }
 
@@ -324,6 +381,24 @@ QString inDestination(const QString& failed, const QString& temporary, const QSt
 
 } // namespace
 
+void PortableFileWrapper::writeFileInto(int fd, const QString& path) const
+{
+    Descriptor out(::dup(fd));
+    if (out.get() < 0) {
+        throw FileError::fromErrno(errno, path, FileError::Access::writing);
+    }
+    if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
+        writeAll(out.get(), bytes->constData(), bytes->size(), path);
+    } else if (const auto* source = std::get_if<QString>(&m_content)) {
+        Descriptor in(::open(native(*source).constData(), O_RDONLY | O_CLOEXEC));
+        if (in.get() < 0) {
+            throw FileError::fromErrno(errno, *source, FileError::Access::reading);
+        }
+        copyContents(in.get(), out.get(), *source, path);
+    }
+    finish(out, path);
+}
+
 void PortableFileWrapper::write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents) const
 {
     const QString destination = absoluteClean(path);
@@ -332,24 +407,42 @@ void PortableFileWrapper::write(const QString& path, WritingOptions options, con
         writeNode(destination, original);
         return;
     }
-    const QString temporary =
-        QFileInfo(destination).absolutePath() + QStringLiteral("/.") + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
+    const QString folder = QFileInfo(destination).absolutePath();
+    // What interrupted saves into this folder left behind goes first; items
+    // that a running save holds are left alone.
+    TemporaryItem::removeStale(folder);
+    const TemporaryItem temporary = [&] {
+        try {
+            // As a plain write does, the missing parents are made (a new
+            // project in a documents folder that does not exist yet).
+            FileReplacement::makeFolder(folder);
+            return TemporaryItem::create(folder, isDirectory() ? TemporaryItem::Kind::folder : TemporaryItem::Kind::file);
+        } catch (const FileError& error) {
+            // The user saves the item, not a hidden one beside it.
+            throw FileError(error.kind(), destination, error.systemError());
+        }
+    }();
     try {
         try {
-            writeNode(temporary, original);
+            if (isDirectory()) {
+                writeNode(temporary.path(), original);
+            } else {
+                writeFileInto(temporary.descriptor(), temporary.path());
+            }
         } catch (const FileError& error) {
             // The hidden temporary item means nothing to the user: name the item
             // being saved instead, where the failure lies inside it.
-            throw FileError(error.kind(), inDestination(error.path(), temporary, destination), error.systemError());
+            throw FileError(error.kind(), inDestination(error.path(), temporary.path(), destination), error.systemError());
         }
         FileReplacement::recover(destination);
         if (FileReplacement::itemExists(destination)) {
-            FileReplacement::replace(destination, temporary);
+            FileReplacement::replace(destination, temporary.path());
         } else {
-            FileReplacement::moveNoReplace(temporary, destination);
+            FileReplacement::moveNoReplace(temporary.path(), destination);
+            FileReplacement::syncFolder(folder);
         }
     } catch (...) {
-        FileReplacement::removeItem(temporary);
+        FileReplacement::removeItem(temporary.path());
         throw;
     }
 }

@@ -74,6 +74,11 @@ public:
     // A file's bytes, read from disk on every call for a lazy node; none for a
     // folder and for a file that can no longer be read.
     std::optional<QByteArray> regularFileContents() const;
+    // A file's bytes when there are at most limit of them, else none. A file on
+    // disk that cannot be read throws FileError naming it (a permission is named
+    // as such), and only limit + 1 bytes of it are ever read. Throws FileError
+    // (notRegularFile) for a folder.
+    std::optional<QByteArray> contents(qint64 limit) const;
 
     // Writes the node at path. A folder is created with its missing parents and
     // its children are written under their keys; a file on disk is copied
@@ -82,7 +87,10 @@ public:
     // With `atomic` the node is first written beside path under a hidden
     // ".<UUID>.part" name and then put in place of what is there (a folder is
     // replaced as a whole, see FileReplacement); path then holds either the old
-    // or the complete new item, and the temporary item is removed.
+    // or the complete new item, and the temporary item is removed. Temporary
+    // items that interrupted writes left in that folder are removed first
+    // (see TemporaryItem). Every file and folder written is flushed to the disk
+    // before the swap, and the swap itself after it.
     //
     // originalContents names the item this tree replaces, typically path itself
     // when a package is saved in place: files read from inside it are
@@ -100,6 +108,8 @@ public:
 
 private:
     void writeNode(const QString& path, const QString& original) const;
+    // A file node's contents into an open file, flushed to the disk.
+    void writeFileInto(int fd, const QString& path) const;
 
     std::variant<QString, QByteArray, Children> m_content; // file path, bytes or children
 };

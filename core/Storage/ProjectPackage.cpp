@@ -21,7 +21,14 @@ PortableFileWrapper::Ptr child(const PortableFileWrapper& package, QLatin1String
 std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name)
 {
     const PortableFileWrapper::Ptr node = child(package, name);
-    return node ? node->regularFileContents() : std::nullopt;
+    if (!node || !node->isRegularFile()) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> bytes = node->contents(projectFileSizeLimit);
+    if (!bytes) {
+        throw ProjectError::projectFileTooLarge();
+    }
+    return bytes;
 }
 
 QByteArray projectData(const PortableFileWrapper& package)

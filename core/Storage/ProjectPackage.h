@@ -16,6 +16,8 @@ inline constexpr QLatin1StringView projectFileName("project.json");
 inline constexpr QLatin1StringView mediaFolderName("Media");
 // The untouched format-1 project file a package was converted from.
 inline constexpr QLatin1StringView v1BackupFileName("project.v1.json");
+// The largest project file read, as for the project file in an archive (64 MiB).
+inline constexpr qint64 projectFileSizeLimit = 0x4000000;
 
 struct Contents {
     Project project;
@@ -29,7 +31,9 @@ struct Contents {
 // Reads a package tree; "project.json" is read and parsed once. A missing
 // "Media" folder means no stored files. Throws
 // ProjectError::missingProjectFile when "project.json" is missing or no regular
-// file, and whatever ProjectCodec::decode throws.
+// file, ProjectError::projectFileTooLarge when it or "project.v1.json" is above
+// the limit, FileError when either cannot be read (no permission), and
+// whatever ProjectCodec::decode throws.
 Contents read(const PortableFileWrapper& package);
 
 // The tree to save: "project.json", "Media" with the files the store keeps for

@@ -10,11 +10,20 @@ class WebArchiveUnpacker {
 public:
     virtual ~WebArchiveUnpacker() = default;
 
-    // Unpacks archive into the existing folder. False when the archive cannot be
-    // read or holds anything that could reach outside the folder or exhaust the
-    // disk (absolute paths, "..", links, too many or too large entries); what was
-    // unpacked before the failure may stay in the folder.
-    virtual bool unpack(const QString& archive, const QString& folder) const = 0;
+    enum class Result {
+        unpacked,
+        // The archive cannot be read or holds anything that could reach outside
+        // the folder or exhaust the disk (absolute paths, "..", too many or too
+        // large entries).
+        failed,
+        // The archive holds a symbolic or hard link; links are never unpacked,
+        // as a web folder with links is refused anyway.
+        containsLink,
+    };
+
+    // Unpacks archive into the existing folder. What was unpacked before a
+    // failure may stay in the folder.
+    virtual Result unpack(const QString& archive, const QString& folder) const = 0;
 };
 
 } // namespace vorlane

@@ -17,18 +17,22 @@ namespace vorlane::test {
 class FakeWebArchiveUnpacker final : public WebArchiveUnpacker {
 public:
     std::optional<std::map<QString, QByteArray>> contents; // relative path -> bytes
+    bool containsLink = false; // answer that the archive holds a link
     mutable std::vector<std::pair<QString, QString>> calls; // archive, folder
 
-    bool unpack(const QString& archive, const QString& folder) const override
+    Result unpack(const QString& archive, const QString& folder) const override
     {
         calls.emplace_back(archive, folder);
+        if (containsLink) {
+            return Result::containsLink;
+        }
         if (!contents) {
-            return false;
+            return Result::failed;
         }
         for (const auto& [path, bytes] : *contents) {
             writeFile(QDir(folder).filePath(path), bytes);
         }
-        return true;
+        return Result::unpacked;
     }
 };
 

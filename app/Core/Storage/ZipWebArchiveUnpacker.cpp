@@ -61,19 +61,19 @@ ZipWebArchiveUnpacker::ZipWebArchiveUnpacker(qint64 maxBytes, qint64 maxEntries)
 {
 }
 
-bool ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& folder) const
+WebArchiveUnpacker::Result ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& folder) const
 {
     const std::unique_ptr<archive, ReaderFree> in(archive_read_new());
     const std::unique_ptr<archive, WriterFree> out(archive_write_disk_new());
     if (!in || !out) {
-        return false;
+        return Result::failed;
     }
     // libarchive refuses to write through a link anywhere on the path, also
     // above the folder (a temporary folder below a linked home folder), so the
     // folder's own path is resolved first.
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty()) {
-        return false;
+        return Result::failed;
     }
     archive_read_support_format_zip(in.get());
     // The entry paths are checked here and then prefixed with the folder, so the
@@ -81,7 +81,7 @@ bool ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& fo
     // writing through links.
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK) {
-        return false;
+        return Result::failed;
     }
 
     qint64 entries = 0;
@@ -94,25 +94,27 @@ bool ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& fo
             break;
         }
         if (status != ARCHIVE_OK || ++entries > m_maxEntries) {
-            return false;
+            return Result::failed;
         }
         const mode_t type = archive_entry_filetype(entry);
-        if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) != nullptr
-            || archive_entry_symlink(entry) != nullptr) {
-            return false;
+        if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr) {
+            return Result::containsLink;
+        }
+        if (type != AE_IFREG && type != AE_IFDIR) {
+            return Result::failed;
         }
         const QString path = entryPath(entry);
         if (!isSafeRelativePath(path)) {
-            return false;
+            return Result::failed;
         }
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > m_maxBytes - total) {
-            return false;
+            return Result::failed;
         }
         archive_entry_copy_pathname(entry, QFile::encodeName(root + QLatin1Char('/') + path).constData());
         // Modes from the archive could make files unreadable or executable.
         archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
-            return false;
+            return Result::failed;
         }
         if (type == AE_IFREG) {
             for (;;) {
@@ -122,19 +124,19 @@ bool ZipWebArchiveUnpacker::unpack(const QString& archivePath, const QString& fo
                 }
                 // The declared size may lie; the bytes really unpacked count.
                 if (count < 0 || count > m_maxBytes - total) {
-                    return false;
+                    return Result::failed;
                 }
                 total += count;
                 if (archive_write_data(out.get(), buffer.data(), static_cast<size_t>(count)) != count) {
-                    return false;
+                    return Result::failed;
                 }
             }
         }
         if (archive_write_finish_entry(out.get()) != ARCHIVE_OK) {
-            return false;
+            return Result::failed;
         }
     }
-    return archive_write_close(out.get()) == ARCHIVE_OK;
+    return archive_write_close(out.get()) == ARCHIVE_OK ? Result::unpacked : Result::failed;
 }
 
 } // namespace vorlane

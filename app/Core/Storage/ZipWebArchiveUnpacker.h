@@ -18,7 +18,7 @@ public:
 
     explicit ZipWebArchiveUnpacker(qint64 maxBytes = defaultMaxBytes, qint64 maxEntries = defaultMaxEntries);
 
-    bool unpack(const QString& archive, const QString& folder) const override;
+    Result unpack(const QString& archive, const QString& folder) const override;
 
 private:
     qint64 m_maxBytes;

@@ -61,10 +61,13 @@ std::unique_ptr<QFileDialog> ArchiveDialogs::openDialog(QWidget* parent)
 std::unique_ptr<QMessageBox> ArchiveDialogs::alert(bool isError, const QString& text, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(
-        isError ? QMessageBox::Warning : QMessageBox::Information, QString(), text, QMessageBox::Ok, parent);
+        isError ? QMessageBox::Warning : QMessageBox::Information, QString(), text, QMessageBox::NoButton, parent);
     // File names in the text are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(QMessageBox::Ok);
+    // A button of our own: the standard one carries an icon in some styles,
+    // which no other alert of the program has.
+    box->setDefaultButton(box->addButton(vtr("OK"), QMessageBox::AcceptRole));
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
 }
 
@@ -146,9 +149,14 @@ void ArchiveCommands::importProject()
     if (!archive || archive->isEmpty()) {
         return;
     }
+    importArchive(*archive);
+}
+
+void ArchiveCommands::importArchive(const QString& archive)
+{
     ArchiveImport result;
     try {
-        result = ProjectArchive::importArchive(*archive, QFileInfo(*archive).absolutePath(), packageExtension);
+        result = ProjectArchive::importArchive(archive, QFileInfo(archive).absolutePath(), packageExtension);
     } catch (const Error& error) {
         m_prompts->warn(error.description());
         return;

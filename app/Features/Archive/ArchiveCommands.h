@@ -83,6 +83,9 @@ public:
 
     void exportProject();
     void importProject();
+    // The import without its open panel: an archive opened from the file
+    // manager or handed over on the command line.
+    void importArchive(const QString& archive);
 
 private:
     ArchiveExport exportSavingChanges(const QString& packagePath, const QString& destination);

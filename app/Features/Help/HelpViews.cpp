@@ -334,13 +334,13 @@ void HelpView::showDetail()
 HelpView* showHelpWindow()
 {
     static QPointer<HelpView> window;
-    return showSingleWindow(window, [] { return new HelpView; });
+    return showSingleWindow(window, [] { return closingOnEscape(new HelpView); });
 }
 
 ShortcutsView* showShortcutsWindow()
 {
     static QPointer<ShortcutsView> window;
-    return showSingleWindow(window, [] { return new ShortcutsView; });
+    return showSingleWindow(window, [] { return closingOnEscape(new ShortcutsView); });
 }
 
 } // namespace vorlane

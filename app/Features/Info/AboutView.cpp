@@ -93,7 +93,7 @@ AboutView::AboutView(const AboutFacts& facts, QWidget* parent) : QWidget(parent,
 AboutView* showAboutWindow()
 {
     static QPointer<AboutView> window;
-    return showSingleWindow(window, [] { return new AboutView; });
+    return showSingleWindow(window, [] { return closingOnEscape(new AboutView); });
 }
 
 } // namespace vorlane

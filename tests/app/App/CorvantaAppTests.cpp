@@ -1,6 +1,7 @@
 #include "App/CorvantaApp.h"
 
 #include "app/AlertAnswers.h"
+#include "Archive/ProjectArchive.h"
 #include "Features/Archive/ArchiveCommands.h"
 #include "Features/Control/ControlWindow.h"
 #include "Features/Help/HelpViews.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -98,10 +100,11 @@ TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
     std::map<QString, QMenu*> menus;
     for (QAction* action : bar->actions()) {
         titles << action->text();
-        menus[action->text()] = action->menu();
+        menus[QString(action->text()).remove(QLatin1Char('&'))] = action->menu();
     }
-    EXPECT_EQ(titles, QStringList({QStringLiteral("Vorlane"), QStringLiteral("Datei"), QStringLiteral("Bearbeiten"),
-                          QStringLiteral("Hilfe")}));
+    // Alt+V, Alt+D, Alt+B and Alt+H open them from the keyboard.
+    EXPECT_EQ(titles, QStringList({QStringLiteral("&Vorlane"), QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
+                          QStringLiteral("&Hilfe")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Bearbeiten")]),
         QStringList({QStringLiteral("Widerrufen\tStrg+Z"), QStringLiteral("Wiederholen\tStrg+Umschalt+Z")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Hilfe")]),
@@ -170,7 +173,10 @@ TEST_F(CorvantaAppTest, OpeningAProjectClosesTheWelcomeWindow)
     EXPECT_FALSE(app->isQuitting());
 }
 
-TEST_F(CorvantaAppTest, ClosingTheLastWindowQuitsOnlyWhenConfirmed)
+// On Linux the welcome window is what the program shows without documents:
+// closing the last document brings it back and asks nothing about quitting;
+// closing the welcome window then is the end, after the question.
+TEST_F(CorvantaAppTest, ClosingTheLastDocumentShowsTheWelcomeWindow)
 {
     auto app = makeApp();
     app->start({package(QStringLiteral("Show"))});
@@ -178,19 +184,67 @@ TEST_F(CorvantaAppTest, ClosingTheLastWindowQuitsOnlyWhenConfirmed)
     QWidget* window = app->delegate().documents().window(*project);
     project->setProject(Project());
     {
-        // Saving is offered first, then the quit question.
-        test::AlertAnswers answers({QStringLiteral("Nicht speichern"), QStringLiteral("Abbrechen")});
-        EXPECT_FALSE(window->close());
-        ASSERT_EQ(answers.seen().size(), 2u);
+        test::AlertAnswers answers({QStringLiteral("Nicht speichern")});
+        EXPECT_TRUE(window->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(answers.seen().size(), 1u);
         EXPECT_TRUE(answers.seen()[0].text.startsWith(QStringLiteral("Sollen die Änderungen")));
-        EXPECT_EQ(answers.seen()[1].text, QStringLiteral("Vorlane wirklich beenden?"));
-        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_FALSE(app->isQuitting());
+    EXPECT_TRUE(app->delegate().documents().documents().empty());
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Willkommen bei Vorlane")});
+
+    {
+        test::AlertAnswers answers({QStringLiteral("Abbrechen")});
+        EXPECT_FALSE(app->welcomeWindow()->close());
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen()[0].text, QStringLiteral("Vorlane wirklich beenden?"));
         EXPECT_FALSE(app->isQuitting());
     }
-    test::AlertAnswers answers({QStringLiteral("Nicht speichern"), QStringLiteral("Beenden")});
-    EXPECT_TRUE(app->quit(QuitReason::user));
-    EXPECT_EQ(answers.seen().size(), 2u);
+    test::AlertAnswers answers({QStringLiteral("Beenden")});
+    EXPECT_TRUE(app->welcomeWindow()->close());
     EXPECT_TRUE(app->isQuitting());
+}
+
+// What the file manager or a second start hands over: packages open, archives
+// are imported beside themselves and opened, as the import command does.
+TEST_F(CorvantaAppTest, HandedOverPackagesOpenAndArchivesAreImported)
+{
+    const QString messe = package(QStringLiteral("Messe"));
+    const QString archive = folder.filePath(QStringLiteral("Archiv/Gala.vorlane"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Archiv"))));
+    ProjectArchive::exportArchive(package(QStringLiteral("Gala")), archive);
+    auto app = makeApp();
+    app->start({});
+    app->openPaths({messe, archive});
+    QStringList names;
+    for (const OpenProject* project : app->delegate().documents().documents()) {
+        names << QDir(folder.path()).relativeFilePath(*project->packagePath());
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("Messe.vellamoor"), QStringLiteral("Archiv/Gala.vellamoor")}));
+    // Handed over again, an open package only comes to the front.
+    app->openPaths({messe});
+    EXPECT_EQ(app->delegate().documents().documents().size(), 2u);
+}
+
+TEST_F(CorvantaAppTest, EscapeClosesTheAboutHelpAndShortcutWindows)
+{
+    auto app = makeApp();
+    app->start({});
+    for (const char16_t* id : {u"about", u"help", u"shortcuts"}) {
+        SCOPED_TRACE(QString::fromUtf16(id).toStdString());
+        ASSERT_TRUE(app->openWindow(id));
+        QWidget* window = QApplication::activeWindow();
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->isVisible() && candidate != app->welcomeWindow() && !qobject_cast<QMenu*>(candidate)) {
+                window = candidate;
+            }
+        }
+        ASSERT_NE(window, nullptr);
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
+    EXPECT_EQ(visibleWindowTitles(), QStringList{QStringLiteral("Willkommen bei Vorlane")});
 }
 
 TEST_F(CorvantaAppTest, TheSystemQuitsWithoutAsking)

@@ -2,14 +2,22 @@
 
 #include "app/AlertAnswers.h"
 #include "Storage/ProjectPackage.h"
+#include "UI/PackageFileDialog.h"
+#include "support/FileTree.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -270,6 +278,148 @@ TEST_F(DocumentControllerTest, NeverSavesOverSomethingThatIsNoProjectPackage)
     EXPECT_TRUE(photo.exists());
     EXPECT_TRUE(note.exists());
     EXPECT_FALSE(project->packagePath().has_value());
+}
+
+// "Speichern unter" inside the open package made a package inside the package,
+// which the next save of the outer one deleted with its media. Such places are
+// refused with an alert, and nothing at all is written.
+TEST_F(DocumentControllerTest, SaveAsRefusesPlacesWhereASaveWouldDestroyAPackage)
+{
+    const QString messe = writePackage(QStringLiteral("Messe"), QStringLiteral("Intro"));
+    const QString other = writePackage(QStringLiteral("Andere"), QStringLiteral("Gala"));
+    OpenProject* project = controller.open(messe, false);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(controller.open(other, false), nullptr);
+    project->setProject(namedProject(QStringLiteral("Neu")));
+    // The settings (recent documents) live in the same folder: on disk first.
+    defaults.sync();
+    const auto before = test::snapshot(folder.path());
+    const struct {
+        const char* label;
+        QString target;
+        const char* says;
+    } cases[] = {
+        {"inside the package", folder.filePath(QStringLiteral("Messe.vellamoor/Kopie.vellamoor")), "liegt im Projekt"},
+        {"the package itself", messe, "ist das geöffnete Projekt selbst"},
+        {"the folder holding it", folder.path(), "enthält das geöffnete Projekt"},
+        {"another open package", other, "in einem anderen Fenster geöffnet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::AlertAnswers answers({QStringLiteral("OK")});
+        EXPECT_FALSE(controller.saveAsTo(*project, c.target, nullptr));
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_TRUE(answers.seen().front().informativeText.contains(QString::fromUtf8(c.says)))
+            << answers.seen().front().informativeText.toStdString();
+    }
+    EXPECT_EQ(test::snapshot(folder.path()), before);
+    EXPECT_EQ(project->packagePath(), messe);
+    EXPECT_TRUE(project->isModified());
+}
+
+TEST_F(DocumentControllerTest, SaveAsReplacesAnotherPackageOnlyWhenConfirmed)
+{
+    const QString messe = writePackage(QStringLiteral("Messe"), QStringLiteral("Intro"));
+    const QString gala = writePackage(QStringLiteral("Gala"), QStringLiteral("Gala"));
+    OpenProject* project = controller.open(messe, false);
+    {
+        test::AlertAnswers answers({QStringLiteral("Abbrechen")});
+        EXPECT_FALSE(controller.saveAsTo(*project, gala, nullptr));
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen().front().defaultButton, QStringLiteral("Abbrechen"));
+    }
+    EXPECT_EQ(ProjectDocument::open(gala).project.cues.front().name, QStringLiteral("Gala"));
+    test::AlertAnswers answers({QStringLiteral("Ersetzen")});
+    EXPECT_TRUE(controller.saveAsTo(*project, gala, nullptr));
+    EXPECT_EQ(ProjectDocument::open(gala).project.cues.front().name, QStringLiteral("Intro"));
+    EXPECT_EQ(project->packagePath(), gala);
+}
+
+// The list or the details view of Qt's file dialog, whichever it shows.
+QAbstractItemView* shownView(const QFileDialog& dialog)
+{
+    for (auto* candidate : dialog.findChildren<QAbstractItemView*>()) {
+        const QString name = candidate->objectName();
+        if (candidate->isVisible() && (name == QStringLiteral("listView") || name == QStringLiteral("treeView"))) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// Qt's file dialog stepped into a package on a double-click, and the save
+// dialog opened inside the package it proposed. Here a package is chosen like
+// a file, and the dialog starts beside it.
+TEST_F(DocumentControllerTest, ThePackageDialogChoosesPackagesLikeFiles)
+{
+    const QString messe = writePackage(QStringLiteral("Messe"), QStringLiteral("Intro"));
+    const QString gala = writePackage(QStringLiteral("Gala"), QStringLiteral("Gala"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Ordner"))));
+    for (const bool clicksAnother : {false, true}) {
+        SCOPED_TRACE(clicksAnother ? "another package clicked" : "the proposed name");
+        PackageFileDialog save(PackageFileDialog::Purpose::save, nullptr, QStringLiteral("Speichern unter …"),
+            folder.path(), QStringLiteral("Messe.vellamoor"));
+        EXPECT_EQ(QDir::cleanPath(save.directory().absolutePath()), QDir::cleanPath(folder.path()));
+        save.show();
+        // Qt calls the button "Öffnen" for the name of a folder, also once the
+        // folder has been read in the background.
+        QAbstractItemView* view = shownView(save);
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex galaIndex = model->index(gala);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(galaIndex).isValid(); }, 5000));
+        QCoreApplication::processEvents();
+        auto* buttons = save.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* button = buttons->button(QDialogButtonBox::Save);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("Speichern"));
+        if (clicksAnother) {
+            // Its name takes the place of the proposed one, as a file's would.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(galaIndex).center());
+            EXPECT_EQ(save.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("Gala.vellamoor"));
+            EXPECT_EQ(button->text(), QStringLiteral("Speichern"));
+        }
+        save.accept(); // Return
+        EXPECT_EQ(save.result(), QDialog::Accepted);
+        EXPECT_EQ(save.chosenPath(), clicksAnother ? gala : messe);
+    }
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Return" : "double-click");
+        PackageFileDialog open(PackageFileDialog::Purpose::open, nullptr, QStringLiteral("Projekt öffnen"), folder.path());
+        open.show();
+        QAbstractItemView* view = shownView(open);
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        // The folder is read in the background.
+        const QModelIndex package = model->index(messe);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(package).isValid(); }, 5000));
+        if (byKey) {
+            view->setCurrentIndex(package);
+            QTest::keyClick(view, Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(package).center());
+        }
+        EXPECT_EQ(open.result(), QDialog::Accepted);
+        EXPECT_FALSE(open.isVisible());
+        EXPECT_EQ(open.chosenPath(), messe);
+        EXPECT_EQ(QDir::cleanPath(open.directory().absolutePath()), QDir::cleanPath(folder.path()));
+    }
+    {
+        PackageFileDialog open(PackageFileDialog::Purpose::open, nullptr, QStringLiteral("Projekt öffnen"), folder.path());
+        open.show();
+        open.selectFile(QStringLiteral("Ordner"));
+        test::AlertAnswers answers({QStringLiteral("OK")});
+        open.accept();
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen().front().informativeText,
+            QStringLiteral("„Ordner“ ist kein Vorlane-Projekt: Der Ordner enthält keine project.json."));
+        EXPECT_TRUE(open.isVisible());
+        EXPECT_TRUE(open.chosenPath().isEmpty());
+        open.reject();
+    }
 }
 
 TEST_F(DocumentControllerTest, TheArchiveCommandsSaveChangesAndOpenPackagesWithoutAlerts)

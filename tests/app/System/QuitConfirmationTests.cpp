@@ -3,6 +3,8 @@
 #include "app/AlertAnswers.h"
 #include "support/QtPrinters.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,19 @@ TEST(QuitConfirmationTest, EscapeAndReturnMeanCancelAndQuit)
     ASSERT_NE(alert->escapeButton(), nullptr);
     EXPECT_EQ(alert->escapeButton()->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Beenden"));
+}
+
+// The informative text wrapped into many short lines under a narrow title.
+TEST(QuitConfirmationTest, TheTextFitsInTwoLines)
+{
+    const auto alert = QuitConfirmation::makeAlert(true);
+    alert->show();
+    const QLabel* text = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(text, nullptr);
+    const QFontMetrics metrics(text->font());
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, text->width(), 10000), Qt::TextWordWrap, text->text());
+    EXPECT_LE(bounds.height(), 2 * metrics.lineSpacing()) << text->width();
+    alert->hide();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace vorlane {
 namespace {
 
-TEST(TerminationSignalsTest, DeliversTermAndIntOnTheEventLoopInsteadOfEnding)
+TEST(TerminationSignalsTest, DeliversTermIntAndHupOnTheEventLoopInsteadOfEnding)
 {
     TerminationSignals watch;
     ASSERT_TRUE(watch.isActive());
@@ -19,14 +19,17 @@ TEST(TerminationSignalsTest, DeliversTermAndIntOnTheEventLoopInsteadOfEnding)
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_EQ(::raise(SIGINT), 0);
     ASSERT_EQ(::raise(SIGTERM), 0);
+    // The terminal that started the program closing is no crash either.
+    ASSERT_EQ(::raise(SIGHUP), 0);
     EXPECT_TRUE(received.isEmpty()); // never inside the handler
-    for (int turn = 0; received.size() < 3 && turn < 100; ++turn) {
+    for (int turn = 0; received.size() < 4 && turn < 100; ++turn) {
         received.wait(20);
     }
-    ASSERT_EQ(received.size(), 3);
+    ASSERT_EQ(received.size(), 4);
     EXPECT_EQ(received.at(0).at(0).toInt(), SIGTERM);
     EXPECT_EQ(received.at(1).at(0).toInt(), SIGINT);
     EXPECT_EQ(received.at(2).at(0).toInt(), SIGTERM);
+    EXPECT_EQ(received.at(3).at(0).toInt(), SIGHUP);
 }
 
 TEST(TerminationSignalsTest, PutsTheEarlierHandlersBack)

@@ -1,6 +1,7 @@
 #include "UI/DurationField.h"
 #include "support/QtPrinters.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +56,15 @@ TEST(DurationFieldTest, TypedTextIsReadByTheTimeFormatAndHeldToTheRange)
             EXPECT_DOUBLE_EQ(field.seconds(), 10.0);
         }
         EXPECT_EQ(field.findChild<QLineEdit*>()->text(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(DurationFieldTest, TheTimeUsesDigitsOfEqualWidth)
+{
+    DurationField field(0.0, 3600.0, std::nullopt, 80);
+    const QFontMetricsF metrics(field.findChild<QLineEdit*>()->font());
+    for (const char digit : QByteArray("023456789")) {
+        EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(QLatin1Char('1'))) << digit;
     }
 }
 

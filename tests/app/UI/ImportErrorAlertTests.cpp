@@ -33,6 +33,10 @@ TEST(ImportErrorAlertTest, FailuresOfSeveralFilesShareOneAlertThatEmptiesWhenClo
     EXPECT_EQ(box->text(), QStringLiteral("Nicht alle Dateien wurden übernommen"));
     EXPECT_EQ(shownMessage(*box), QStringLiteral("„a.mov“ ist kein Video.\n„b.png“ fehlt."));
     ASSERT_EQ(box->buttons().size(), 1);
+    // Over its window like every alert, with a button like every other.
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(box->buttons().first()->icon().isNull());
 
     // A later failure joins the open alert.
     alert.append({QStringLiteral("„<b>c</b>.txt“ wird nicht unterstützt.")});

@@ -3,6 +3,7 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTimer>
 
@@ -51,6 +52,21 @@ QStringList shownTexts(const StepProgressBar& bar)
         texts.append(label->text());
     }
     return texts;
+}
+
+// Counters that run must not jump sideways: every digit is equally wide.
+TEST(StepProgressBarTest, CountersUseDigitsOfEqualWidth)
+{
+    test::ManualClock clock(1000.0);
+    StepProgressBar bar(clock, StepProgress{996.0, 10, std::nullopt});
+    const QList<QLabel*> labels = bar.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    for (const QLabel* label : labels) {
+        const QFontMetricsF metrics(label->font());
+        for (const char digit : QByteArray("023456789")) {
+            EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(QLatin1Char('1'))) << digit;
+        }
+    }
 }
 
 TEST(StepProgressBarTest, ReadsTheClockOnlyWhileShownAndRunning)

@@ -462,22 +462,17 @@ TEST_F(ZipReaderTest, FailuresOfTheTargetAreFileErrorsWithItsPath)
     EXPECT_EQ(test::readFile(path("elsewhere.txt")), "keep");
 }
 
-TEST_F(ZipReaderTest, ArchiveThatCannotBeOpenedIsAFileError)
+TEST_F(ZipReaderTest, ArchiveThatCannotBeOpenedIsUnreadable)
 {
     ASSERT_TRUE(QDir(path("")).mkdir(QStringLiteral("folder.zip")));
-    const struct {
-        QString archive;
-        FileError::Kind kind;
-    } cases[] = {
-        {path("missing.zip"), FileError::Kind::notFound},
-        {path("folder.zip"), FileError::Kind::notRegularFile},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.archive.toStdString());
-        const auto error = test::fileError([&] { ZipReader reader(test.archive); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), test.kind);
-        EXPECT_EQ(error->path(), test.archive);
+    for (const QString& archive : {path("missing.zip"), path("folder.zip")}) {
+        SCOPED_TRACE(archive.toStdString());
+        EXPECT_THROW(ZipReader reader(archive), ArchiveError);
+        try {
+            ZipReader reader(archive);
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error, ArchiveError::unreadableArchive());
+        }
     }
 }
 

@@ -147,7 +147,17 @@ TEST(JsonReaderTest, ErrorsNameTheirCodingPath)
         ADD_FAILURE();
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.codingPath(), QStringLiteral("items[1].size"));
-        EXPECT_FALSE(error.description().isEmpty());
+        EXPECT_EQ(error.description(), QStringLiteral("Die Daten konnten nicht gelesen werden, da sie nicht das korrekte "
+                                                      "Format haben. Betroffenes Feld: „items[1].size“."));
+    }
+    // A missing key is the failing field itself.
+    try {
+        JsonReader(json(R"({"items": [{"size": 1}, {}]})")).array("items", decodeSample);
+        ADD_FAILURE();
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), Kind::keyNotFound);
+        EXPECT_EQ(error.description(),
+            QStringLiteral("Die Daten konnten nicht gelesen werden, da sie fehlen. Betroffenes Feld: „items[1].size“."));
     }
 }
 

@@ -2,17 +2,23 @@
 
 #include "Foundation/FileError.h"
 #include "support/FileTree.h"
+#include "support/Unprivileged.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorlane {
 namespace {
 
 using test::entries;
+using test::runUnprivileged;
 using test::snapshot;
 using test::writeFile;
 using Step = FileReplacement::Step;
@@ -117,6 +123,120 @@ TEST_F(FileReplacementTest, MakeFolderCreatesMissingParentsAndAcceptsAnExistingF
         EXPECT_EQ(error.path(), path("Show.vellamoor/project.json/x"));
     }
     EXPECT_EQ(snapshot(path("Show.vellamoor")), oldTree());
+}
+
+
+// The old copies beside the package: hidden names that end in ".vorlane-old".
+QStringList oldCopies(const QString& folder)
+{
+    QStringList found;
+    for (const QString& name : entries(folder)) {
+        if (name.endsWith(QStringLiteral(".vorlane-old"))) {
+            found << name;
+        }
+    }
+    return found;
+}
+
+TEST(FileReplacementNamesTest, LeftoverNamesAreExactlyOfOurPattern)
+{
+    const QString show = QStringLiteral("Show.vellamoor");
+    EXPECT_TRUE(FileReplacement::isLeftoverName(
+        QStringLiteral(".Show.vellamoor.6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.vorlane-old"), show));
+    for (const char* name : {".Show.vellamoor.vorlane-old", ".Show.vellamoor.6f2d1c5e-0b7a-4c8e-9a1d-3e5f7a9b1c2d.vorlane-old",
+             ".Other.vellamoor.6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.vorlane-old",
+             "Show.vellamoor.6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.vorlane-old",
+             ".Show.vellamoor.6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.vorlane-old.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FileReplacement::isLeftoverName(QString::fromUtf8(name), show));
+    }
+}
+
+// A read-only folder inside the old copy (a "Media" folder copied from a DVD)
+// used to stop its removal, and the hidden copy blocked every later save.
+TEST_F(FileReplacementTest, ReadOnlyFoldersOfTheOldCopyGoToo)
+{
+    writeFile(path("Show.vellamoor/Media/clip.mov"), "clip");
+    writeFile(path("Show.vellamoor/Media/site.web/index.html"), "<html>");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Show.vellamoor/Media/site.web")).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Show.vellamoor/Media")).constData(), 0555), 0);
+    test::handToUnprivileged(QFile::encodeName(m_dir.path()).constData());
+    const QString destination = path("Show.vellamoor");
+    const QString replacement = path("new");
+    EXPECT_EQ(runUnprivileged([&] {
+        try {
+            FileReplacement::replace(destination, replacement);
+        } catch (const FileError&) {
+            return 1;
+        }
+        return 0;
+    }),
+        0);
+    EXPECT_EQ(snapshot(destination), newTree());
+    EXPECT_EQ(entries(m_dir.path()), QStringList{QStringLiteral("Show.vellamoor")});
+}
+
+// A package of another user may hold folders that this user can neither
+// empty nor open up: the save succeeds, the old copy stays under a name of its
+// own (logged), and neither that nor any later save is blocked by it. Once the
+// folder can be removed, the next save removes it.
+TEST_F(FileReplacementTest, AnOldCopyThatCannotBeRemovedNeverBlocksASave)
+{
+    if (!test::isRoot()) {
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    }
+    writeFile(path("Show.vellamoor/Media/clip.mov"), "clip");
+    test::handToUnprivileged(QFile::encodeName(m_dir.path()).constData());
+    // The media folder stays root's: nobody cannot delete what is inside.
+    ASSERT_EQ(::chown(QFile::encodeName(path("Show.vellamoor/Media")).constData(), 0, 0), 0);
+    const QString destination = path("Show.vellamoor");
+    for (const char* contents : {"second", "third"}) {
+        SCOPED_TRACE(contents);
+        writeFile(path("next/project.json"), contents);
+        test::handToUnprivileged(QFile::encodeName(path("next")).constData());
+        const QString next = path("next");
+        EXPECT_EQ(runUnprivileged([&] {
+            try {
+                FileReplacement::replace(destination, next);
+            } catch (const FileError&) {
+                return 1;
+            }
+            return 0;
+        }),
+            0);
+        EXPECT_EQ(snapshot(destination), (Tree{{QStringLiteral("project.json"), contents}}));
+    }
+    const QStringList left = oldCopies(m_dir.path());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(FileReplacement::isLeftoverName(left.constFirst(), QStringLiteral("Show.vellamoor")));
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(left.constFirst() + QStringLiteral("/Media/clip.mov"))));
+
+    test::handToUnprivileged(QFile::encodeName(m_dir.path()).constData());
+    writeFile(path("next/project.json"), "fourth");
+    test::handToUnprivileged(QFile::encodeName(path("next")).constData());
+    const QString next = path("next");
+    EXPECT_EQ(runUnprivileged([&] {
+        FileReplacement::replace(destination, next);
+        return 0;
+    }),
+        0);
+    EXPECT_EQ(oldCopies(m_dir.path()), QStringList());
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{QStringLiteral("Show.vellamoor"), QStringLiteral("new")}));
+}
+
+// When the usual aside name is blocked, a save moves the package aside under a
+// swap name; an interruption right then must bring back that copy, not the
+// older one that blocked the name.
+TEST_F(FileReplacementTest, AfterAnInterruptionTheNewestOldCopyComesBack)
+{
+    writeFile(path(".Show.vellamoor.vorlane-old/project.json"), "older");
+    writeFile(path(".Show.vellamoor.6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.vorlane-old/project.json"), "oldest");
+    // The rename that an interrupted save did last.
+    ASSERT_TRUE(QDir().rename(path("Show.vellamoor"), path(".Show.vellamoor.0A2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.vorlane-swap")));
+    EXPECT_TRUE(FileReplacement::isPresent(path("Show.vellamoor")));
+    FileReplacement::recover(path("Show.vellamoor"));
+    EXPECT_EQ(snapshot(path("Show.vellamoor")), oldTree());
+    EXPECT_EQ(entries(m_dir.path()), (QStringList{QStringLiteral("Show.vellamoor"), QStringLiteral("new")}));
 }
 
 } // namespace

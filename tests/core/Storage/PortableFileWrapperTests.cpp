@@ -203,6 +203,17 @@ TEST_F(PortableFileWrapperTest, AtomicWriteReplacesAFolderAsAWholeAndLeavesNoTem
     EXPECT_EQ(entries(m_dir.path()), (QStringList{QStringLiteral("Fresh"), QStringLiteral("Show"), QStringLiteral("note.txt")}));
 }
 
+TEST_F(PortableFileWrapperTest, AtomicWriteMakesTheMissingFoldersAboveIt)
+{
+    // A first project into a documents folder that does not exist yet.
+    const Ptr tree = PortableFileWrapper::directory({{QStringLiteral("project.json"), PortableFileWrapper::regularFile("{}")}});
+    tree->write(path("Documents/Show"), PortableFileWrapper::atomic);
+    EXPECT_EQ(snapshot(path("Documents")),
+        (std::map<QString, QByteArray>{{QStringLiteral("Show/"), {}}, {QStringLiteral("Show/project.json"), "{}"}}));
+    PortableFileWrapper::regularFile("new")->write(path("Notes/a/note.txt"), PortableFileWrapper::atomic);
+    EXPECT_EQ(snapshot(path("Notes")), (std::map<QString, QByteArray>{{QStringLiteral("a/"), {}}, {QStringLiteral("a/note.txt"), "new"}}));
+}
+
 TEST_F(PortableFileWrapperTest, FailedAtomicWriteKeepsTheOldItemAndRemovesTheTemporaryOne)
 {
     writeFile(path("Show/project.json"), "old");

@@ -1,6 +1,7 @@
 #include "Storage/ProjectDocument.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/Json.h"
 #include "Foundation/Uuid.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/MediaError.h"
@@ -9,6 +10,7 @@
 #include "Storage/ProjectPackage.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
+#include "support/Unprivileged.h"
 #include "support/Utf8.h"
 
 #include <QDir>
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorlane {
 namespace {
@@ -178,6 +182,66 @@ TEST_F(ProjectDocumentTest, APackageWithoutAProjectFileIsDamaged)
     } catch (const ProjectError& error) {
         EXPECT_EQ(error, ProjectError::newerSchema(6));
     }
+}
+
+// A project file that cannot be read for want of permission was reported as
+// missing, which sends the user looking for a file that is there.
+TEST_F(ProjectDocumentTest, AProjectFileWithoutReadPermissionIsNamedAsSuch)
+{
+    ProjectDocument().save(package());
+    ASSERT_EQ(::chmod(QFile::encodeName(package() + u("/project.json")).constData(), 0200), 0);
+    // The test's folder lies in the redirected temporary folder.
+    test::handToUnprivileged(QFile::encodeName(m_temp.path()).constData());
+    const QString packagePath = package();
+    EXPECT_EQ(test::runUnprivileged([&] {
+        try {
+            ProjectDocument::open(packagePath);
+        } catch (const FileError& error) {
+            if (error.kind() != FileError::Kind::noPermission) {
+                return 2;
+            }
+            if (error.path() != packagePath + u("/project.json")) {
+                return 3;
+            }
+            return error.description().contains(u("Zugriffsberechtigung")) ? 0 : 4;
+        } catch (const Error&) {
+            return 5;
+        }
+        return 1;
+    }),
+        0);
+}
+
+// Opening read "project.json" whole, however large: a hostile package could
+// exhaust the memory. Like the archive import, 64 MiB is the limit, checked
+// before anything is read (the fixtures are sparse files).
+TEST_F(ProjectDocumentTest, AProjectFileAboveTheLimitIsRefusedUnread)
+{
+    for (const char* name : {"project.json", "project.v1.json"}) {
+        SCOPED_TRACE(name);
+        ProjectDocument().save(package());
+        const QByteArray file = QFile::encodeName(package() + u("/") + u(name));
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, ProjectPackage::projectFileSizeLimit + 1), 0);
+        ::close(fd);
+        try {
+            ProjectDocument::open(package());
+            FAIL() << "opened";
+        } catch (const ProjectError& error) {
+            EXPECT_EQ(error, ProjectError::projectFileTooLarge());
+            EXPECT_EQ(error.description(), u("Die Projektdatei ist zu groß: project.json darf höchstens 64 MB umfassen."));
+        }
+        FileReplacement::removeItem(package());
+    }
+    // At the limit it is read (and fails only for what it holds).
+    ProjectDocument().save(package());
+    const QByteArray file = QFile::encodeName(package() + u("/project.json"));
+    const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, ProjectPackage::projectFileSizeLimit), 0);
+    ::close(fd);
+    EXPECT_THROW(ProjectDocument::open(package()), DecodingError);
 }
 
 TEST_F(ProjectDocumentTest, SavingLinksTheUnchangedMediaInsteadOfCopyingThem)

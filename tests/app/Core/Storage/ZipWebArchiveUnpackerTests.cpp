@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -19,6 +20,7 @@ namespace vorlane {
 namespace {
 
 using test::snapshot;
+using Result = WebArchiveUnpacker::Result;
 
 using test::u;
 
@@ -83,7 +85,7 @@ TEST_F(ZipWebArchiveUnpackerTest, UnpacksFilesAndFolders)
                                    {"site/img/a.png", "png"},
                                    {"./site/./notes.txt", "n"},
                                });
-    ASSERT_TRUE(ZipWebArchiveUnpacker().unpack(path("site.zip"), folder()));
+    ASSERT_EQ(ZipWebArchiveUnpacker().unpack(path("site.zip"), folder()), Result::unpacked);
     EXPECT_EQ(snapshot(path("out")), (std::map<QString, QByteArray>{
                                          {u("site/"), {}},
                                          {u("site/img/"), {}},
@@ -100,7 +102,7 @@ TEST_F(ZipWebArchiveUnpackerTest, UnpacksIntoAFolderReachedThroughALink)
     writeZip(path("site.zip"), {{"site/index.html", "<html>"}});
     QDir().mkpath(path("real/out"));
     ASSERT_TRUE(QFile::link(path("real"), path("linked")));
-    ASSERT_TRUE(ZipWebArchiveUnpacker().unpack(path("site.zip"), path("linked/out")));
+    ASSERT_EQ(ZipWebArchiveUnpacker().unpack(path("site.zip"), path("linked/out")), Result::unpacked);
     EXPECT_EQ(snapshot(path("real/out")),
         (std::map<QString, QByteArray>{{u("site/"), {}}, {u("site/index.html"), "<html>"}}));
 }
@@ -110,18 +112,22 @@ TEST_F(ZipWebArchiveUnpackerTest, RefusesEntriesThatCouldLeaveTheFolder)
     const struct {
         const char* label;
         std::vector<Entry> entries;
+        Result result = Result::failed;
     } cases[] = {
         {"absolute", {{"index.html", "<html>"}, {"/tmp/evil.html", "x"}}},
         {"dot-dot", {{"index.html", "<html>"}, {"../evil.html", "x"}}},
         {"inner dot-dot", {{"a/../../evil.html", "x"}}},
-        {"symlink", {{"index.html", "<html>"}, {"link", {}, Entry::Type::symlink, "/etc"}}},
+        {"symlink", {{"index.html", "<html>"}, {"link", {}, Entry::Type::symlink, "/etc"}}, Result::containsLink},
+        {"symlink, then a file through it",
+            {{"link", {}, Entry::Type::symlink, "/tmp"}, {"link/evil.html", "x"}}, Result::containsLink},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString zip = path("bad.zip");
         QFile::remove(zip);
         writeZip(zip, c.entries);
-        EXPECT_FALSE(ZipWebArchiveUnpacker().unpack(zip, folder()));
+        EXPECT_EQ(ZipWebArchiveUnpacker().unpack(zip, folder()), c.result);
+        EXPECT_FALSE(QFileInfo(path("out/link")).isSymLink());
         EXPECT_FALSE(QFile::exists(path("evil.html")));
         EXPECT_FALSE(QFile::exists(u("/tmp/evil.html")));
         QDir(path("out")).removeRecursively();
@@ -131,16 +137,16 @@ TEST_F(ZipWebArchiveUnpackerTest, RefusesEntriesThatCouldLeaveTheFolder)
 TEST_F(ZipWebArchiveUnpackerTest, RefusesArchivesPastTheCaps)
 {
     writeZip(path("big.zip"), {{"index.html", QByteArray(600, 'a')}, {"more.html", QByteArray(600, 'b')}});
-    EXPECT_FALSE(ZipWebArchiveUnpacker(1000, 100).unpack(path("big.zip"), folder()));
-    EXPECT_TRUE(ZipWebArchiveUnpacker(1200, 100).unpack(path("big.zip"), folder()));
-    EXPECT_FALSE(ZipWebArchiveUnpacker(10000, 1).unpack(path("big.zip"), folder()));
+    EXPECT_EQ(ZipWebArchiveUnpacker(1000, 100).unpack(path("big.zip"), folder()), Result::failed);
+    EXPECT_EQ(ZipWebArchiveUnpacker(1200, 100).unpack(path("big.zip"), folder()), Result::unpacked);
+    EXPECT_EQ(ZipWebArchiveUnpacker(10000, 1).unpack(path("big.zip"), folder()), Result::failed);
 }
 
 TEST_F(ZipWebArchiveUnpackerTest, RefusesWhatIsNoZipFile)
 {
     test::writeFile(path("fake.zip"), "this is no archive");
-    EXPECT_FALSE(ZipWebArchiveUnpacker().unpack(path("fake.zip"), folder()));
-    EXPECT_FALSE(ZipWebArchiveUnpacker().unpack(path("missing.zip"), folder()));
+    EXPECT_EQ(ZipWebArchiveUnpacker().unpack(path("fake.zip"), folder()), Result::failed);
+    EXPECT_EQ(ZipWebArchiveUnpacker().unpack(path("missing.zip"), folder()), Result::failed);
 }
 
 TEST_F(ZipWebArchiveUnpackerTest, TheMediaStoreAddsAnUnpackedPageOrNamesTheArchive)
@@ -148,6 +154,7 @@ TEST_F(ZipWebArchiveUnpackerTest, TheMediaStoreAddsAnUnpackedPageOrNamesTheArchi
     test::RedirectedTempPath temp;
     writeZip(path("Messe.zip"), {{"__MACOSX/._x", "junk"}, {"Messe/index.html", "<html>"}});
     writeZip(path("Böse.zip"), {{"index.html", "<html>"}, {"../x.html", "x"}});
+    writeZip(path("Verlinkt.zip"), {{"index.html", "<html>"}, {"bilder", {}, Entry::Type::symlink, "/etc"}});
     MediaStore store;
     const ZipWebArchiveUnpacker unpacker;
     const Medium medium = store.add(path("Messe.zip"), unpacker);
@@ -158,6 +165,12 @@ TEST_F(ZipWebArchiveUnpackerTest, TheMediaStoreAddsAnUnpackedPageOrNamesTheArchi
         FAIL() << "no error";
     } catch (const MediaError& error) {
         EXPECT_EQ(error.description(), u("„Böse.zip“ ließ sich nicht entpacken."));
+    }
+    try {
+        store.add(path("Verlinkt.zip"), unpacker);
+        FAIL() << "no error";
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.description(), u("Der Ordner „Verlinkt“ enthält Verknüpfungen und kann nicht übernommen werden."));
     }
 }
 
