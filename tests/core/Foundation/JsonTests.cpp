@@ -155,7 +155,7 @@ TEST(JsonReaderTest, ErrorsNameTheirCodingPath)
         JsonReader(json(R"({"items": [{"size": 1}, {}]})")).array("items", decodeSample);
         ADD_FAILURE();
     } catch (const DecodingError& error) {
-        EXPECT_EQ(error.kind(), Kind::keyNotFound);
+        EXPECT_EQ(error.kind(), ErrorKind::keyNotFound);
         EXPECT_EQ(error.description(),
             QStringLiteral("Die Daten konnten nicht gelesen werden, da sie fehlen. Betroffenes Feld: „items[1].size“."));
     }
