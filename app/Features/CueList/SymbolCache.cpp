@@ -1,0 +1,18 @@
+#include "Features/CueList/SymbolCache.h"
+
+#include "UI/SystemSymbol.h"
+
+namespace vorlane {
+
+const QImage& SymbolCache::image(const QString& name, int pixels, const QColor& color)
+{
+    const QString key = name + QLatin1Char('|') + QString::number(pixels) + QLatin1Char('|') +
+                        QString::number(color.rgba(), 16);
+    auto found = m_images.find(key);
+    if (found == m_images.end()) {
+        found = m_images.insert(key, systemSymbolImage(name, pixels, color));
+    }
+    return *found;
+}
+
+} // namespace vorlane
