@@ -51,8 +51,9 @@ struct CueColumnVisibility {
     std::vector<CueColumn> visible() const;
     bool isVisible(CueColumn column) const { return !hidden.contains(column); }
     // The narrowest list that still shows every visible column at its minimum:
-    // the columns, 8 between them, the 12 of the group bracket and the 32 of
-    // the insets on either side. 946 with the default choice.
+    // the columns, 8 between them, the 12 of the group bracket, 16 of inset on
+    // either side of a line and 32 for the list's frame and scroll bar. 946
+    // with the default choice.
     int minimumWidth() const;
 
     // "number,+postWait": hidden defaults are marked "+" when shown, other

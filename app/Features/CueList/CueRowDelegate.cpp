@@ -456,30 +456,35 @@ QSize CueRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) 
 bool CueRowDelegate::editorEvent(
     QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-        type != QEvent::MouseButtonDblClick) {
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Clicks are taken from the viewport before the view sees them (see
+    // mouseEvent): the view drops the release of a click that closed an
+    // editor, and the next cell's editor must still open.
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool CueRowDelegate::mouseEvent(QMouseEvent* mouse)
+{
+    const auto type = mouse->type();
     if (mouse->button() != Qt::LeftButton) {
         return false;
     }
-    const QUuid id = index.data(ReorderableList::IdRole).toUuid();
-    const CueRowModel* cue = cueOf(entry(id));
     const QPoint position = mouse->position().toPoint();
+    const QModelIndex index = m_list.indexAt(position);
+    const QUuid id = index.isValid() ? index.data(ReorderableList::IdRole).toUuid() : QUuid();
+    const CueRowModel* cue = cueOf(entry(id));
+    const QRect row = m_list.visualRect(index);
     const CueColumnLayout columns = layout();
-    const std::optional<CueColumn> column =
-        cue ? columns.columnAt(position.x() - option.rect.left()) : std::nullopt;
+    const std::optional<CueColumn> column = cue ? columns.columnAt(position.x() - row.left()) : std::nullopt;
 
     if (type == QEvent::MouseButtonPress) {
         m_pressed.reset();
         if (cue && column == CueColumn::remaining && cue->player) {
-            const QRect cell = CueRowPainter::cellRect(columns, CueColumn::remaining, option.rect);
+            const QRect cell = CueRowPainter::cellRect(columns, CueColumn::remaining, row);
             if (const auto command = CueMiniPlayer::commandAt(cell, cue->progress.has_value(), *cue->player, position)) {
                 if (m_handlers.player) {
                     m_handlers.player(id, *command);
                 }
+                // A player button neither selects nor drags the row.
                 return true;
             }
         }
@@ -495,13 +500,15 @@ bool CueRowDelegate::editorEvent(
         m_openTimer->stop();
         return false;
     }
-    // A click (press and release in one cell) opens the cell's editor, once it
-    // is clear that no second click makes it a double click.
-    if (m_pressed && cue && m_pressed->id == id && m_pressed->column == column) {
-        m_toOpen = m_pressed;
-        m_openTimer->start(m_editDelayMs < 0 ? QApplication::doubleClickInterval() : m_editDelayMs);
+    if (type == QEvent::MouseButtonRelease) {
+        // A click (press and release in one cell) opens the cell's editor, once
+        // it is clear that no second click makes it a double click.
+        if (m_pressed && cue && m_pressed->id == id && m_pressed->column == column) {
+            m_toOpen = m_pressed;
+            m_openTimer->start(m_editDelayMs < 0 ? QApplication::doubleClickInterval() : m_editDelayMs);
+        }
+        m_pressed.reset();
     }
-    m_pressed.reset();
     return false;
 }
 
@@ -546,6 +553,10 @@ bool CueRowDelegate::eventFilter(QObject* watched, QEvent* event)
                 hoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
             }
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return mouseEvent(static_cast<QMouseEvent*>(event));
         case QEvent::Leave:
             hoverAt(QPoint(-1, -1));
             break;

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+class QMouseEvent;
 class QTimer;
 
 namespace vorlane {
@@ -119,6 +120,7 @@ private:
     QWidget* makeCellEditor(QWidget* parent, const CueRowModel& model, CueColumn column) const;
     void closeEditorLater();
     void hoverAt(const QPoint& position);
+    bool mouseEvent(QMouseEvent* event); // true when the click was used up
     bool focusIsInEditor() const;
     void updateTimer();
     void sendEdit(const QUuid& cueID, const CueEdit& edit) const;
