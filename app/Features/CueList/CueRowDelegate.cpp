@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -136,6 +137,9 @@ void CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
                 m_ticking.push_back(id);
             }
         }
+    }
+    for (auto picture = m_headerPictures.begin(); picture != m_headerPictures.end();) {
+        picture = m_rowOf.contains(picture.key()) ? std::next(picture) : m_headerPictures.erase(picture);
     }
     if (m_editor && m_pending && !m_rowOf.contains(m_pending->id)) {
         closeEditor();
@@ -432,20 +436,34 @@ void CueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     if (group == nullptr || (m_editor && m_editorIndex == index)) {
         return;
     }
-    auto* self = const_cast<CueRowDelegate*>(this);
-    if (!m_headerPainter) {
-        self->m_headerPainter = std::make_unique<CueGroupHeaderRow>(Binding<CueGroup>{}, CueGroupHeaderValues{},
-            CueGroupHeaderRow::SetOutput{});
-        // Laid out like a shown widget, but never put on a screen.
-        m_headerPainter->setAttribute(Qt::WA_DontShowOnScreen);
-        m_headerPainter->show();
-    }
-    const CueGroup shown = group->group;
-    m_headerPainter->setGroup(Binding<CueGroup>{[shown] { return shown; }, {}}, group->values, {});
-    if (m_headerPainter->size() != option.rect.size()) {
+    // Rendered once into a picture: a widget cannot draw itself straight into
+    // the viewport's painter at a row's place.
+    HeaderPicture& picture = m_headerPictures[id];
+    const qreal ratio = m_list.viewport()->devicePixelRatioF();
+    if (picture.pixmap.isNull() || picture.entry != *group || picture.pixmap.deviceIndependentSize() != option.rect.size()) {
+        headerPainter().setGroup(Binding<CueGroup>{[shown = group->group] { return shown; }, {}}, group->values, {});
         m_headerPainter->resize(option.rect.size());
+        // A widget that is never shown does not lay itself out by itself.
+        m_headerPainter->layout()->activate();
+        picture.entry = *group;
+        picture.pixmap = QPixmap(option.rect.size() * ratio);
+        picture.pixmap.setDevicePixelRatio(ratio);
+        picture.pixmap.fill(Qt::transparent);
+        m_headerPainter->render(&picture.pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-    m_headerPainter->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(option.rect.topLeft(), picture.pixmap);
+}
+
+CueGroupHeaderRow& CueRowDelegate::headerPainter() const
+{
+    if (!m_headerPainter) {
+        // A hidden child of the rows, so that it has their look; it is only
+        // ever rendered into pictures.
+        m_headerPainter = new CueGroupHeaderRow(Binding<CueGroup>{}, CueGroupHeaderValues{},
+            CueGroupHeaderRow::SetOutput{}, m_list.viewport());
+        m_headerPainter->hide();
+    }
+    return *m_headerPainter;
 }
 
 QSize CueRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -523,12 +541,13 @@ bool CueRowDelegate::helpEvent(
     QString text;
     if (const CueRowModel* cue = cueOf(found)) {
         text = CueRowPainter::helpAt(*cue, layout(), option.rect, event->pos());
-    } else if (const CueGroupHeaderEntry* group = groupOf(found); group && m_headerPainter) {
+    } else if (const CueGroupHeaderEntry* group = groupOf(found)) {
         const CueGroup shown = group->group;
-        m_headerPainter->setGroup(Binding<CueGroup>{[shown] { return shown; }, {}}, group->values, {});
+        headerPainter().setGroup(Binding<CueGroup>{[shown] { return shown; }, {}}, group->values, {});
         m_headerPainter->resize(option.rect.size());
+        m_headerPainter->layout()->activate();
         for (QWidget* child = m_headerPainter->childAt(event->pos() - option.rect.topLeft());
-             child != nullptr && child != m_headerPainter.get(); child = child->parentWidget()) {
+             child != nullptr && child != m_headerPainter; child = child->parentWidget()) {
             if (!child->toolTip().isEmpty()) {
                 text = child->toolTip();
                 break;

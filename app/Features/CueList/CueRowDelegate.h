@@ -7,6 +7,7 @@
 #include "Model/CueEdit.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QUuid>
@@ -125,6 +126,7 @@ private:
     void updateTimer();
     void sendEdit(const QUuid& cueID, const CueEdit& edit) const;
     void bindHeader(CueGroupHeaderRow* header, const QUuid& id);
+    CueGroupHeaderRow& headerPainter() const;
 
     ReorderableList& m_list;
     const Clock& m_clock;
@@ -144,7 +146,12 @@ private:
     QTimer* m_openTimer;
     mutable SymbolCache m_symbols;
     // Draws the group header rows that have no controls open.
-    std::unique_ptr<CueGroupHeaderRow> m_headerPainter;
+    mutable QPointer<CueGroupHeaderRow> m_headerPainter;
+    struct HeaderPicture {
+        CueGroupHeaderEntry entry;
+        QPixmap pixmap;
+    };
+    mutable QHash<QUuid, HeaderPicture> m_headerPictures;
 };
 
 } // namespace vorlane

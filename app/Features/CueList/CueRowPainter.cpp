@@ -17,7 +17,7 @@ namespace {
 
 constexpr int nameSpacing = 4;
 constexpr int fieldHeight = 22;
-constexpr int fieldPadding = 5;
+constexpr int fieldPadding = 4;
 constexpr int fieldWidth = 64;
 
 using Kind = Part::Kind;
@@ -57,11 +57,12 @@ void paintFrame(QPainter& painter, const QRect& rect, bool isEnabled)
 }
 
 void paintText(QPainter& painter, const QRect& rect, const QString& text, const QColor& color, Qt::Alignment alignment,
-    const QFont& font)
+    const QFont& font, bool elides = true)
 {
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    // Times are never cut short: a cut time reads as another time.
+    const QString shown = elides ? painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()) : text;
     painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
@@ -89,12 +90,12 @@ void paintDuration(QPainter& painter, const QRect& rect, const QString& text, bo
 {
     const QFont font = Theme::monospacedFont(Theme::TextStyle::Body);
     if (!isField) {
-        paintText(painter, rect, text, Theme::textSecondary(), Qt::AlignRight, font);
+        paintText(painter, rect, text, Theme::textSecondary(), Qt::AlignRight, font, false);
         return;
     }
     paintFrame(painter, rect, isEnabled);
     paintText(painter, rect.adjusted(fieldPadding, 0, -fieldPadding, 0), text,
-        isEnabled ? Theme::textOnDark() : Theme::textSecondary(), Qt::AlignRight, font);
+        isEnabled ? Theme::textOnDark() : Theme::textSecondary(), Qt::AlignRight, font, false);
 }
 
 } // namespace
