@@ -123,7 +123,7 @@ void paint(QPainter& painter, const QRect& cell, const std::optional<StepProgres
     painter.save();
     if (progress) {
         const StepProgressBar::Reading reading = StepProgressBar::reading(*progress, now);
-        painter.setFont(Theme::font(Theme::TextStyle::Caption));
+        painter.setFont(symbols.font(Theme::TextStyle::Caption));
         painter.setPen(Theme::textSecondary());
         painter.drawText(*places.elapsed, Qt::AlignLeft | Qt::AlignVCenter, reading.elapsed);
         painter.setPen(Theme::live());

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int tickMs = 100;
 constexpr int fieldWidth = 64;
+constexpr qsizetype maxHeaderPictures = 48;
 
 bool isWithin(const QWidget* widget, const QWidget* ancestor)
 {
@@ -438,6 +439,11 @@ void CueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     }
     // Rendered once into a picture: a widget cannot draw itself straight into
     // the viewport's painter at a row's place.
+    // Only the headers of about a screen are kept: a picture of a whole row
+    // is large, and a long show has hundreds of groups.
+    if (m_headerPictures.size() >= maxHeaderPictures && !m_headerPictures.contains(id)) {
+        m_headerPictures.clear();
+    }
     HeaderPicture& picture = m_headerPictures[id];
     const qreal ratio = m_list.viewport()->devicePixelRatioF();
     if (picture.pixmap.isNull() || picture.entry != *group || picture.pixmap.deviceIndependentSize() != option.rect.size()) {

@@ -3,13 +3,16 @@
 #include "Features/CueList/CueStatus.h"
 #include "Model/Cue.h"
 #include "Model/CueListRow.h"
+#include "Model/CueTitles.h"
 #include "Model/Medium.h"
 #include "Model/OutputDefinition.h"
 #include "Model/Project.h"
 #include "Playback/MediaLengths.h"
 #include "Playback/StepProgress.h"
 
+#include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 #include <vector>
@@ -57,9 +60,33 @@ struct CueRowModel {
     friend bool operator==(const CueRowModel&, const CueRowModel&) = default;
 };
 
-// The fields of a cue's row model that the project decides; status, progress,
-// player and length failure stay empty. The length function gives the cue's
-// media length (see mediaLength).
+// Makes the row models of many cues of one project: the fields that the
+// project decides, with the project's rules, but through id tables made once,
+// so that a list of thousands of cues is built in time proportional to its
+// length. Status, progress, player and length failure stay empty. The project
+// must outlive the builder and stay unchanged.
+class CueRowModelBuilder {
+public:
+    explicit CueRowModelBuilder(const Project& project);
+
+    CueRowModel model(
+        const Cue& cue, const std::optional<GroupBracket>& bracket, std::optional<double> mediaLength) const;
+
+private:
+    bool hasMissingTarget(const Cue& cue) const;
+
+    const Project& m_project;
+    QHash<QUuid, const Cue*> m_cues;
+    QHash<QUuid, const Medium*> m_media;
+    QHash<QUuid, const OutputDefinition*> m_outputs;
+    // Every cue in a group's range: whether it is the range's last cue; the
+    // first group whose range holds the cue decides.
+    QHash<QUuid, bool> m_isLastInGroup;
+    TitleLookup m_lookup;
+};
+
+// One cue's row model (for the inspector); the length function gives the
+// cue's media length (see mediaLength).
 CueRowModel makeCueRowModel(const Project& project, const Cue& cue, const std::optional<GroupBracket>& bracket,
     const MediaLengthLookup& mediaLength = {});
 

@@ -66,7 +66,7 @@ void paintText(QPainter& painter, const QRect& rect, const QString& text, const 
     painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
-void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool isEnabled)
+void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool isEnabled, const QFont& font)
 {
     paintFrame(painter, rect, isEnabled);
     QColor color = Theme::textOnDark();
@@ -74,7 +74,7 @@ void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool 
         color = Theme::textSecondary();
     }
     const QRect inner = rect.adjusted(fieldPadding, 0, -fieldPadding - 12, 0);
-    paintText(painter, inner, text, color, Qt::AlignLeft, Theme::font(Theme::TextStyle::Body));
+    paintText(painter, inner, text, color, Qt::AlignLeft, font);
     // The pop-up's arrow.
     const QPointF tip(rect.right() - 9.5, rect.center().y() + 2.5);
     QPainterPath arrow;
@@ -86,9 +86,9 @@ void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool 
     painter.drawPath(arrow);
 }
 
-void paintDuration(QPainter& painter, const QRect& rect, const QString& text, bool isField, bool isEnabled)
+void paintDuration(
+    QPainter& painter, const QRect& rect, const QString& text, bool isField, bool isEnabled, const QFont& font)
 {
-    const QFont font = Theme::monospacedFont(Theme::TextStyle::Body);
     if (!isField) {
         paintText(painter, rect, text, Theme::textSecondary(), Qt::AlignRight, font, false);
         return;
@@ -130,7 +130,7 @@ QString kindSymbol(const CueRowModel& model)
     return {};
 }
 
-std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout, const QRect& row)
+std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout, const QRect& row, bool withHelp)
 {
     std::vector<Part> result;
     for (const CueColumnFrame& frame : layout.frames) {
@@ -138,7 +138,8 @@ std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout,
         switch (frame.column) {
         case CueColumn::status:
             result.push_back(Part{Kind::status, symbolRect(cell.left() + (cell.width() - symbolPixels) / 2, cell),
-                model.status ? help(*model.status) : QString(), model.status ? symbolName(*model.status) : QString()});
+                model.status && withHelp ? help(*model.status) : QString(),
+                model.status ? symbolName(*model.status) : QString()});
             if (layout.bracket && model.bracket) {
                 result.push_back(
                     Part{Kind::bracket, QRect(row.left() + layout.bracket->x, row.top(), layout.bracket->width,
@@ -157,12 +158,13 @@ std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout,
             }
             if (model.cue.schedule) {
                 result.push_back(Part{Kind::schedule, symbolRect(x, cell),
-                    vtr("Startet um ") + model.cue.schedule->summary(Calendar::current()), QStringLiteral("clock")});
+                    withHelp ? vtr("Startet um ") + model.cue.schedule->summary(Calendar::current()) : QString(),
+                    QStringLiteral("clock")});
                 x += symbolPixels + nameSpacing;
             }
             if (model.hasMissingTarget) {
                 result.push_back(Part{Kind::targetWarning, symbolRect(x, cell),
-                    vtr("Ziel fehlt – im Inspektor ein neues Ziel wählen"),
+                    withHelp ? vtr("Ziel fehlt – im Inspektor ein neues Ziel wählen") : QString(),
                     QStringLiteral("exclamationmark.triangle.fill")});
                 x += symbolPixels + nameSpacing;
             }
@@ -177,13 +179,13 @@ std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout,
             result.push_back(Part{Kind::wait, cell, {}, {}});
             break;
         case CueColumn::duration:
-            result.push_back(Part{Kind::duration, cell, durationCell(model).help, {}});
+            result.push_back(Part{Kind::duration, cell, withHelp ? durationCell(model).help : QString(), {}});
             break;
         case CueColumn::followAction:
-            result.push_back(Part{Kind::followAction, cell, followCell(model).help, {}});
+            result.push_back(Part{Kind::followAction, cell, withHelp ? followCell(model).help : QString(), {}});
             break;
         case CueColumn::postWait:
-            result.push_back(Part{Kind::postWait, cell, postWaitCell(model).help, {}});
+            result.push_back(Part{Kind::postWait, cell, withHelp ? postWaitCell(model).help : QString(), {}});
             break;
         case CueColumn::remaining:
             if (model.player) {
@@ -256,8 +258,9 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
     Instant now, SymbolCache& symbols)
 {
     painter.save();
-    const QFont body = Theme::font(Theme::TextStyle::Body);
-    for (const Part& part : parts(model, layout, row)) {
+    const QFont& body = symbols.font(Theme::TextStyle::Body);
+    const QFont& digits = symbols.font(Theme::TextStyle::Body, true);
+    for (const Part& part : parts(model, layout, row, false)) {
         switch (part.kind) {
         case Kind::status:
             paintStatus(painter, part.rect, model.status, symbols);
@@ -269,7 +272,7 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             const bool isEmpty = model.cue.number.isEmpty();
             paintText(painter, part.rect, isEmpty ? vtr("Nr.") : model.cue.number,
                 isEmpty ? Theme::textSecondary() : Theme::textOnDark(), Qt::AlignLeft,
-                Theme::monospacedFont(Theme::TextStyle::Body));
+                digits);
             break;
         }
         case Kind::kindSymbol:
@@ -295,30 +298,30 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             if (cell.isAudio) {
                 paintText(painter, part.rect, cell.text, Theme::textSecondary(), Qt::AlignLeft, body);
             } else {
-                paintPopUp(painter, fieldRect(part.rect, part.rect.width(), Qt::AlignLeft), cell.text, true);
+                paintPopUp(painter, fieldRect(part.rect, part.rect.width(), Qt::AlignLeft), cell.text, true, body);
             }
             break;
         }
         case Kind::wait:
             paintDuration(painter, fieldRect(part.rect, fieldWidth, Qt::AlignRight), TimeFormat::string(model.cue.wait),
-                true, true);
+                true, true, digits);
             break;
         case Kind::duration: {
             const DurationCell cell = durationCell(model);
             const bool isField = cell.kind == DurationCell::Kind::editable;
             paintDuration(painter, isField ? fieldRect(part.rect, fieldWidth, Qt::AlignRight) : part.rect, cell.text,
-                isField, true);
+                isField, true, digits);
             break;
         }
         case Kind::followAction: {
             const FollowCell cell = followCell(model);
             paintPopUp(painter, fieldRect(part.rect, part.rect.width(), Qt::AlignLeft), followTitle(cell.chosen),
-                cell.isEnabled);
+                cell.isEnabled, body);
             break;
         }
         case Kind::postWait:
             paintDuration(painter, fieldRect(part.rect, fieldWidth, Qt::AlignRight),
-                TimeFormat::string(model.cue.postWait), true, postWaitCell(model).isEnabled);
+                TimeFormat::string(model.cue.postWait), true, model.postWaitApplies, digits);
             break;
         case Kind::player:
             CueMiniPlayer::paint(painter, part.rect, model.progress, *model.player, now, symbols);

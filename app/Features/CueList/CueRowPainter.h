@@ -51,8 +51,10 @@ struct Part {
 
 // The parts of the row in `row` (view coordinates), in drawing order. Columns
 // that are hidden have no part; the bracket is drawn only with the status
-// column, and the player only while the model has one.
-std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout, const QRect& row);
+// column, and the player only while the model has one. Help texts are left
+// empty unless asked for.
+std::vector<Part> parts(
+    const CueRowModel& model, const CueColumnLayout& layout, const QRect& row, bool withHelp = true);
 
 // The cell of a column in a row; empty for a hidden column.
 QRect cellRect(const CueColumnLayout& layout, CueColumn column, const QRect& row);

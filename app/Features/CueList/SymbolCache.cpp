@@ -15,4 +15,14 @@ const QImage& SymbolCache::image(const QString& name, int pixels, const QColor& 
     return *found;
 }
 
+const QFont& SymbolCache::font(Theme::TextStyle style, bool isMonospaced)
+{
+    const int key = int(style) * 2 + (isMonospaced ? 1 : 0);
+    auto found = m_fonts.find(key);
+    if (found == m_fonts.end()) {
+        found = m_fonts.insert(key, isMonospaced ? Theme::monospacedFont(style) : Theme::font(style));
+    }
+    return *found;
+}
+
 } // namespace vorlane

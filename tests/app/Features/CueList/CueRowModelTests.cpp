@@ -156,5 +156,28 @@ TEST_F(CueRowModelTest, DurationAndPostWaitFollowTheProjectsRules)
     EXPECT_EQ(makeCueRowModel(project, project.cues[7], last).bracket, last);
 }
 
+TEST_F(CueRowModelTest, TheBuilderOfAWholeListFollowsTheProjectsOwnRules)
+{
+    // Overlapping groups (a damaged file): the first group holding a cue decides.
+    project.groups.push_back(test::group(21, 7, 8));
+    project.groups.push_back(test::group(22, 2, 3));
+    project.cues[1].followAction = FollowAction::continueWithNext;
+    project.cues[6].action = CueAction{StopAction{StopAction::Output{project.outputs.front().id}}};
+    project.cues[7].action = CueAction{FadeAction{uuid(42), 0.2, std::nullopt, 1.0, false}};
+    const CueRowModelBuilder builder(project);
+    for (const Cue& cue : project.cues) {
+        SCOPED_TRACE(test::number(cue.id));
+        const CueRowModel row = builder.model(cue, std::nullopt, 3.0);
+        EXPECT_EQ(row.followIsSetByGroup, project.followActionIsSetByGroup(cue));
+        EXPECT_EQ(row.postWaitApplies, project.postWaitApplies(cue));
+        EXPECT_EQ(row.hasMissingTarget, project.hasMissingTarget(cue));
+        EXPECT_EQ(row.duration, project.duration(cue, 3.0));
+        EXPECT_EQ(row.actionTitle.has_value(), cue.action.has_value());
+        if (cue.action) {
+            EXPECT_EQ(*row.actionTitle, title(project, *cue.action));
+        }
+    }
+}
+
 } // namespace
 } // namespace vorlane
