@@ -594,12 +594,18 @@ bool CueRowDelegate::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        watched == m_editor) {
-        closeEditorLater();
-        return true;
+    // The editors' own keys. The standard handling is left out on purpose: its
+    // Tab moves the list's current row, which would move the selection and
+    // with it the playhead, and its focus rules close editors the delegate
+    // closes itself.
+    if (event->type() == QEvent::KeyPress && watched == m_editor) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            closeEditorLater();
+            return true;
+        }
     }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    return false;
 }
 
 void CueRowDelegate::hoverAt(const QPoint& position)

@@ -208,6 +208,21 @@ TEST_F(CueRowDelegateTest, EachChangeInACellSendsExactlyOneEdit)
     EXPECT_EQ(edits[0], (std::pair{uuid(3), CueEdit{CueEdit::FollowAction{FollowAction::continueWithNext}}}));
 }
 
+TEST_F(CueRowDelegateTest, TabAndEscapeCloseTheEditorWithoutMovingTheSelection)
+{
+    list.setSelectedIds({uuid(2)});
+    for (int key : {Qt::Key_Tab, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        QWidget* editor = delegate.openCellEditor(uuid(2), CueColumn::name);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delegate.openEditor(), nullptr);
+        EXPECT_EQ(list.selectedIds(), QSet<QUuid>{uuid(2)});
+    }
+    EXPECT_TRUE(edits.empty());
+}
+
 TEST_F(CueRowDelegateTest, CellsThatCannotBeEditedOpenNothing)
 {
     delegate.setColumns(CueColumnVisibility::fromRawValue(u"+postWait"));
