@@ -7,6 +7,7 @@
 #include "Foundation/Tr.h"
 #include "UI/DurationField.h"
 #include "UI/ReorderableList.h"
+#include "UI/Theme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -344,6 +345,15 @@ QWidget* CueRowDelegate::makeCellEditor(QWidget* parent, const CueRowModel& mode
         // The display name is shown as it is, never looked up as a text key.
         text->setPlaceholderText(isNumber ? vtr("Nr.") : model.displayName());
         text->setAccessibleName(isNumber ? vtr("Nr.") : vtr("Name"));
+        if (isNumber) {
+            text->setFont(Theme::monospacedFont(Theme::TextStyle::Body));
+        } else if (model.isMissing()) {
+            // As the row shows it: the name of a cue that lost its medium or target.
+            QPalette palette = text->palette();
+            palette.setColor(QPalette::Text, Theme::critical());
+            palette.setColor(QPalette::PlaceholderText, Theme::critical());
+            text->setPalette(palette);
+        }
         connect(text, &QLineEdit::textEdited, self, [onEdit, isNumber](const QString& typed) {
             onEdit(isNumber ? CueEdit{CueEdit::Number{typed}} : CueEdit{CueEdit::Name{typed}});
         });

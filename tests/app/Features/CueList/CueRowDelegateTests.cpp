@@ -5,6 +5,7 @@
 #include "Features/CueList/CueRowPainter.h"
 #include "UI/DurationField.h"
 #include "UI/ReorderableList.h"
+#include "UI/Theme.h"
 #include "support/EditingProjects.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -221,6 +222,18 @@ TEST_F(CueRowDelegateTest, TabAndEscapeCloseTheEditorWithoutMovingTheSelection)
         EXPECT_EQ(list.selectedIds(), QSet<QUuid>{uuid(2)});
     }
     EXPECT_TRUE(edits.empty());
+}
+
+TEST_F(CueRowDelegateTest, TheNameOfAMissingCueIsEditedInTheCriticalColour)
+{
+    // Cue 5 is a stop without target; its name field shows the action's title.
+    auto* missing = qobject_cast<QLineEdit*>(delegate.openCellEditor(uuid(5), CueColumn::name));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->placeholderText(), std::get<CueRowModel>(*delegate.entry(uuid(5))).displayName());
+    EXPECT_EQ(missing->palette().color(QPalette::Text), Theme::critical());
+    auto* fine = qobject_cast<QLineEdit*>(delegate.openCellEditor(uuid(1), CueColumn::name));
+    ASSERT_NE(fine, nullptr);
+    EXPECT_NE(fine->palette().color(QPalette::Text), Theme::critical());
 }
 
 TEST_F(CueRowDelegateTest, CellsThatCannotBeEditedOpenNothing)
