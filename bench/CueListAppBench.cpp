@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QIcon>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTest>
 
@@ -223,6 +224,29 @@ void redrawRunningPlayers(benchmark::State& state)
     state.counters["running_rows"] = double(lists().delegate.tickingRows().size());
 }
 
+// Drawing a group header that comes into view: its controls rendered into a
+// picture, which the list keeps while the header stays in view.
+void renderGroupHeader(benchmark::State& state)
+{
+    if (!lists().exposed()) {
+        state.SkipWithError("the lists could not be shown");
+        return;
+    }
+    const Project& project = lists().project;
+    CueGroupHeaderRow header(Binding<CueGroup>{[&] { return project.groups.front(); }, {}},
+        CueGroupHeaderValues{CueStatus::running, std::nullopt, project.outputs, 60.0, LoopEnding::afterPass}, {},
+        lists().cueList.viewport());
+    header.hide();
+    header.resize(1280, 30);
+    header.layout()->activate();
+    QPixmap picture(1280, 30);
+    for (auto _ : state) {
+        picture.fill(Qt::transparent);
+        header.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+}
+
+BENCHMARK(renderGroupHeader)->Unit(benchmark::kMillisecond);
 BENCHMARK(paintOneScreen)->Arg(0)->Arg(1)->ArgName("plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(scrollThroughTheList)->Arg(0)->Arg(1)->ArgName("plain")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(redrawRunningPlayers)->Unit(benchmark::kMillisecond);

@@ -43,17 +43,9 @@ void paintSymbol(QPainter& painter, const QRect& rect, const QString& symbol, co
 }
 
 // The frame of a field or pop-up at rest; the real control opens on a click.
-void paintFrame(QPainter& painter, const QRect& rect, bool isEnabled)
+void paintFrame(QPainter& painter, const QRect& rect, bool isEnabled, SymbolCache& symbols)
 {
-    QColor border = Theme::subtle();
-    QColor fill = Theme::subtle();
-    fill.setAlphaF(isEnabled ? 0.35 : 0.15);
-    if (!isEnabled) {
-        border.setAlphaF(0.5);
-    }
-    painter.setPen(border);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.drawImage(rect.topLeft(), symbols.fieldFrame(rect.size(), isEnabled));
 }
 
 void paintText(QPainter& painter, const QRect& rect, const QString& text, const QColor& color, Qt::Alignment alignment,
@@ -66,9 +58,10 @@ void paintText(QPainter& painter, const QRect& rect, const QString& text, const 
     painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
-void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool isEnabled, const QFont& font)
+void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool isEnabled, const QFont& font,
+    SymbolCache& symbols)
 {
-    paintFrame(painter, rect, isEnabled);
+    paintFrame(painter, rect, isEnabled, symbols);
     QColor color = Theme::textOnDark();
     if (!isEnabled) {
         color = Theme::textSecondary();
@@ -86,14 +79,14 @@ void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool 
     painter.drawPath(arrow);
 }
 
-void paintDuration(
-    QPainter& painter, const QRect& rect, const QString& text, bool isField, bool isEnabled, const QFont& font)
+void paintDuration(QPainter& painter, const QRect& rect, const QString& text, bool isField, bool isEnabled,
+    const QFont& font, SymbolCache& symbols)
 {
     if (!isField) {
         paintText(painter, rect, text, Theme::textSecondary(), Qt::AlignRight, font, false);
         return;
     }
-    paintFrame(painter, rect, isEnabled);
+    paintFrame(painter, rect, isEnabled, symbols);
     paintText(painter, rect.adjusted(fieldPadding, 0, -fieldPadding, 0), text,
         isEnabled ? Theme::textOnDark() : Theme::textSecondary(), Qt::AlignRight, font, false);
 }
@@ -298,30 +291,30 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             if (cell.isAudio) {
                 paintText(painter, part.rect, cell.text, Theme::textSecondary(), Qt::AlignLeft, body);
             } else {
-                paintPopUp(painter, fieldRect(part.rect, part.rect.width(), Qt::AlignLeft), cell.text, true, body);
+                paintPopUp(painter, fieldRect(part.rect, part.rect.width(), Qt::AlignLeft), cell.text, true, body, symbols);
             }
             break;
         }
         case Kind::wait:
             paintDuration(painter, fieldRect(part.rect, fieldWidth, Qt::AlignRight), TimeFormat::string(model.cue.wait),
-                true, true, digits);
+                true, true, digits, symbols);
             break;
         case Kind::duration: {
             const DurationCell cell = durationCell(model);
             const bool isField = cell.kind == DurationCell::Kind::editable;
             paintDuration(painter, isField ? fieldRect(part.rect, fieldWidth, Qt::AlignRight) : part.rect, cell.text,
-                isField, true, digits);
+                isField, true, digits, symbols);
             break;
         }
         case Kind::followAction: {
             const FollowCell cell = followCell(model);
             paintPopUp(painter, fieldRect(part.rect, part.rect.width(), Qt::AlignLeft), followTitle(cell.chosen),
-                cell.isEnabled, body);
+                cell.isEnabled, body, symbols);
             break;
         }
         case Kind::postWait:
             paintDuration(painter, fieldRect(part.rect, fieldWidth, Qt::AlignRight),
-                TimeFormat::string(model.cue.postWait), true, model.postWaitApplies, digits);
+                TimeFormat::string(model.cue.postWait), true, model.postWaitApplies, digits, symbols);
             break;
         case Kind::player:
             CueMiniPlayer::paint(painter, part.rect, model.progress, *model.player, now, symbols);

@@ -2,6 +2,8 @@
 
 #include "UI/SystemSymbol.h"
 
+#include <QPainter>
+
 namespace vorlane {
 
 const QImage& SymbolCache::image(const QString& name, int pixels, const QColor& color)
@@ -21,6 +23,31 @@ const QFont& SymbolCache::font(Theme::TextStyle style, bool isMonospaced)
     auto found = m_fonts.find(key);
     if (found == m_fonts.end()) {
         found = m_fonts.insert(key, isMonospaced ? Theme::monospacedFont(style) : Theme::font(style));
+    }
+    return *found;
+}
+
+const QImage& SymbolCache::fieldFrame(const QSize& size, bool isEnabled)
+{
+    const QString key = QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
+                        (isEnabled ? QLatin1Char('+') : QLatin1Char('-'));
+    auto found = m_frames.find(key);
+    if (found == m_frames.end()) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor border = Theme::subtle();
+        QColor fill = Theme::subtle();
+        fill.setAlphaF(isEnabled ? 0.35 : 0.15);
+        if (!isEnabled) {
+            border.setAlphaF(0.5);
+        }
+        painter.setPen(border);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.end();
+        found = m_frames.insert(key, image);
     }
     return *found;
 }

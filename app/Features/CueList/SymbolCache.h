@@ -20,10 +20,14 @@ public:
     // The theme's font of a text style; asking the platform for its fixed
     // font on every cell would cost more than drawing the cell.
     const QFont& font(Theme::TextStyle style, bool isMonospaced = false);
+    // The rounded frame of a field or pop-up at rest; drawing a rounded,
+    // translucent shape costs far more than copying its picture.
+    const QImage& fieldFrame(const QSize& size, bool isEnabled);
 
 private:
     QHash<QString, QImage> m_images;
     QHash<int, QFont> m_fonts;
+    QHash<QString, QImage> m_frames;
 };
 
 } // namespace vorlane
