@@ -620,6 +620,10 @@ bool CueRowDelegate::eventFilter(QObject* watched, QEvent* event)
 
 void CueRowDelegate::hoverAt(const QPoint& position)
 {
+    // The pointer passing by must not take away a field being typed in.
+    if (m_editor && m_pending && (m_pending->column || focusIsInEditor())) {
+        return;
+    }
     const QModelIndex index = m_list.indexAt(position);
     const QUuid id = index.isValid() ? index.data(ReorderableList::IdRole).toUuid() : QUuid();
     if (index.isValid() && groupOf(entry(id)) != nullptr) {

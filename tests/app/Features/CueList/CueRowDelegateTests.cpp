@@ -452,6 +452,12 @@ TEST_F(CueRowDelegateTest, PointingAtAGroupHeaderGivesItsRealControls)
 
     hover(rowRect(4).center());
     EXPECT_EQ(delegate.openEditor(), nullptr);
+
+    // An open cell editor stays while the pointer passes over a header.
+    QWidget* name = delegate.openCellEditor(uuid(4), CueColumn::name);
+    ASSERT_NE(name, nullptr);
+    hover(rowRect(20).center());
+    EXPECT_EQ(delegate.openEditor(), name);
 }
 
 } // namespace
