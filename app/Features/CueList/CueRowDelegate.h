@@ -36,6 +36,16 @@ struct CueGroupHeaderEntry {
 // One row of the cue list as the panel built it.
 using CueListEntry = std::variant<CueRowModel, CueGroupHeaderEntry>;
 
+// The entry's cue row or group header; null for the other kind and for none.
+inline const CueRowModel* cueRowOf(const CueListEntry* entry)
+{
+    return entry ? std::get_if<CueRowModel>(entry) : nullptr;
+}
+inline const CueGroupHeaderEntry* groupHeaderOf(const CueListEntry* entry)
+{
+    return entry ? std::get_if<CueGroupHeaderEntry>(entry) : nullptr;
+}
+
 // The rows of the cue list on a ReorderableList. Rows are painted, not built of
 // widgets, so that a list of thousands of cues scrolls smoothly; one real
 // editor at a time opens over the cell that is clicked (a text field, a
