@@ -25,6 +25,21 @@ constexpr SymbolName symbolNames[] = {
     {u"waveform", u"music-note-16th"},
     {u"globe", u"globe"},
     {u"exclamationmark.triangle.fill", u"dialog-warning-symbolic"},
+    {u"play.fill", u"media-playback-start"},
+    {u"pause.fill", u"media-playback-pause"},
+    {u"stop.fill", u"media-playback-stop"},
+    {u"play", u"media-playback-playing"},
+    {u"hourglass", u"chronometer"},
+    {u"arrow.down.circle", u"download"},
+    {u"speaker.wave.2.bubble", u"audio-volume-high"},
+    {u"stop.circle", u"media-playback-stopped"},
+    {u"photo", u"photo"},
+    {u"film", u"videoclip-amarok"},
+    {u"clock", u"clock"},
+    {u"shuffle", u"media-playlist-shuffle"},
+    {u"arrow.turn.down.right", u"key-enter"},
+    {u"chevron.right", u"go-next"},
+    {u"chevron.down", u"go-down"},
 };
 
 } // namespace

@@ -18,7 +18,9 @@ TEST(SystemSymbolTest, EverySymbolOfTheInterfaceHasAnIconInTheBreezeTheme)
     QIcon::setThemeName(QStringLiteral("breeze-dark"));
     for (const char16_t* symbol : {u"plus.rectangle", u"folder", u"sparkles", u"questionmark.circle",
              u"play.rectangle", u"doc", u"display", u"display.2", u"keyboard", u"waveform", u"globe",
-             u"exclamationmark.triangle.fill"}) {
+             u"exclamationmark.triangle.fill", u"play.fill", u"pause.fill", u"stop.fill", u"play", u"hourglass",
+             u"arrow.down.circle", u"speaker.wave.2.bubble", u"stop.circle", u"photo", u"film", u"clock", u"shuffle",
+             u"arrow.turn.down.right", u"chevron.right", u"chevron.down"}) {
         SCOPED_TRACE(QString::fromUtf16(symbol).toStdString());
         const QString icon = systemSymbolIconName(symbol);
         ASSERT_FALSE(icon.isEmpty());
