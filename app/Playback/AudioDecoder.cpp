@@ -1,5 +1,7 @@
 #include "Playback/AudioDecoder.h"
 
+#include "Playback/GStreamerSetup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,14 +33,6 @@ namespace {
 constexpr qint64 openTimeoutMs = 10'000;
 // How often a waiting decoder looks again at a full ring or a cancel.
 constexpr unsigned long pollMs = 4;
-
-bool ensureGStreamer()
-{
-    static std::once_flag once;
-    static bool isReady = false;
-    std::call_once(once, [] { isReady = gst_init_check(nullptr, nullptr, nullptr); });
-    return isReady;
-}
 
 void report(const QString& path, const char* reason)
 {

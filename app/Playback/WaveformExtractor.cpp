@@ -37,7 +37,7 @@ bool contains(const gchar* text, const char* word)
 
 // decodebin's answers to "autoplug-select" (its enumeration is not in the
 // installed headers).
-enum AutoplugSelect : gint { tryFactory = 0, skipFactory = 2 };
+enum AutoplugAnswer : gint { tryFactory = 0, skipFactory = 2 };
 
 // Decoders and parsers of pictures and subtitles are never plugged: the
 // pictures of a video are demultiplexed and dropped, not decoded.

@@ -18,14 +18,13 @@ namespace vorlane {
 namespace {
 
 constexpr int timeWidth = 40;
-constexpr int trackHeight = 4;
 
 // The track with the filled part on top, both as capsules.
 class ProgressTrack final : public QWidget {
 public:
     explicit ProgressTrack(QWidget* parent) : QWidget(parent)
     {
-        setFixedHeight(trackHeight);
+        setFixedHeight(StepProgressBar::trackHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setMinimumWidth(8);
     }

@@ -31,6 +31,9 @@ public:
     // duration shows a full bar and no time.
     static Reading reading(const StepProgress& progress, Instant now);
 
+    // The height of the track; the cue list's painted mini players match it.
+    static constexpr int trackHeight = 4;
+
     // The clock must outlive the bar.
     StepProgressBar(const Clock& clock, const StepProgress& progress, QWidget* parent = nullptr);
 

@@ -21,7 +21,7 @@ namespace {
 constexpr auto openTimeout = std::chrono::seconds(20);
 constexpr auto seekTimeout = std::chrono::seconds(10);
 // How often a wait looks at the cancellation.
-constexpr GstClockTime pollInterval = 50 * GST_MSECOND;
+constexpr GstClockTime busPollInterval = 50 * GST_MSECOND;
 
 constexpr const char* noVideoMessage = "vorlane-no-video";
 
@@ -174,7 +174,7 @@ bool VideoFrameGrabber::waitForPreroll(std::chrono::seconds timeout, const IsCan
         if ((isCancelled && isCancelled()) || std::chrono::steady_clock::now() > deadline) {
             break;
         }
-        GstMessage* message = gst_bus_timed_pop_filtered(bus, pollInterval,
+        GstMessage* message = gst_bus_timed_pop_filtered(bus, busPollInterval,
             static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_APPLICATION));
         if (message == nullptr) {
             continue;

@@ -24,6 +24,9 @@ public:
     };
     static std::optional<WebEntry> webEntry(const QString& rest);
 
+    // Names are compared with canonically equivalent texts counting as equal.
+    static QString canonical(const QString& name) { return name.normalized(QString::NormalizationForm_C); }
+
     // Checks the next name in directory order. A safe name ending in "/" is a
     // directory entry: false, and it takes no further part. Throws
     // ArchiveError::unsafePath for an unsafe name and for a media entry whose

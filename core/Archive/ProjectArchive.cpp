@@ -35,11 +35,6 @@
 namespace vorlane::ProjectArchive {
 namespace {
 
-QString nfc(const QString& text)
-{
-    return text.normalized(QString::NormalizationForm_C);
-}
-
 QByteArray readProjectFile(const QString& path)
 {
     try {
@@ -188,8 +183,8 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     QStringList names;
     QHash<QString, qsizetype> nameIndex;
     for (const Medium& medium : project.media) {
-        if (!medium.fileName.isEmpty() && !nameIndex.contains(nfc(medium.fileName))) {
-            nameIndex.insert(nfc(medium.fileName), names.size());
+        if (!medium.fileName.isEmpty() && !nameIndex.contains(ArchiveEntryNames::canonical(medium.fileName))) {
+            nameIndex.insert(ArchiveEntryNames::canonical(medium.fileName), names.size());
             names.append(medium.fileName);
         }
     }
@@ -209,10 +204,10 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
         if (item(medium.fileName) == Item::none) {
             result.missingMedia.push_back(medium);
         }
-        medium = medium.renamed(portableNames[nameIndex.value(nfc(medium.fileName))]);
+        medium = medium.renamed(portableNames[nameIndex.value(ArchiveEntryNames::canonical(medium.fileName))]);
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        result.renamedMedia += portableNames[i] != nfc(names[i]) ? 1 : 0;
+        result.renamedMedia += portableNames[i] != ArchiveEntryNames::canonical(names[i]) ? 1 : 0;
     }
 
     const QByteArray projectBytes = ProjectCodec::encode(archived);

@@ -28,12 +28,6 @@
 namespace vorlane::ProjectArchive {
 namespace {
 
-// Names are looked up with canonically equivalent texts counting as equal.
-QString nfc(const QString& text)
-{
-    return text.normalized(QString::NormalizationForm_C);
-}
-
 struct Directory {
     std::vector<const ZipEntry*> files; // in directory order, without directory entries
     QHash<QString, const ZipEntry*> byName; // by the canonical form of the name
@@ -46,7 +40,7 @@ Directory validatedEntries(const QList<ZipEntry>& entries)
     for (const ZipEntry& entry : entries) {
         if (check.accept(entry.name)) {
             directory.files.push_back(&entry);
-            directory.byName.insert(nfc(entry.name), &entry);
+            directory.byName.insert(ArchiveEntryNames::canonical(entry.name), &entry);
         }
     }
     return directory;
@@ -54,7 +48,7 @@ Directory validatedEntries(const QList<ZipEntry>& entries)
 
 const ZipEntry* find(const Directory& directory, const QString& name)
 {
-    return directory.byName.value(nfc(name), nullptr);
+    return directory.byName.value(ArchiveEntryNames::canonical(name), nullptr);
 }
 
 ArchiveManifest readManifest(const Directory& directory, ZipReader& reader)
@@ -204,7 +198,7 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
     for (const Medium& medium : project.media) {
         if (!medium.fileName.isEmpty()) {
             QHash<QString, QString>& names = medium.kind == Medium::Kind::web ? webFolders : fileNames;
-            names.insert(nfc(medium.fileName), names.value(nfc(medium.fileName), medium.fileName));
+            names.insert(ArchiveEntryNames::canonical(medium.fileName), names.value(ArchiveEntryNames::canonical(medium.fileName), medium.fileName));
         }
     }
 
@@ -217,11 +211,11 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
         }
         const QString rest = entry->name.mid(ArchiveEntryNames::mediaPrefix.size());
         if (const auto web = ArchiveEntryNames::webEntry(rest)) {
-            const auto folderName = webFolders.constFind(nfc(web->folder));
+            const auto folderName = webFolders.constFind(ArchiveEntryNames::canonical(web->folder));
             if (folderName == webFolders.cend()) {
                 continue;
             }
-            extractedWebFolders.insert(nfc(web->folder));
+            extractedWebFolders.insert(ArchiveEntryNames::canonical(web->folder));
             const QString target = contained(web->relative, containedIn(*folderName, media));
             const QString parent = QFileInfo(target).path();
             if (!madeFolders.contains(parent)) {
@@ -229,9 +223,9 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
                 madeFolders.insert(parent);
             }
             reader.extract(*entry, target);
-        } else if (const auto fileName = fileNames.constFind(nfc(rest)); fileName != fileNames.cend()) {
+        } else if (const auto fileName = fileNames.constFind(ArchiveEntryNames::canonical(rest)); fileName != fileNames.cend()) {
             reader.extract(*entry, containedIn(*fileName, media));
-            extractedFiles.insert(nfc(rest));
+            extractedFiles.insert(ArchiveEntryNames::canonical(rest));
         }
     }
 
@@ -242,7 +236,7 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
             continue;
         }
         const QSet<QString>& extracted = medium.kind == Medium::Kind::web ? extractedWebFolders : extractedFiles;
-        if (!extracted.contains(nfc(medium.fileName))) {
+        if (!extracted.contains(ArchiveEntryNames::canonical(medium.fileName))) {
             result.missingMedia.push_back(medium);
         }
     }

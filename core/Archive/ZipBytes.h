@@ -54,4 +54,8 @@ inline constexpr quint16 zip64ExtraId = 0x0001;
 inline constexpr quint32 marker32 = 0xFFFFFFFF;
 inline constexpr quint16 marker16 = 0xFFFF;
 
+// Entries are stored, never compressed; file data moves in chunks of this size.
+inline constexpr quint16 storedMethod = 0;
+inline constexpr qsizetype chunkSize = 1 << 20;
+
 } // namespace vorlane::ZipBytes

@@ -19,11 +19,9 @@ namespace {
 
 using namespace ZipBytes;
 
-constexpr qsizetype chunkSize = 1 << 20;
 // The end record plus the longest comment it can announce.
 constexpr quint64 endRecordWindow = endRecordSize + 0xFFFF;
 constexpr quint16 encryptedFlag = 0x0001;
-constexpr quint16 storedMethod = 0;
 
 [[noreturn]] void damaged()
 {

@@ -12,13 +12,11 @@ namespace {
 
 using namespace ZipBytes;
 
-constexpr qsizetype chunkSize = 1 << 20;
 constexpr qsizetype bufferCapacity = 256 << 10;
 
 constexpr quint16 plainVersion = 20;
 constexpr quint16 zip64Version = 45;
 constexpr quint16 utf8NameFlag = 0x0800;
-constexpr quint16 storedMethod = 0;
 constexpr quint8 unixHost = 3;
 // A regular file with the permissions rw-r--r--, in the high 16 bits.
 constexpr quint32 regularFileAttributes = 0100644u << 16;

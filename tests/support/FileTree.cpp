@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vorlane::test {
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -69,6 +71,13 @@ RedirectedTempPath::~RedirectedTempPath()
     } else {
         qunsetenv("TMPDIR");
     }
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_ino;
 }
 
 } // namespace vorlane::test

@@ -6,11 +6,17 @@
 
 #include <map>
 
+#include <sys/types.h>
+
 namespace vorlane::test {
 
 // Writes bytes to path, creating missing folders; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// The inode number of path (to tell a replaced file from one kept in place);
+// fails the test when path cannot be examined.
+ino_t inodeOf(const QString& path);
 
 // Everything below folder as relative path -> contents; folders appear with a
 // trailing "/" and empty contents, links as "-> target". Hidden entries count.

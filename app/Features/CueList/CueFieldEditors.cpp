@@ -13,7 +13,6 @@ namespace vorlane {
 
 namespace {
 
-constexpr int fieldWidth = 64;
 constexpr ClosedRange<double> stillRange{0.1, 3600.0};
 constexpr ClosedRange<double> playedRange{0.0, 86400.0};
 
@@ -151,7 +150,7 @@ CueDurationField::CueDurationField(
         row->addWidget(m_label);
         return;
     }
-    m_field = new DurationField(cell.lower, cell.upper, step, fieldWidth, this);
+    m_field = new DurationField(cell.lower, cell.upper, step, cueDurationFieldWidth, this);
     m_field->setSeconds(cell.seconds);
     row->addWidget(m_field, 0, Qt::AlignRight);
     connect(m_field, &DurationField::secondsEdited, this, [onEdit = std::move(onEdit)](double seconds) {
@@ -163,7 +162,7 @@ CueDurationField::CueDurationField(
 
 CuePostWaitField::CuePostWaitField(
     const CueRowModel& model, CueEditHandler onEdit, std::optional<double> step, QWidget* parent)
-    : QWidget(parent), m_field(new DurationField(Cue::waitRange.lower, Cue::waitRange.upper, step, fieldWidth, this))
+    : QWidget(parent), m_field(new DurationField(Cue::waitRange.lower, Cue::waitRange.upper, step, cueDurationFieldWidth, this))
 {
     auto* row = bareRow(this);
     const PostWaitCell cell = postWaitCell(model);

@@ -16,6 +16,9 @@ namespace vorlane {
 
 class DurationField;
 
+// The width of a duration field, in a painted row and in its editor alike.
+inline constexpr int cueDurationFieldWidth = 64;
+
 // Every editor reports a change as exactly one edit; its owner applies it.
 using CueEditHandler = std::function<void(const CueEdit& edit)>;
 

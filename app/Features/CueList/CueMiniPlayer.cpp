@@ -13,7 +13,6 @@ namespace vorlane::CueMiniPlayer {
 
 namespace {
 
-constexpr int trackHeight = 4;
 constexpr int symbolPixels = 16;
 
 QRect centredSquare(const QRect& cell, int x)
@@ -54,8 +53,8 @@ Layout layout(const QRect& cell, bool hasProgress, const CuePlayerState& state)
         result.remaining = QRect(remainingLeft, cell.top(), right - remainingLeft, cell.height());
         const int trackLeft = result.elapsed->right() + 1 + spacing;
         const int trackRight = remainingLeft - spacing;
-        result.track = QRect(trackLeft, cell.center().y() - trackHeight / 2, std::max(0, trackRight - trackLeft),
-            trackHeight);
+        result.track = QRect(trackLeft, cell.center().y() - StepProgressBar::trackHeight / 2, std::max(0, trackRight - trackLeft),
+            StepProgressBar::trackHeight);
     }
     return result;
 }

@@ -18,7 +18,6 @@ namespace vorlane {
 
 namespace {
 
-constexpr int fieldWidth = 64;
 
 // Whether a click in the column can open an editor for this cue.
 bool isEditable(const CueRowModel& model, CueColumn column)
@@ -217,7 +216,7 @@ QWidget* CueRowDelegate::makeCellEditor(QWidget* parent, const CueRowModel& mode
         break;
     }
     case CueColumn::wait: {
-        auto* field = new DurationField(Cue::waitRange.lower, Cue::waitRange.upper, std::nullopt, fieldWidth, parent);
+        auto* field = new DurationField(Cue::waitRange.lower, Cue::waitRange.upper, std::nullopt, cueDurationFieldWidth, parent);
         field->setSeconds(model.cue.wait);
         connect(field, &DurationField::secondsEdited, self,
             [onEdit](double seconds) { onEdit(CueEdit{CueEdit::Wait{seconds}}); });
@@ -277,7 +276,7 @@ void CueRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
         }
     }
     if (*m_pending->column == CueColumn::wait) {
-        cell.setLeft(std::max(cell.left(), cell.right() + 1 - fieldWidth));
+        cell.setLeft(std::max(cell.left(), cell.right() + 1 - cueDurationFieldWidth));
     }
     const int height = std::min(option.rect.height(), std::max(editor->sizeHint().height(), 22));
     editor->setGeometry(cell.left(), option.rect.center().y() - height / 2 + 1, cell.width(), height);

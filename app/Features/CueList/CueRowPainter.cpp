@@ -18,7 +18,6 @@ namespace {
 constexpr int nameSpacing = 4;
 constexpr int fieldHeight = 22;
 constexpr int fieldPadding = 4;
-constexpr int fieldWidth = 64;
 
 using Kind = Part::Kind;
 
@@ -296,13 +295,13 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             break;
         }
         case Kind::wait:
-            paintDuration(painter, fieldRect(part.rect, fieldWidth, Qt::AlignRight), TimeFormat::string(model.cue.wait),
+            paintDuration(painter, fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight), TimeFormat::string(model.cue.wait),
                 true, true, digits, symbols);
             break;
         case Kind::duration: {
             const DurationCell cell = durationCell(model);
             const bool isField = cell.kind == DurationCell::Kind::editable;
-            paintDuration(painter, isField ? fieldRect(part.rect, fieldWidth, Qt::AlignRight) : part.rect, cell.text,
+            paintDuration(painter, isField ? fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight) : part.rect, cell.text,
                 isField, true, digits, symbols);
             break;
         }
@@ -313,7 +312,7 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             break;
         }
         case Kind::postWait:
-            paintDuration(painter, fieldRect(part.rect, fieldWidth, Qt::AlignRight),
+            paintDuration(painter, fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight),
                 TimeFormat::string(model.cue.postWait), true, model.postWaitApplies, digits, symbols);
             break;
         case Kind::player:

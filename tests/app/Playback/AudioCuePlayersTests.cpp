@@ -379,13 +379,13 @@ TEST_F(AudioCuePlayersPauseTest, PlayingASoundingCueAgainCutsTheOldSoundWithoutI
     EXPECT_EQ(ends[1].cue, "A");
 }
 
-std::mutex logLock;
-QStringList logged;
+std::mutex playerLogLock;
+QStringList playerLog;
 
-void recordLog(QtMsgType, const QMessageLogContext&, const QString& message)
+void recordPlayerLog(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    const std::lock_guard<std::mutex> hold(logLock);
-    logged.append(message);
+    const std::lock_guard<std::mutex> hold(playerLogLock);
+    playerLog.append(message);
 }
 
 TEST_F(AudioCuePlayersTest, AFileThatCannotBePlayedFailsAtOnceAndTheOthersGoOn)
@@ -417,11 +417,11 @@ TEST_F(AudioCuePlayersTest, AFileThatCannotBePlayedFailsAtOnceAndTheOthersGoOn)
     good.audio.volume = 0.5;
     play("good", tone(), good);
     waitLoaded("good");
-    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    const QtMessageHandler previous = qInstallMessageHandler(recordPlayerLog);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ends.clear();
-        logged.clear();
+        playerLog.clear();
         const QString path = folder.filePath(c.file);
         c.make(path);
         play("bad", path);
@@ -431,8 +431,8 @@ TEST_F(AudioCuePlayersTest, AFileThatCannotBePlayedFailsAtOnceAndTheOthersGoOn)
         EXPECT_EQ(ends[0].cue, "bad");
         EXPECT_EQ(ends[0].end, MediaEnd::failed);
         EXPECT_NEAR(gainAt(out, audioRate / 10), 0.5, 1e-4) << "the other voice goes on";
-        const std::lock_guard<std::mutex> hold(logLock);
-        EXPECT_EQ(logged.filter(QStringLiteral("Ton „")),
+        const std::lock_guard<std::mutex> hold(playerLogLock);
+        EXPECT_EQ(playerLog.filter(QStringLiteral("Ton „")),
             QStringList{QStringLiteral("Ton „%1“ kann nicht abgespielt werden: %2").arg(c.file, QString::fromUtf8(c.reason))});
     }
     qInstallMessageHandler(previous);

@@ -10,7 +10,7 @@
 namespace vorlane::test {
 namespace {
 
-std::string text(const QByteArray& bytes)
+std::string frameText(const QByteArray& bytes)
 {
     return bytes.toStdString();
 }
@@ -40,7 +40,7 @@ TEST_F(RemoteServerWebSocketTest, PairedTokenOnAnyPathGetsTheCurrentStateFirst)
         auto client = listen(webSocketURL(path), token, 1);
         ASSERT_TRUE(client->finish()) << client->output().toStdString();
         ASSERT_EQ(client->lines("message").size(), 1) << client->output().toStdString() << client->errors().toStdString();
-        EXPECT_EQ(text(client->lines("message").first()), text(currentJson()));
+        EXPECT_EQ(frameText(client->lines("message").first()), frameText(currentJson()));
     }
 }
 
@@ -67,13 +67,13 @@ TEST_F(RemoteServerWebSocketTest, UpgradeWithoutAPairedTokenIsNeverSwitched)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Exchange answer = exchange(webSocketPort(), c.request);
-        EXPECT_EQ(text(answer.received), text(c.answer));
+        EXPECT_EQ(frameText(answer.received), frameText(c.answer));
         EXPECT_EQ(answer.ending, "eof");
     }
 
     auto client = listen(webSocketURL(), removed.token, 1);
     ASSERT_TRUE(client->finish());
-    EXPECT_EQ(text(client->output()), "status 401\n");
+    EXPECT_EQ(frameText(client->output()), "status 401\n");
     EXPECT_EQ(server->connectedCount(), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(RemoteServerWebSocketTest, HttpCommandIsPushedToEveryTabletBeforeTheNextC
     for (TestClient* client : {first.get(), second.get()}) {
         const QList<QByteArray> messages = client->lines("message");
         ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(text(messages[1]), text(currentJson()));
+        EXPECT_EQ(frameText(messages[1]), frameText(currentJson()));
         EXPECT_NE(messages[0], messages[1]);
     }
     EXPECT_TRUE(spinUntil([&] { return server->connectedCount() == 0; }));
@@ -116,8 +116,8 @@ TEST_F(RemoteServerWebSocketTest, ComparisonPushesChangesOnlyOnce)
     ASSERT_TRUE(client->finish());
     const QList<QByteArray> messages = client->lines("message");
     ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(text(messages[1]), text(black));
-    EXPECT_EQ(text(messages[2]), text(currentJson()));
+    EXPECT_EQ(frameText(messages[1]), frameText(black));
+    EXPECT_EQ(frameText(messages[2]), frameText(currentJson()));
 }
 
 TEST_F(RemoteServerWebSocketTest, StopClosesEveryTabletAndCountsNone)
@@ -177,7 +177,7 @@ TEST_F(RemoteServerWebSocketTest, OversizedTabletMessageEndsOnlyThatConnection)
     ASSERT_TRUE(listener->waitForLine("message"));
     auto sender = TestClient::start(TestClient::python(), {QStringLiteral("-c"), program});
     ASSERT_TRUE(sender->finish());
-    EXPECT_EQ(text(sender->output()), "closed 1009\n") << sender->errors().toStdString();
+    EXPECT_EQ(frameText(sender->output()), "closed 1009\n") << sender->errors().toStdString();
     EXPECT_TRUE(spinUntil([&] { return server->connectedCount() == 1; }));
 }
 

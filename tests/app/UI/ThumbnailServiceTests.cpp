@@ -145,7 +145,7 @@ private:
     mutable int m_finished = 0;
 };
 
-QUrl fakeUrl(const char* name)
+QUrl fakeMediaUrl(const char* name)
 {
     return QUrl::fromLocalFile(QStringLiteral("/fake/") + QString::fromUtf8(name));
 }
@@ -328,7 +328,7 @@ TEST(ThumbnailServiceGateTest, ACancelledStripStopsBeforeItsNextFrameAndCachesNo
     QObject context;
     bool isDelivered = false;
     Cancellation request
-        = service.filmstrip(fakeUrl("a"), 12, 60, &context, [&](const QList<QImage>&) { isDelivered = true; });
+        = service.filmstrip(fakeMediaUrl("a"), 12, 60, &context, [&](const QList<QImage>&) { isDelivered = true; });
     decoder->waitForCallers(1);
     request.cancel();
     decoder->open();
@@ -337,7 +337,7 @@ TEST(ThumbnailServiceGateTest, ACancelledStripStopsBeforeItsNextFrameAndCachesNo
     EXPECT_FALSE(isDelivered);
     // Nothing was kept: the next request decodes anew.
     std::optional<QList<QImage>> next;
-    service.filmstrip(fakeUrl("a"), 12, 60, &context, [&](const QList<QImage>& frames) { next = frames; });
+    service.filmstrip(fakeMediaUrl("a"), 12, 60, &context, [&](const QList<QImage>& frames) { next = frames; });
     ASSERT_TRUE(test::waitForEvents([&] { return next.has_value(); }));
     EXPECT_EQ(next->size(), 12);
     EXPECT_EQ(decoder->framesMade.load(), 12); // none for the cancelled one
@@ -351,8 +351,8 @@ TEST(ThumbnailServiceGateTest, KeepsDecodingWhileOneOfTwoRequestsRemains)
     bool isFirstDelivered = false;
     std::optional<QList<QImage>> second;
     Cancellation first
-        = service.filmstrip(fakeUrl("a"), 4, 8, &context, [&](const QList<QImage>&) { isFirstDelivered = true; });
-    service.filmstrip(fakeUrl("a"), 4, 8, &context, [&](const QList<QImage>& frames) { second = frames; });
+        = service.filmstrip(fakeMediaUrl("a"), 4, 8, &context, [&](const QList<QImage>&) { isFirstDelivered = true; });
+    service.filmstrip(fakeMediaUrl("a"), 4, 8, &context, [&](const QList<QImage>& frames) { second = frames; });
     first.cancel();
     decoder->open();
     ASSERT_TRUE(test::waitForEvents([&] { return second.has_value(); }));
@@ -369,9 +369,9 @@ TEST(ThumbnailServiceGateTest, DeliversNothingToAContextThatIsGone)
     std::optional<QImage> delivered;
     {
         QObject gone;
-        service.thumbnail(fakeUrl("a"), &gone, [&](const QImage&) { isDeliveredToTheGone = true; });
+        service.thumbnail(fakeMediaUrl("a"), &gone, [&](const QImage&) { isDeliveredToTheGone = true; });
     }
-    service.thumbnail(fakeUrl("a"), &survivor, [&](const QImage& image) { delivered = image; });
+    service.thumbnail(fakeMediaUrl("a"), &survivor, [&](const QImage& image) { delivered = image; });
     decoder->open();
     ASSERT_TRUE(test::waitForEvents([&] { return delivered.has_value(); }));
     EXPECT_FALSE(isDeliveredToTheGone);
@@ -386,17 +386,17 @@ TEST(ThumbnailServiceGateTest, DropsTheLeastRecentlyUsedThumbnailsBeyondItsBytes
     QObject context;
     int delivered = 0;
     for (const char* name : {"a", "b"}) {
-        service.thumbnail(fakeUrl(name), &context, [&](const QImage&) { ++delivered; });
+        service.thumbnail(fakeMediaUrl(name), &context, [&](const QImage&) { ++delivered; });
         ASSERT_TRUE(test::waitForEvents([&] { return delivered == 1; }));
         delivered = 0;
     }
     // "a" was used last; "c" pushes out "b".
-    EXPECT_FALSE(service.cachedThumbnail(fakeUrl("a")).isNull());
-    service.thumbnail(fakeUrl("c"), &context, [&](const QImage&) { ++delivered; });
+    EXPECT_FALSE(service.cachedThumbnail(fakeMediaUrl("a")).isNull());
+    service.thumbnail(fakeMediaUrl("c"), &context, [&](const QImage&) { ++delivered; });
     ASSERT_TRUE(test::waitForEvents([&] { return delivered == 1; }));
-    EXPECT_FALSE(service.cachedThumbnail(fakeUrl("a")).isNull());
-    EXPECT_TRUE(service.cachedThumbnail(fakeUrl("b")).isNull());
-    EXPECT_FALSE(service.cachedThumbnail(fakeUrl("c")).isNull());
+    EXPECT_FALSE(service.cachedThumbnail(fakeMediaUrl("a")).isNull());
+    EXPECT_TRUE(service.cachedThumbnail(fakeMediaUrl("b")).isNull());
+    EXPECT_FALSE(service.cachedThumbnail(fakeMediaUrl("c")).isNull());
 }
 
 TEST(ThumbnailServiceGateTest, StopsItsWorkWhenDestroyed)
@@ -406,7 +406,7 @@ TEST(ThumbnailServiceGateTest, StopsItsWorkWhenDestroyed)
     QObject context;
     {
         ThumbnailService service(decoder, 1 << 24, 1 << 24);
-        service.filmstrip(fakeUrl("a"), 12, 60, &context, [&](const QList<QImage>&) { isDelivered = true; });
+        service.filmstrip(fakeMediaUrl("a"), 12, 60, &context, [&](const QList<QImage>&) { isDelivered = true; });
         decoder->waitForCallers(1);
         decoder->open(); // the worker now runs while the service goes
     }

@@ -4,16 +4,14 @@
 #include "Archive/ProjectArchive.h"
 #include "support/ArchiveTestSupport.h"
 #include "support/QtPrinters.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace vorlane {
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 TEST(ArchiveEntryNamesTest, SafePathsHaveOnlyRealComponentsAndOneFinalSlashAtMost)
 {

@@ -1,14 +1,12 @@
 #include "Archive/ArchiveError.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace vorlane {
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 TEST(ArchiveErrorTest, DescriptionsAreTheGermanSentencesWithTheirPayload)
 {

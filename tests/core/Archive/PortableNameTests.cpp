@@ -1,4 +1,5 @@
 #include "Archive/PortableName.h"
+#include "support/Utf8.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -9,10 +10,7 @@
 namespace vorlane {
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 qsizetype bytes(const QString& text)
 {

@@ -12,6 +12,7 @@
 #include "support/FileTree.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,7 @@ using test::PackageOnDisk;
 using test::readFile;
 using test::writeFile;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 QStringList fileNames(const std::vector<Medium>& media)
 {

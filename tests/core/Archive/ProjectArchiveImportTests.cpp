@@ -11,6 +11,7 @@
 #include "support/FileTree.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,7 @@ using test::readFile;
 using test::snapshot;
 using test::writeFile;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 QByteArray manifest(const char* name = "Show", int archiveVersion = 1)
 {

@@ -3,6 +3,7 @@
 #include "Foundation/Uuid.h"
 #include "support/FileTree.h"
 #include "support/QtPrinters.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,9 @@ namespace {
 using test::entries;
 using test::readFile;
 using test::writeFile;
-using Kind = ScratchItem::Kind;
+using ItemKind = ScratchItem::Kind;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 QString partName(const QUuid& id = QUuid::createUuid())
 {
@@ -67,23 +65,23 @@ TEST_F(ScratchItemTest, NamesAreExactlyOurPattern)
 {
     const QString id = uuidText(QUuid::createUuid());
     const struct {
-        Kind kind;
+        ItemKind kind;
         QString name;
         bool matches;
     } cases[] = {
-        {Kind::archivePart, u(".") + id + u(".vorlane-part"), true},
-        {Kind::archivePart, u(".") + id.toLower() + u(".vorlane-part"), false},
-        {Kind::archivePart, id + u(".vorlane-part"), false},
-        {Kind::archivePart, u(".") + id + u(".vorlane-part.bak"), false},
-        {Kind::archivePart, u(".{") + id + u("}.vorlane-part"), false},
-        {Kind::archivePart, u(".") + QString(id).replace(u'-', u'x') + u(".vorlane-part"), false},
-        {Kind::archivePart, u(".vorlane-import-") + id, false},
-        {Kind::importFolder, u(".vorlane-import-") + id, true},
-        {Kind::importFolder, u(".vorlane-import-") + id + u("x"), false},
-        {Kind::importFolder, u(".vorlane-import-") + id.toLower(), false},
-        {Kind::importFolder, u("vorlane-import-") + id, false},
-        {Kind::importFolder, u(".vorlane-import-"), false},
-        {Kind::importFolder, u(".") + id + u(".vorlane-part"), false},
+        {ItemKind::archivePart, u(".") + id + u(".vorlane-part"), true},
+        {ItemKind::archivePart, u(".") + id.toLower() + u(".vorlane-part"), false},
+        {ItemKind::archivePart, id + u(".vorlane-part"), false},
+        {ItemKind::archivePart, u(".") + id + u(".vorlane-part.bak"), false},
+        {ItemKind::archivePart, u(".{") + id + u("}.vorlane-part"), false},
+        {ItemKind::archivePart, u(".") + QString(id).replace(u'-', u'x') + u(".vorlane-part"), false},
+        {ItemKind::archivePart, u(".vorlane-import-") + id, false},
+        {ItemKind::importFolder, u(".vorlane-import-") + id, true},
+        {ItemKind::importFolder, u(".vorlane-import-") + id + u("x"), false},
+        {ItemKind::importFolder, u(".vorlane-import-") + id.toLower(), false},
+        {ItemKind::importFolder, u("vorlane-import-") + id, false},
+        {ItemKind::importFolder, u(".vorlane-import-"), false},
+        {ItemKind::importFolder, u(".") + id + u(".vorlane-part"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -93,15 +91,15 @@ TEST_F(ScratchItemTest, NamesAreExactlyOurPattern)
 
 TEST_F(ScratchItemTest, ARunningJobsItemIsNeverTakenForALeftover)
 {
-    for (const Kind kind : {Kind::archivePart, Kind::importFolder}) {
+    for (const ItemKind kind : {ItemKind::archivePart, ItemKind::importFolder}) {
         SCOPED_TRACE(int(kind));
         QString itemPath;
         {
             const ScratchItem item = ScratchItem::create(m_dir.path(), kind);
             itemPath = item.path();
             EXPECT_TRUE(ScratchItem::isNameOf(kind, QFileInfo(itemPath).fileName()));
-            EXPECT_EQ(QFileInfo(itemPath).isDir(), kind == Kind::importFolder);
-            if (kind == Kind::importFolder) {
+            EXPECT_EQ(QFileInfo(itemPath).isDir(), kind == ItemKind::importFolder);
+            if (kind == ItemKind::importFolder) {
                 writeFile(itemPath + u("/project.json"), "{}");
             }
             EXPECT_EQ(ScratchItem::removeAbandoned(m_dir.path(), kind), 0);
@@ -146,8 +144,8 @@ TEST_F(ScratchItemTest, RemovesOnlyUnheldItemsOfExactlyOurPatternAndType)
     const QString linkAsImport = importName();
     QFile::link(outside.path(), path(linkAsImport));
 
-    EXPECT_EQ(ScratchItem::removeAbandoned(m_dir.path(), Kind::archivePart), 1);
-    EXPECT_EQ(ScratchItem::removeAbandoned(m_dir.path(), Kind::importFolder), 1);
+    EXPECT_EQ(ScratchItem::removeAbandoned(m_dir.path(), ItemKind::archivePart), 1);
+    EXPECT_EQ(ScratchItem::removeAbandoned(m_dir.path(), ItemKind::importFolder), 1);
 
     QStringList expected = others;
     expected << heldPart << heldImport << folderAsPart << fileAsImport << linkAsPart << linkAsImport;
@@ -159,7 +157,7 @@ TEST_F(ScratchItemTest, RemovesOnlyUnheldItemsOfExactlyOurPatternAndType)
 
 TEST_F(ScratchItemTest, AMissingFolderHasNothingToRemove)
 {
-    EXPECT_EQ(ScratchItem::removeAbandoned(path(u("fehlt")), Kind::archivePart), 0);
+    EXPECT_EQ(ScratchItem::removeAbandoned(path(u("fehlt")), ItemKind::archivePart), 0);
 }
 
 } // namespace

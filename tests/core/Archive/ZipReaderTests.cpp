@@ -3,6 +3,7 @@
 #include "Archive/Crc32.h"
 #include "Archive/ZipWriter.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,7 @@ namespace {
 using test::le;
 using test::setLE;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 using Entries = std::vector<std::pair<QString, QByteArray>>;
 

@@ -3,6 +3,7 @@
 #include "Archive/Crc32.h"
 #include "Archive/ZipReader.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/Utf8.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -23,10 +24,7 @@ namespace {
 
 using test::le;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 Instant utc(int year, int month, int day, int hour, int minute, int second)
 {

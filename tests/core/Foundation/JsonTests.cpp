@@ -16,7 +16,7 @@ namespace {
 
 using test::decodingFailure;
 using test::json;
-using Kind = DecodingError::Kind;
+using ErrorKind = DecodingError::Kind;
 
 enum class Colour { red, darkBlue };
 inline constexpr RawName<Colour> colourNames[] = {{Colour::red, "red"}, {Colour::darkBlue, "darkBlue"}};
@@ -43,8 +43,8 @@ Sample decodeSample(const JsonReader& in)
 
 TEST(JsonReaderTest, RequiredKeyMissingOrNullFails)
 {
-    EXPECT_EQ(decodingFailure(json(R"({"other": 1})"), [](const JsonReader& in) { in.number("size"); }), Kind::keyNotFound);
-    EXPECT_EQ(decodingFailure(json(R"({"size": null})"), [](const JsonReader& in) { in.number("size"); }), Kind::valueNotFound);
+    EXPECT_EQ(decodingFailure(json(R"({"other": 1})"), [](const JsonReader& in) { in.number("size"); }), ErrorKind::keyNotFound);
+    EXPECT_EQ(decodingFailure(json(R"({"size": null})"), [](const JsonReader& in) { in.number("size"); }), ErrorKind::valueNotFound);
 }
 
 TEST(JsonReaderTest, WrongJsonTypesFailInsteadOfReadingDefaults)
@@ -67,7 +67,7 @@ TEST(JsonReaderTest, WrongJsonTypesFailInsteadOfReadingDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(decodingFailure(json(c.text), c.read), Kind::typeMismatch);
+        EXPECT_EQ(decodingFailure(json(c.text), c.read), ErrorKind::typeMismatch);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(JsonReaderTest, EnumerationsMatchExactlyAndCaseSensitively)
     EXPECT_EQ(JsonReader(json(R"({"v": "darkBlue"})")).enumeration<Colour>("v"), Colour::darkBlue);
     for (const char* text : {R"({"v": "DarkBlue"})", R"({"v": "darkblue"})", R"({"v": " red"})", R"({"v": ""})"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.enumeration<Colour>("v"); }), Kind::dataCorrupted);
+        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.enumeration<Colour>("v"); }), ErrorKind::dataCorrupted);
     }
 }
 
@@ -108,7 +108,7 @@ TEST(JsonReaderTest, IntegersAcceptOnlyIntegralNumbersInRange)
     EXPECT_EQ(JsonReader(json(R"({"v": 1})")).integer("v"), 1);
     for (const char* text : {R"({"v": 2.5})", R"({"v": 1e30})", R"({"v": -1e300})"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.integer("v"); }), Kind::dataCorrupted);
+        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.integer("v"); }), ErrorKind::dataCorrupted);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(JsonReaderTest, UuidsAcceptOnlyThe36CharacterForm)
              R"({"v": "6F2D1C5E0B7A4C8E9A1D3E5F7A9B1C2D"})", R"({"v": " 6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D"})",
              R"({"v": "6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2G"})"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.uuid("v"); }), Kind::dataCorrupted);
+        EXPECT_EQ(decodingFailure(json(text), [](const JsonReader& in) { in.uuid("v"); }), ErrorKind::dataCorrupted);
     }
 }
 
@@ -134,7 +134,7 @@ TEST(JsonReaderTest, CaseKeyCountsOnlyCaseNames)
             JsonReader(json(text)).caseKey({"fade", "stop"});
             ADD_FAILURE();
         } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), Kind::typeMismatch);
+            EXPECT_EQ(error.kind(), ErrorKind::typeMismatch);
             EXPECT_EQ(error.debugDescription(), QStringLiteral("Invalid number of keys found, expected one."));
         }
     }
@@ -155,7 +155,7 @@ TEST(JsonReaderTest, ErrorsNameTheirCodingPath)
         JsonReader(json(R"({"items": [{"size": 1}, {}]})")).array("items", decodeSample);
         ADD_FAILURE();
     } catch (const DecodingError& error) {
-        EXPECT_EQ(error.kind(), Kind::keyNotFound);
+        EXPECT_EQ(error.kind(), ErrorKind::keyNotFound);
         EXPECT_EQ(error.description(),
             QStringLiteral("Die Daten konnten nicht gelesen werden, da sie fehlen. Betroffenes Feld: „items[1].size“."));
     }
@@ -169,7 +169,7 @@ TEST(JsonReaderTest, TextThatIsNotJsonIsDataCorrupted)
             JsonReader::parse(QByteArray(text));
             ADD_FAILURE();
         } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), Kind::dataCorrupted);
+            EXPECT_EQ(error.kind(), ErrorKind::dataCorrupted);
         }
     }
 }
@@ -202,7 +202,7 @@ TEST(JsonReaderTest, IntegersOutsideThe64BitRangeAreDataCorrupted)
             EXPECT_EQ(in.integer("v"), *c.value);
         } else {
             EXPECT_EQ(decodingFailure(test::parsed(c.text), [](const JsonReader& in) { in.integer("v"); }),
-                Kind::dataCorrupted);
+                ErrorKind::dataCorrupted);
         }
     }
     // The same digits read as a double are fine.
@@ -243,7 +243,7 @@ TEST(JsonReaderTest, HostileTextIsDataCorruptedNeverACrash)
             JsonReader::parse(text);
             ADD_FAILURE();
         } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), Kind::dataCorrupted);
+            EXPECT_EQ(error.kind(), ErrorKind::dataCorrupted);
         }
     }
     // Nesting up to the limit is fine.

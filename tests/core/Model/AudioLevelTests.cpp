@@ -1,4 +1,5 @@
 #include "Model/AudioLevel.h"
+#include "support/SampleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace vorlane {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 TEST(AudioLevelTest, TargetIsTheClampedVolumeOrSilenceWhenMuted)
 {

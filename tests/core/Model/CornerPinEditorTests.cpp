@@ -1,4 +1,5 @@
 #include "Model/CornerPinEditor.h"
+#include "support/SampleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace vorlane {
 namespace {
 
 const CornerPin kInset{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
-const CornerPin kCrossed{{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+using test::kCrossed;
 
 TEST(CornerPinEditorTest, StartsOnTheGivenPinWithAtLeastOnePixel)
 {

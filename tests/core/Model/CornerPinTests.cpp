@@ -1,6 +1,7 @@
 #include "Model/CornerPin.h"
 
 #include "support/JsonTestSupport.h"
+#include "support/SampleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 using Problem = CornerPin::Problem;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 CornerPin pin(RelativePoint topLeft, RelativePoint topRight, RelativePoint bottomRight, RelativePoint bottomLeft)
 {

@@ -9,7 +9,7 @@ namespace {
 
 using test::json;
 
-const QUuid kCue = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+const QUuid kActionCue = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
 
 TEST(CueActionTest, DefaultFade)
 {
@@ -23,7 +23,7 @@ TEST(CueActionTest, DefaultFade)
 
 TEST(CueActionTest, AssignmentClampsConstructionDoesNot)
 {
-    FadeAction fade{kCue, 1.4, -0.5, 75.0, true};
+    FadeAction fade{kActionCue, 1.4, -0.5, 75.0, true};
     EXPECT_EQ(fade.volume.value(), 1.4);
     EXPECT_EQ(fade.opacity.value(), -0.5);
     EXPECT_EQ(fade.duration.value(), 75.0);
@@ -56,24 +56,24 @@ TEST(CueActionTest, ReadingClampsNothingAndAbsentVolumeIsNone)
 
 TEST(CueActionTest, TargetCueId)
 {
-    EXPECT_EQ((CueAction{StopAction{StopAction::Output{kCue}, 1.0}}.targetCueID()), std::nullopt);
-    EXPECT_EQ((CueAction{StopAction{StopAction::Cue{kCue}, 1.0}}.targetCueID()), kCue);
+    EXPECT_EQ((CueAction{StopAction{StopAction::Output{kActionCue}, 1.0}}.targetCueID()), std::nullopt);
+    EXPECT_EQ((CueAction{StopAction{StopAction::Cue{kActionCue}, 1.0}}.targetCueID()), kActionCue);
     EXPECT_EQ((CueAction{StopAction{}}.targetCueID()), std::nullopt);
-    EXPECT_EQ((CueAction{FadeAction{kCue}}.targetCueID()), kCue);
+    EXPECT_EQ((CueAction{FadeAction{kActionCue}}.targetCueID()), kActionCue);
     EXPECT_EQ((CueAction{StopAction{std::nullopt, 4.5}}.duration()), 4.5);
 }
 
 TEST(CueActionTest, JsonFormOfCasesWithPayloads)
 {
-    const CueAction stop{StopAction{StopAction::Cue{kCue}, 2.0}};
+    const CueAction stop{StopAction{StopAction::Cue{kActionCue}, 2.0}};
     EXPECT_EQ(jsonBytesCompact(test::written(stop)),
         QByteArray(R"({"stop":{"_0":{"fadeOut":2,"target":{"cue":{"_0":"11111111-2222-3333-4444-555555555555"}}}}})"));
     EXPECT_EQ(decodeCueAction(JsonReader(test::written(stop))), stop);
 
-    const CueAction fade{FadeAction{kCue, std::nullopt, 0.25, 10.0, true}};
+    const CueAction fade{FadeAction{kActionCue, std::nullopt, 0.25, 10.0, true}};
     EXPECT_EQ(decodeCueAction(JsonReader(test::written(fade))), fade);
-    EXPECT_EQ(decodeCueAction(JsonReader(test::written(CueAction{StopAction{StopAction::Output{kCue}, 0}}))),
-        (CueAction{StopAction{StopAction::Output{kCue}, 0}}));
+    EXPECT_EQ(decodeCueAction(JsonReader(test::written(CueAction{StopAction{StopAction::Output{kActionCue}, 0}}))),
+        (CueAction{StopAction{StopAction::Output{kActionCue}, 0}}));
 }
 
 TEST(CueActionTest, BothCasesAtOnceFail)

@@ -14,7 +14,7 @@ namespace {
 using test::decodingFailure;
 using test::json;
 
-Instant utc(const char* isoText)
+Instant utcAt(const char* isoText)
 {
     const QDateTime moment = QDateTime::fromString(QString::fromLatin1(isoText), Qt::ISODate);
     EXPECT_TRUE(moment.isValid()) << isoText;
@@ -30,7 +30,7 @@ QStringList utcTexts(const std::vector<Instant>& moments)
     return texts;
 }
 
-Calendar berlin()
+Calendar berlinCalendar()
 {
     return Calendar(QTimeZone("Europe/Berlin"), QLocale(QLocale::German, QLocale::Germany));
 }
@@ -83,9 +83,9 @@ TEST(CueScheduleTest, JsonFormMergesDuplicatesAndRequiresBothKeys)
 
 TEST(CueScheduleTest, OccurrencesLieInAHalfOpenSpan)
 {
-    const Calendar calendar = berlin();
+    const Calendar calendar = berlinCalendar();
     const CueSchedule schedule(600); // 10:00, 08:00 UTC in summer
-    const Instant start = utc("2024-06-03T08:00:00Z");
+    const Instant start = utcAt("2024-06-03T08:00:00Z");
 
     // A start equal to `after` is not included, one equal to `through` is.
     EXPECT_EQ(utcTexts(schedule.occurrences(start, start + 86'400, calendar)), QStringList{u"2024-06-04T08:00:00Z"_qs});
@@ -93,27 +93,27 @@ TEST(CueScheduleTest, OccurrencesLieInAHalfOpenSpan)
     EXPECT_TRUE(schedule.occurrences(start, start, calendar).empty());
     EXPECT_TRUE(schedule.occurrences(start + 10, start, calendar).empty());
 
-    EXPECT_EQ(utcTexts(schedule.occurrences(utc("2024-06-02T21:59:00Z"), utc("2024-06-05T08:00:00Z"), calendar)),
+    EXPECT_EQ(utcTexts(schedule.occurrences(utcAt("2024-06-02T21:59:00Z"), utcAt("2024-06-05T08:00:00Z"), calendar)),
         (QStringList{u"2024-06-03T08:00:00Z"_qs, u"2024-06-04T08:00:00Z"_qs, u"2024-06-05T08:00:00Z"_qs}));
 }
 
 TEST(CueScheduleTest, WeekdaysLimitTheDaysInTheCalendarsZone)
 {
-    const Calendar calendar = berlin();
+    const Calendar calendar = berlinCalendar();
     // Monday and Wednesday at 00:30: Sunday and Tuesday evening in UTC.
     const CueSchedule schedule(30, {2, 4});
-    EXPECT_EQ(utcTexts(schedule.occurrences(utc("2024-06-02T00:00:00Z"), utc("2024-06-09T00:00:00Z"), calendar)),
+    EXPECT_EQ(utcTexts(schedule.occurrences(utcAt("2024-06-02T00:00:00Z"), utcAt("2024-06-09T00:00:00Z"), calendar)),
         (QStringList{u"2024-06-02T22:30:00Z"_qs, u"2024-06-04T22:30:00Z"_qs}));
 
     // One weekday is found up to seven days ahead.
     const CueSchedule sundays(600, {1});
-    EXPECT_EQ(sundays.nextOccurrence(utc("2024-06-02T08:00:00Z"), calendar), utc("2024-06-09T08:00:00Z"));
+    EXPECT_EQ(sundays.nextOccurrence(utcAt("2024-06-02T08:00:00Z"), calendar), utcAt("2024-06-09T08:00:00Z"));
 }
 
 TEST(CueScheduleTest, SchedulesThatNeverMatchHaveNoOccurrence)
 {
-    const Calendar calendar = berlin();
-    const Instant now = utc("2024-06-03T08:00:00Z");
+    const Calendar calendar = berlinCalendar();
+    const Instant now = utcAt("2024-06-03T08:00:00Z");
     EXPECT_FALSE(CueSchedule(600, {9}).nextOccurrence(now, calendar));
     EXPECT_FALSE(CueSchedule(600, {0, -1, 8}).nextOccurrence(now, calendar));
     for (const char* text : {R"({"minuteOfDay": 2000, "weekdays": []})", R"({"minuteOfDay": -5, "weekdays": []})"}) {
@@ -124,21 +124,21 @@ TEST(CueScheduleTest, SchedulesThatNeverMatchHaveNoOccurrence)
 
 TEST(CueScheduleTest, ClockChangesMoveOrKeepTheDailyStart)
 {
-    const Calendar calendar = berlin();
+    const Calendar calendar = berlinCalendar();
     const CueSchedule schedule(150); // 02:30
     // The spring-forward day skips 02:30: the start is 03:00, the first instant after the gap.
-    EXPECT_EQ(utcTexts(schedule.occurrences(utc("2024-03-29T12:00:00Z"), utc("2024-04-01T12:00:00Z"), calendar)),
+    EXPECT_EQ(utcTexts(schedule.occurrences(utcAt("2024-03-29T12:00:00Z"), utcAt("2024-04-01T12:00:00Z"), calendar)),
         (QStringList{u"2024-03-30T01:30:00Z"_qs, u"2024-03-31T01:00:00Z"_qs, u"2024-04-01T00:30:00Z"_qs}));
     // The fall-back day has 02:30 twice: the start is the first, and only once.
-    EXPECT_EQ(utcTexts(schedule.occurrences(utc("2024-10-26T12:00:00Z"), utc("2024-10-28T12:00:00Z"), calendar)),
+    EXPECT_EQ(utcTexts(schedule.occurrences(utcAt("2024-10-26T12:00:00Z"), utcAt("2024-10-28T12:00:00Z"), calendar)),
         (QStringList{u"2024-10-27T00:30:00Z"_qs, u"2024-10-28T01:30:00Z"_qs}));
     // Asked between the two 02:30s, the next start is the next day's.
-    EXPECT_EQ(schedule.nextOccurrence(utc("2024-10-27T00:30:00Z"), calendar), utc("2024-10-28T01:30:00Z"));
+    EXPECT_EQ(schedule.nextOccurrence(utcAt("2024-10-27T00:30:00Z"), calendar), utcAt("2024-10-28T01:30:00Z"));
 }
 
 TEST(CueScheduleTest, SummaryFollowsWeekStartAndLocale)
 {
-    const Calendar german = berlin();
+    const Calendar german = berlinCalendar();
     const Calendar american(QTimeZone("America/New_York"), QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         const Calendar* calendar;

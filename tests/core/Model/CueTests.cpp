@@ -13,8 +13,8 @@ using test::decodingFailure;
 using test::json;
 
 const QUuid kCue = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
-const QUuid kMedium = QUuid::fromString(QStringLiteral("22222222-2222-3333-4444-555555555555"));
-const QUuid kOutput = QUuid::fromString(QStringLiteral("33333333-2222-3333-4444-555555555555"));
+const QUuid kCueMedium = QUuid::fromString(QStringLiteral("22222222-2222-3333-4444-555555555555"));
+const QUuid kCueOutput = QUuid::fromString(QStringLiteral("33333333-2222-3333-4444-555555555555"));
 
 Cue bare()
 {
@@ -60,11 +60,11 @@ TEST(CueTest, RangedFieldsClampOnAssignmentAndInPlace)
 
 TEST(CueTest, ConstructorGivesTheDefaults)
 {
-    const Cue cue(kCue, QStringLiteral("3.5"), kMedium, kOutput);
+    const Cue cue(kCue, QStringLiteral("3.5"), kCueMedium, kCueOutput);
     EXPECT_EQ(cue.id, kCue);
     EXPECT_EQ(cue.number, QStringLiteral("3.5"));
-    EXPECT_EQ(cue.mediumID, kMedium);
-    EXPECT_EQ(cue.outputID, kOutput);
+    EXPECT_EQ(cue.mediumID, kCueMedium);
+    EXPECT_EQ(cue.outputID, kCueOutput);
     EXPECT_TRUE(cue.name.isEmpty());
     EXPECT_EQ(cue.stillDuration.value(), 5.0);
     EXPECT_EQ(cue.volume.value(), 1.0);
@@ -90,7 +90,7 @@ TEST(CueTest, MinimalObjectReadsAsTheConstructedCueAndWritesSeventeenKeys)
             QStringLiteral("stillDuration"), QStringLiteral("volume"), QStringLiteral("wait")}));
     EXPECT_EQ(decodeCue(JsonReader(written)), bare());
 
-    const QJsonObject placed = test::written(Cue(kCue, QStringLiteral("1"), kMedium, kOutput)).toObject();
+    const QJsonObject placed = test::written(Cue(kCue, QStringLiteral("1"), kCueMedium, kCueOutput)).toObject();
     EXPECT_EQ(placed.size(), 19);
     EXPECT_FALSE(placed.contains(QStringLiteral("outPoint")));
 }
@@ -111,7 +111,7 @@ TEST(CueTest, ReaderStoresValuesUnclamped)
 
 TEST(CueTest, EveryFieldSurvivesARoundTrip)
 {
-    Cue cue(kCue, QStringLiteral("12"), kMedium, kOutput);
+    Cue cue(kCue, QStringLiteral("12"), kCueMedium, kCueOutput);
     cue.name = QStringLiteral("Intro");
     cue.wait = 1.5;
     cue.inPoint = 2.0;
@@ -129,7 +129,7 @@ TEST(CueTest, EveryFieldSurvivesARoundTrip)
     cue.layers = {Layer::text(QStringLiteral("Willkommen")), Layer::logo()};
     cue.notes = QStringLiteral("Licht runter");
     cue.color = RGBAColor{1, 0.5, 0, 1};
-    cue.action = CueAction{StopAction{StopAction::Output{kOutput}, 2.0}};
+    cue.action = CueAction{StopAction{StopAction::Output{kCueOutput}, 2.0}};
     cue.schedule = CueSchedule(9 * 60 + 30, {2, 4});
     EXPECT_EQ(decodeCue(JsonReader(test::written(cue))), cue);
     EXPECT_EQ(test::written(cue).toObject().size(), 23);
@@ -174,7 +174,7 @@ TEST(CueTest, EqualityComparesEveryField)
     other.notes = QStringLiteral("x");
     EXPECT_NE(other, bare());
     other = bare();
-    other.id = kMedium;
+    other.id = kCueMedium;
     EXPECT_NE(other, bare());
 }
 

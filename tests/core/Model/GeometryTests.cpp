@@ -1,6 +1,7 @@
 #include "Model/Geometry.h"
 
 #include "support/JsonTestSupport.h"
+#include "support/SampleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 using test::decodingFailure;
 using test::json;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(RectTest, ContainsIsExactWithEdgesIncludedAndRefusesNaN)

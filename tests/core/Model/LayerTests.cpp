@@ -12,7 +12,7 @@ namespace {
 using test::json;
 
 const QUuid kLayer = QUuid::fromString(QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
-const QUuid kMedium = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+const QUuid kLayerMedium = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
 
 TEST(LayerTest, FactoriesPlaceEachKind)
 {
@@ -26,7 +26,7 @@ TEST(LayerTest, FactoriesPlaceEachKind)
     const ClockStyle clock(ClockStyle::Mode::time);
     const Case cases[] = {
         {"text", Layer::text(u"Hallo"_qs), Layer::Text{TextStyle{u"Hallo"_qs}}, {0.5, 0.5}, 0.6},
-        {"image", Layer::image(kMedium), Layer::Image{kMedium}, {0.5, 0.5}, 0.3},
+        {"image", Layer::image(kLayerMedium), Layer::Image{kLayerMedium}, {0.5, 0.5}, 0.3},
         {"logo", Layer::logo(), Layer::Logo{}, {0.5, 0.18}, 0.35},
         {"qrCode", Layer::qrCode(u"https://"_qs), Layer::QRCode{QRCodeStyle{u"https://"_qs}}, {0.88, 0.8}, 0.16},
         {"clock", Layer::clock(clock), Layer::Clock{clock}, {0.5, 0.85}, 0.8},
@@ -60,7 +60,7 @@ TEST(LayerTest, Titles)
         {"text", Layer::text(u"Willkommen"_qs), u"Willkommen"_qs},
         {"empty text", Layer::text(QString()), u"Leerer Text"_qs},
         {"blank text is its own title", Layer::text(u"  "_qs), u"  "_qs},
-        {"image", Layer::image(kMedium), u"Bild"_qs},
+        {"image", Layer::image(kLayerMedium), u"Bild"_qs},
         {"qr code", Layer::qrCode(u" https://vorlane.example\n"_qs), u"https://vorlane.example"_qs},
         {"new qr code", Layer::qrCode(u"https://"_qs), u"Leerer QR-Code"_qs},
         {"clock", Layer::clock(ClockStyle(ClockStyle::Mode::nextCue)), u"Nächster Programmpunkt"_qs},
@@ -95,7 +95,7 @@ TEST(LayerTest, EveryContentRoundTripsAndSizesAreKept)
     appearance.size = 64;
     const Layer::Content contents[] = {
         Layer::Text{TextStyle{u"Zeile 1\nZeile 2"_qs}},
-        Layer::Image{kMedium},
+        Layer::Image{kLayerMedium},
         Layer::Logo{},
         Layer::QRCode{QRCodeStyle{u"https://a"_qs, QRCodeStyle::Correction::high, RGBAColor::white, std::nullopt}},
         Layer::Clock{ClockStyle(ClockStyle::Mode::countdownToTime, 600, false, ClockStyle::Finish::hide, u"Los"_qs,
@@ -110,7 +110,7 @@ TEST(LayerTest, EveryContentRoundTripsAndSizesAreKept)
         const Layer layer{kLayer, content, {1.5, -0.25}, -0.1, animation};
         EXPECT_EQ(decodeLayer(JsonReader(test::written(layer))), layer);
     }
-    EXPECT_EQ(jsonBytesCompact(test::written(Layer::Content{Layer::Image{kMedium}})),
+    EXPECT_EQ(jsonBytesCompact(test::written(Layer::Content{Layer::Image{kLayerMedium}})),
         QByteArray(R"({"image":{"_0":"11111111-2222-3333-4444-555555555555"}})"));
 }
 

@@ -1,6 +1,7 @@
 #include "Model/OutputDefinition.h"
 
 #include "support/JsonTestSupport.h"
+#include "support/SampleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,12 @@ namespace {
 
 using test::json;
 
-const QUuid kOutput = QUuid::fromString(QStringLiteral("BBBBBBBB-0000-0000-0000-000000000001"));
+const QUuid kDefinedOutput = QUuid::fromString(QStringLiteral("BBBBBBBB-0000-0000-0000-000000000001"));
 const QUuid kLeft = QUuid::fromString(QStringLiteral("BBBBBBBB-0000-0000-0000-000000000002"));
 const QUuid kRight = QUuid::fromString(QStringLiteral("BBBBBBBB-0000-0000-0000-000000000003"));
 
-const CornerPin kKeystone{{0.1, 0.05}, {0.95, 0.0}, {1.0, 1.0}, {0.0, 0.9}};
-const CornerPin kCrossed{{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+using test::kKeystone;
+using test::kCrossed;
 const ScreenIdentity kBeamer{std::nullopt, QStringLiteral("Beamer")};
 
 OutputSegment segment(const QUuid& id, Rect region)
@@ -24,7 +25,7 @@ OutputSegment segment(const QUuid& id, Rect region)
 
 OutputDefinition wall()
 {
-    return OutputDefinition(kOutput, QStringLiteral("Wand"),
+    return OutputDefinition(kDefinedOutput, QStringLiteral("Wand"),
         OutputSurface{PixelSize{3840, 1080}, SurfaceKind::videoWall,
             {segment(kLeft, Rect{0, 0, 0.5, 1}), segment(kRight, Rect{0.5, 0, 0.5, 1})}, BezelCompensation{0, 1210},
             std::nullopt});
@@ -32,7 +33,7 @@ OutputDefinition wall()
 
 OutputDefinition withoutSegments()
 {
-    return OutputDefinition(kOutput, QStringLiteral("Leer"), OutputSurface{});
+    return OutputDefinition(kDefinedOutput, QStringLiteral("Leer"), OutputSurface{});
 }
 
 TEST(OutputDefinitionTest, NumberedOutputsGetFreshIdsOnTheirDefaultSurface)
@@ -51,7 +52,7 @@ TEST(OutputDefinitionTest, NumberedOutputsGetFreshIdsOnTheirDefaultSurface)
 
 TEST(OutputDefinitionTest, ConstructorGivesTheDefaultSurfaceOnlyWhenNoneIsGiven)
 {
-    EXPECT_EQ(OutputDefinition(kOutput, QStringLiteral("A")).surface, OutputSurface::single(kOutput));
+    EXPECT_EQ(OutputDefinition(kDefinedOutput, QStringLiteral("A")).surface, OutputSurface::single(kDefinedOutput));
     // A given surface is kept as it is, even an empty one.
     EXPECT_TRUE(withoutSegments().surface.segments.empty());
     EXPECT_FALSE(withoutSegments().hasDefaultSurface());
@@ -59,7 +60,7 @@ TEST(OutputDefinitionTest, ConstructorGivesTheDefaultSurfaceOnlyWhenNoneIsGiven)
 
 TEST(OutputDefinitionTest, DefaultSurfaceIsLeftOutOfTheFile)
 {
-    const OutputDefinition output(kOutput, QStringLiteral("Bühne"));
+    const OutputDefinition output(kDefinedOutput, QStringLiteral("Bühne"));
     const QJsonObject written = test::written(output).toObject();
     EXPECT_EQ(written.keys(), (QStringList{"id", "name"}));
     EXPECT_EQ(decodeOutputDefinition(JsonReader(written)), output);
@@ -71,13 +72,13 @@ TEST(OutputDefinitionTest, AnyOtherSurfaceIsWritten)
         const char* name;
         OutputDefinition output;
     };
-    OutputDefinition named(kOutput, QStringLiteral("A"));
+    OutputDefinition named(kDefinedOutput, QStringLiteral("A"));
     named.surface.segments[0].name = QStringLiteral("Gerät 1");
-    OutputDefinition calibrated(kOutput, QStringLiteral("A"));
+    OutputDefinition calibrated(kDefinedOutput, QStringLiteral("A"));
     calibrated.setCornerPin(kKeystone, kBeamer, std::nullopt);
     const Case cases[] = {
         {"wall", wall()},
-        {"segment of another id", OutputDefinition(kOutput, QStringLiteral("A"), OutputSurface::single(kLeft))},
+        {"segment of another id", OutputDefinition(kDefinedOutput, QStringLiteral("A"), OutputSurface::single(kLeft))},
         {"named segment", named},
         {"stored calibration", calibrated},
     };
@@ -101,7 +102,7 @@ TEST(OutputDefinitionTest, MissingOrEmptySurfaceReadsAsTheDefault)
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const OutputDefinition output = decodeOutputDefinition(JsonReader(json(text)));
-        EXPECT_EQ(output, OutputDefinition(kOutput, QStringLiteral("A")));
+        EXPECT_EQ(output, OutputDefinition(kDefinedOutput, QStringLiteral("A")));
     }
     EXPECT_EQ(test::decodingFailure(json(R"({"id": "BBBBBBBB-0000-0000-0000-000000000001"})"), decodeOutputDefinition),
         DecodingError::Kind::keyNotFound);
@@ -110,7 +111,7 @@ TEST(OutputDefinitionTest, MissingOrEmptySurfaceReadsAsTheDefault)
 TEST(OutputDefinitionTest, SurfaceWithoutSegmentsStillHasAPrimarySegment)
 {
     const OutputDefinition output = withoutSegments();
-    const OutputSegment expected = segment(kOutput, OutputSegment::fullRegion);
+    const OutputSegment expected = segment(kDefinedOutput, OutputSegment::fullRegion);
     EXPECT_EQ(output.primarySegment(), expected);
     EXPECT_EQ(output.segments(), std::vector{expected});
     EXPECT_EQ(output.displaySegments(), std::vector{expected});
@@ -140,10 +141,10 @@ TEST(OutputDefinitionTest, SettingAPinAddressesOneSegment)
     const Case cases[] = {
         {"named segment", wall(), kRight, 1},
         {"none: the first", wall(), std::nullopt, 0},
-        {"unknown id", wall(), kOutput, std::nullopt},
-        {"default surface by the output id", OutputDefinition(kOutput, QStringLiteral("A")), kOutput, 0},
+        {"unknown id", wall(), kDefinedOutput, std::nullopt},
+        {"default surface by the output id", OutputDefinition(kDefinedOutput, QStringLiteral("A")), kDefinedOutput, 0},
         {"no segments, none", withoutSegments(), std::nullopt, 0},
-        {"no segments, the output id", withoutSegments(), kOutput, 0},
+        {"no segments, the output id", withoutSegments(), kDefinedOutput, 0},
         {"no segments, another id", withoutSegments(), kLeft, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -175,7 +176,7 @@ TEST(OutputDefinitionTest, PinWithAProblemOrAnIdentityForNoEntryChangesNoSegment
         // An empty surface still gets its primary segment written back.
         OutputDefinition empty = withoutSegments();
         empty.setCornerPin(pin, kBeamer, std::nullopt);
-        EXPECT_EQ(empty.surface.segments, std::vector{segment(kOutput, OutputSegment::fullRegion)});
+        EXPECT_EQ(empty.surface.segments, std::vector{segment(kDefinedOutput, OutputSegment::fullRegion)});
     }
 }
 

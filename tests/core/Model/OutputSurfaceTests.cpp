@@ -1,6 +1,7 @@
 #include "Model/OutputSurface.h"
 
 #include "support/JsonTestSupport.h"
+#include "support/SampleValues.h"
 
 #include <QSet>
 
@@ -14,14 +15,14 @@ namespace {
 using test::decodingFailure;
 using test::json;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 const QUuid kSegment = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001"));
 const QUuid kOther = QUuid::fromString(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000002"));
 
-const CornerPin kKeystone{{0.1, 0.05}, {0.95, 0.0}, {1.0, 1.0}, {0.0, 0.9}};
+using test::kKeystone;
 const CornerPin kNarrow{{0.2, 0.0}, {0.8, 0.0}, {1.0, 1.0}, {0.0, 1.0}};
-const CornerPin kCrossed{{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+using test::kCrossed;
 
 ScreenIdentity screen(std::optional<QString> uuid, QString name)
 {

@@ -25,7 +25,7 @@ void expectOverlap(const EdgeOverlap& actual, const EdgeOverlap& expected)
     EXPECT_NEAR(actual.bottom, expected.bottom, 1e-12);
 }
 
-OutputSegment segment(int n, Rect region, std::optional<EdgeOverlap> overlap = std::nullopt)
+OutputSegment blendSegment(int n, Rect region, std::optional<EdgeOverlap> overlap = std::nullopt)
 {
     return OutputSegment{uuid(n), QString(), region, {}, overlap};
 }
@@ -37,13 +37,13 @@ OutputSurface blend(std::vector<OutputSegment> segments, std::optional<PixelSize
 
 OutputSurface twoProjectors()
 {
-    return blend({segment(1, {0, 0, 0.5, 1}), segment(2, {0.5, 0, 0.5, 1})}, PixelSize{3840, 1080});
+    return blend({blendSegment(1, {0, 0, 0.5, 1}), blendSegment(2, {0.5, 0, 0.5, 1})}, PixelSize{3840, 1080});
 }
 
 OutputSurface threeProjectors()
 {
     const double third = 1.0 / 3.0;
-    return blend({segment(1, {0, 0, third, 1}), segment(2, {third, 0, third, 1}), segment(3, {2 * third, 0, third, 1})},
+    return blend({blendSegment(1, {0, 0, third, 1}), blendSegment(2, {third, 0, third, 1}), blendSegment(3, {2 * third, 0, third, 1})},
         PixelSize{5760, 1080});
 }
 
@@ -58,7 +58,7 @@ std::vector<QUuid> ids(const std::vector<OutputSegment>& segments)
 
 TEST(OutputSegmentTest, EdgeOverlapStoresNothingForZero)
 {
-    OutputSegment s = segment(1, {0, 0, 1, 1});
+    OutputSegment s = blendSegment(1, {0, 0, 1, 1});
     EXPECT_EQ(s.edgeOverlap(), EdgeOverlap::zero);
     s.setEdgeOverlap(EdgeOverlap{0, 0, 0.1, 0});
     EXPECT_EQ(s.overlap, (EdgeOverlap{0, 0, 0.1, 0}));
@@ -73,11 +73,11 @@ TEST(ProjectorBlendTest, NeighboursShareAnEdgeNotACorner)
     // 1 | 2 side by side; 3 below 1; 4 touches 2 only at its bottom-right corner;
     // 5 below 2, sharing only 0.1 of its width.
     const OutputSurface surface = blend({
-        segment(1, {0, 0, 0.5, 0.5}),
-        segment(2, {0.5, 0, 0.4, 0.5}),
-        segment(3, {0, 0.5, 0.5, 0.5}),
-        segment(4, {0.9, 0.5, 0.1, 0.5}),
-        segment(5, {0.8, 0.5, 0.1, 0.5}),
+        blendSegment(1, {0, 0, 0.5, 0.5}),
+        blendSegment(2, {0.5, 0, 0.4, 0.5}),
+        blendSegment(3, {0, 0.5, 0.5, 0.5}),
+        blendSegment(4, {0.9, 0.5, 0.1, 0.5}),
+        blendSegment(5, {0.8, 0.5, 0.1, 0.5}),
     });
     struct Case {
         int segment;
@@ -103,7 +103,7 @@ TEST(ProjectorBlendTest, NeighboursShareAnEdgeNotACorner)
     // is never its own neighbour.
     OutputSurface wall = surface;
     wall.kind = SurfaceKind::videoWall;
-    wall.segments.push_back(segment(1, {0.5, 0, 0.5, 0.5}));
+    wall.segments.push_back(blendSegment(1, {0.5, 0, 0.5, 0.5}));
     EXPECT_EQ(ids(wall.neighbors(uuid(1), SegmentEdge::right)), std::vector<QUuid>{uuid(2)});
 }
 
@@ -195,15 +195,15 @@ TEST(ProjectorBlendTest, EachSeamIsReadFromItsRightOrLowerSegment)
     expectOverlap(surface.effectiveOverlap(uuid(7)), EdgeOverlap::zero);
 
     // With two lower neighbours the larger of their top values counts.
-    OutputSurface stacked = blend({segment(1, {0, 0, 1, 0.5}), segment(2, {0, 0.5, 0.5, 0.5}, EdgeOverlap{0, 0.1, 0, 0}),
-        segment(3, {0.5, 0.5, 0.5, 0.5}, EdgeOverlap{0, 0.2, 0, 0})});
+    OutputSurface stacked = blend({blendSegment(1, {0, 0, 1, 0.5}), blendSegment(2, {0, 0.5, 0.5, 0.5}, EdgeOverlap{0, 0.1, 0, 0}),
+        blendSegment(3, {0.5, 0.5, 0.5, 0.5}, EdgeOverlap{0, 0.2, 0, 0})});
     expectOverlap(stacked.effectiveOverlap(uuid(1)), {0, 0, 0, 0.2});
 }
 
 TEST(ProjectorBlendTest, SettingAllOverlapsCoversEverySeamOfAGrid)
 {
-    OutputSurface surface = blend({segment(1, {0, 0, 0.5, 0.5}), segment(2, {0.5, 0, 0.5, 0.5}),
-        segment(3, {0, 0.5, 0.5, 0.5}), segment(4, {0.5, 0.5, 0.5, 0.5})});
+    OutputSurface surface = blend({blendSegment(1, {0, 0, 0.5, 0.5}), blendSegment(2, {0.5, 0, 0.5, 0.5}),
+        blendSegment(3, {0, 0.5, 0.5, 0.5}), blendSegment(4, {0.5, 0.5, 0.5, 0.5})});
     surface.setAllOverlaps(0.1);
     EXPECT_EQ(surface.segments[0].overlap, (EdgeOverlap{0, 0, 0.1, 0.1}));
     EXPECT_EQ(surface.segments[1].overlap, (EdgeOverlap{0.1, 0, 0, 0.1}));
@@ -230,8 +230,8 @@ TEST(ProjectorBlendTest, MasksOnlyForBlendedSegmentsOfAProjectorBlend)
     EXPECT_EQ(wall.effectiveOverlap(uuid(2)), EdgeOverlap::zero);
     EXPECT_EQ(wall.displayRegions().value(uuid(2)), (Rect{0.5, 0, 0.5, 1}));
 
-    OutputSurface apart = blend({segment(1, {0, 0, 0.4, 1}, EdgeOverlap{0, 0, 0.2, 0}),
-        segment(2, {0.6, 0, 0.4, 1}, EdgeOverlap{0.2, 0, 0, 0})});
+    OutputSurface apart = blend({blendSegment(1, {0, 0, 0.4, 1}, EdgeOverlap{0, 0, 0.2, 0}),
+        blendSegment(2, {0.6, 0, 0.4, 1}, EdgeOverlap{0.2, 0, 0, 0})});
     EXPECT_EQ(apart.softEdgeMask(uuid(2)), std::nullopt);
     EXPECT_EQ(apart.displayRegions().value(uuid(2)), (Rect{0.6, 0, 0.4, 1}));
 }
@@ -239,7 +239,7 @@ TEST(ProjectorBlendTest, MasksOnlyForBlendedSegmentsOfAProjectorBlend)
 TEST(ProjectorBlendTest, FreeMarginAtTheFarEndIsKept)
 {
     // Two projectors covering only the left 0.8: the 0.2 at the right stays free.
-    OutputSurface surface = blend({segment(1, {0, 0, 0.4, 1}), segment(2, {0.4, 0, 0.4, 1})});
+    OutputSurface surface = blend({blendSegment(1, {0, 0, 0.4, 1}), blendSegment(2, {0.4, 0, 0.4, 1})});
     surface.setAllOverlaps(0.25);
     const double extent = 0.2 + (0.8 - 0.1);
     const QHash<QUuid, Rect> regions = surface.displayRegions();

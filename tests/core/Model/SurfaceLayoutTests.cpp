@@ -2,6 +2,7 @@
 #include "Model/OutputSurface.h"
 
 #include "support/EditingProjects.h"
+#include "support/SampleValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,12 @@ namespace {
 
 using test::uuid;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
-const CornerPin kKeystone{{0.1, 0.05}, {0.95, 0.0}, {1.0, 1.0}, {0.0, 0.9}};
-const ScreenIdentity kBeamer{QStringLiteral("UUID-B"), QStringLiteral("Beamer")};
+using test::kKeystone;
+const ScreenIdentity kNamedBeamer{QStringLiteral("UUID-B"), QStringLiteral("Beamer")};
 
-void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-6)
+void expectRectNear(const Rect& actual, const Rect& expected, double tolerance = 1e-6)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -25,7 +26,7 @@ void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-
     EXPECT_NEAR(actual.height, expected.height, tolerance);
 }
 
-OutputSegment segment(int n, Rect region, QString name = {})
+OutputSegment layoutSegment(int n, Rect region, QString name = {})
 {
     return OutputSegment{uuid(n), std::move(name), region, {}, std::nullopt};
 }
@@ -43,13 +44,13 @@ OutputSurface wall(std::vector<OutputSegment> segments, std::optional<PixelSize>
 
 OutputSurface twoByOneWall(double gap, double panel = 1210)
 {
-    return wall({segment(1, {0, 0, 0.5, 1}), segment(2, {0.5, 0, 0.5, 1})}, PixelSize{3840, 1080}, {gap, panel});
+    return wall({layoutSegment(1, {0, 0, 0.5, 1}), layoutSegment(2, {0.5, 0, 0.5, 1})}, PixelSize{3840, 1080}, {gap, panel});
 }
 
 OutputSurface twoByTwoWall(double gap)
 {
-    return wall({segment(1, {0, 0, 0.5, 0.5}), segment(2, {0.5, 0, 0.5, 0.5}), segment(3, {0, 0.5, 0.5, 0.5}),
-                    segment(4, {0.5, 0.5, 0.5, 0.5})},
+    return wall({layoutSegment(1, {0, 0, 0.5, 0.5}), layoutSegment(2, {0.5, 0, 0.5, 0.5}), layoutSegment(3, {0, 0.5, 0.5, 0.5}),
+                    layoutSegment(4, {0.5, 0.5, 0.5, 0.5})},
         PixelSize{3840, 2160}, {gap, 1210});
 }
 
@@ -81,7 +82,7 @@ TEST(SurfaceTemplateTest, CellsTitlesAndGrids)
         const std::vector<Rect> cells = regions(c.surfaceTemplate);
         ASSERT_EQ(cells.size(), c.cells.size());
         for (size_t k = 0; k < cells.size(); ++k) {
-            expectRect(cells[k], c.cells[k], 1e-15);
+            expectRectNear(cells[k], c.cells[k], 1e-15);
         }
     }
 }
@@ -125,7 +126,7 @@ TEST(SurfaceLayoutTest, TemplateIsRecognisedFromStoredRegions)
 TEST(SurfaceLayoutTest, ApplyingATemplateToASingleDeviceMakesAWall)
 {
     OutputSurface surface = OutputSurface::single(uuid(1));
-    surface.segments[0].calibrations.push_back(DeviceCalibration{kBeamer, kKeystone});
+    surface.segments[0].calibrations.push_back(DeviceCalibration{kNamedBeamer, kKeystone});
     IdCounter ids;
     surface.apply(SurfaceTemplate::twoByOne, PixelSize{1920, 1080}, std::ref(ids));
 
@@ -135,7 +136,7 @@ TEST(SurfaceLayoutTest, ApplyingATemplateToASingleDeviceMakesAWall)
     EXPECT_EQ(surface.softEdge, std::nullopt);
     ASSERT_EQ(surface.segments.size(), 2u);
     EXPECT_EQ(surface.segments[0],
-        (OutputSegment{uuid(1), QStringLiteral("Gerät 1"), Rect{0, 0, 0.5, 1}, {{kBeamer, kKeystone}}, std::nullopt}));
+        (OutputSegment{uuid(1), QStringLiteral("Gerät 1"), Rect{0, 0, 0.5, 1}, {{kNamedBeamer, kKeystone}}, std::nullopt}));
     EXPECT_EQ(surface.segments[1],
         (OutputSegment{uuid(100), QStringLiteral("Gerät 2"), Rect{0.5, 0, 0.5, 1}, {}, {}}));
     EXPECT_EQ(surface.surfaceTemplate(), SurfaceTemplate::twoByOne);
@@ -185,10 +186,10 @@ TEST(SurfaceLayoutTest, MakeSingleKeepsTheFirstSegmentsCalibrations)
     OutputSurface surface = twoByOneWall(20);
     surface.segments[0].name = QStringLiteral("Links");
     surface.segments[0].overlap = EdgeOverlap{0, 0, 0.2, 0};
-    surface.segments[0].calibrations.push_back(DeviceCalibration{kBeamer, kKeystone});
+    surface.segments[0].calibrations.push_back(DeviceCalibration{kNamedBeamer, kKeystone});
     surface.makeSingle(uuid(9));
     EXPECT_EQ(surface, (OutputSurface{std::nullopt, SurfaceKind::single,
-                           {OutputSegment{uuid(1), QString(), Rect{0, 0, 1, 1}, {{kBeamer, kKeystone}}, std::nullopt}},
+                           {OutputSegment{uuid(1), QString(), Rect{0, 0, 1, 1}, {{kNamedBeamer, kKeystone}}, std::nullopt}},
                            std::nullopt, std::nullopt}));
 
     OutputSurface empty;
@@ -201,7 +202,7 @@ TEST(SurfaceLayoutTest, AddingAndRemovingSegments)
 {
     OutputSurface surface = twoByOneWall(20);
     EXPECT_EQ(surface.addSegment(uuid(3)), uuid(3));
-    EXPECT_EQ(surface.segments.back(), segment(3, {0, 0, 0.5, 0.5}, QStringLiteral("Gerät 3")));
+    EXPECT_EQ(surface.segments.back(), layoutSegment(3, {0, 0, 0.5, 0.5}, QStringLiteral("Gerät 3")));
     EXPECT_EQ(surface.kind, SurfaceKind::videoWall);
     EXPECT_EQ(surface.size, (PixelSize{3840, 1080}));
 
@@ -217,7 +218,7 @@ TEST(SurfaceLayoutTest, AddingAndRemovingSegments)
 
     // Only a hand-edited file can give two segments one id; removing that id
     // must still leave a segment.
-    OutputSurface twins = wall({segment(1, {0, 0, 0.5, 1}), segment(1, {0.5, 0, 0.5, 1})}, std::nullopt, {});
+    OutputSurface twins = wall({layoutSegment(1, {0, 0, 0.5, 1}), layoutSegment(1, {0.5, 0, 0.5, 1})}, std::nullopt, {});
     twins.removeSegment(uuid(1));
     EXPECT_EQ(twins.segments.size(), 2u);
 }
@@ -241,9 +242,9 @@ TEST(SurfaceLayoutTest, MovingSnapsAndKeepsTheSegmentInside)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputSurface surface = wall({segment(1, {0, 0, 1, 1}), segment(2, c.region)}, std::nullopt, {});
+        OutputSurface surface = wall({layoutSegment(1, {0, 0, 1, 1}), layoutSegment(2, c.region)}, std::nullopt, {});
         surface.moveSegment(uuid(2), c.to);
-        expectRect(surface.segments[1].region, c.expected, 1e-12);
+        expectRectNear(surface.segments[1].region, c.expected, 1e-12);
         EXPECT_EQ(surface.segments[0].region, (Rect{0, 0, 1, 1}));
     }
     OutputSurface surface = twoByOneWall(0);
@@ -271,10 +272,10 @@ TEST(SurfaceLayoutTest, ResizingSnapsAndHoldsTheMinimumAndTheEdges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputSurface surface = wall({segment(1, c.region)}, std::nullopt, {});
+        OutputSurface surface = wall({layoutSegment(1, c.region)}, std::nullopt, {});
         surface.resizeSegment(uuid(1), c.to);
         const Rect resized = surface.segments[0].region;
-        expectRect(resized, c.expected, 1e-12);
+        expectRectNear(resized, c.expected, 1e-12);
         EXPECT_EQ(surface.segments[0].effectiveRegion(), resized); // still inside the unit square
     }
 }
@@ -301,8 +302,8 @@ TEST(SurfaceLayoutTest, TwoByOneBezelExample)
 
     const QHash<QUuid, Rect> regions = surface.displayRegions();
     ASSERT_EQ(regions.size(), 2);
-    expectRect(regions.value(uuid(1)), {0, 0, 0.495902, 1});
-    expectRect(regions.value(uuid(2)), {0.504098, 0, 0.495902, 1});
+    expectRectNear(regions.value(uuid(1)), {0, 0, 0.495902, 1});
+    expectRectNear(regions.value(uuid(2)), {0.504098, 0, 0.495902, 1});
     // The picture runs on behind the frames: the gap between the two regions is
     // the bezel's share of the compensated canvas.
     EXPECT_NEAR(regions.value(uuid(2)).x - regions.value(uuid(1)).width, (1920.0 * 20 / 1210) / 3871.7355, 1e-7);
@@ -316,8 +317,8 @@ TEST(SurfaceLayoutTest, TwoByTwoBezelExampleCompensatesBothAxes)
     const double extentX = 1 + gap / 3840;
     const double extentY = 1 + gap / 2160;
     const QHash<QUuid, Rect> regions = surface.displayRegions();
-    expectRect(regions.value(uuid(1)), {0, 0, 0.5 / extentX, 0.5 / extentY}, 1e-12);
-    expectRect(regions.value(uuid(4)), {(0.5 + gap / 3840) / extentX, (0.5 + gap / 2160) / extentY, 0.5 / extentX,
+    expectRectNear(regions.value(uuid(1)), {0, 0, 0.5 / extentX, 0.5 / extentY}, 1e-12);
+    expectRectNear(regions.value(uuid(4)), {(0.5 + gap / 3840) / extentX, (0.5 + gap / 2160) / extentY, 0.5 / extentX,
                                          0.5 / extentY},
         1e-12);
     EXPECT_EQ(surface.compensatedSize(), (PixelSize{3872, 2192}));
@@ -342,7 +343,7 @@ TEST(SurfaceLayoutTest, WithoutActiveBezelTheRegionsStayAsTheyAre)
         {"negative gap", twoByOneWall(-5), 0},
         {"no bezel", noBezel, 0},
         {"a blend", blend, 0},
-        {"one segment", oneSegment, 1920.0 * 20 / 1210},
+        {"one layoutSegment", oneSegment, 1920.0 * 20 / 1210},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,15 +359,15 @@ TEST(SurfaceLayoutTest, OnlyTouchingSeamsAddAGap)
 {
     // Three screens in a row with a hole before the third: the second moves by
     // one gap, the third keeps the second's offset without adding another.
-    const OutputSurface surface = wall({segment(1, {0, 0, 0.25, 1}), segment(2, {0.25, 0, 0.25, 1}),
-                                           segment(3, {0.6, 0, 0.25, 1})},
+    const OutputSurface surface = wall({layoutSegment(1, {0, 0, 0.25, 1}), layoutSegment(2, {0.25, 0, 0.25, 1}),
+                                           layoutSegment(3, {0.6, 0, 0.25, 1})},
         std::nullopt, {121, 1210});
     const double gap = 1920.0 * 0.25 * 0.1 / 1920; // canvas 1920 without size
     EXPECT_NEAR(surface.gapPixels(), 48.0, 1e-9);
     const QHash<QUuid, Rect> regions = surface.displayRegions();
     // The far end stays at 0.85 + gap, below 1: the extent keeps the canvas at 1.
-    expectRect(regions.value(uuid(2)), {0.25 + gap, 0, 0.25, 1}, 1e-12);
-    expectRect(regions.value(uuid(3)), {0.6 + gap, 0, 0.25, 1}, 1e-12);
+    expectRectNear(regions.value(uuid(2)), {0.25 + gap, 0, 0.25, 1}, 1e-12);
+    expectRectNear(regions.value(uuid(3)), {0.6 + gap, 0, 0.25, 1}, 1e-12);
     EXPECT_EQ(surface.compensatedSize(), std::nullopt);
 }
 
@@ -376,7 +377,7 @@ TEST(SurfaceLayoutTest, DisplaySegmentsOfAnOutputCarryTheDisplayRegions)
     const std::vector<OutputSegment> shown = output.displaySegments();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].id, uuid(1));
-    expectRect(shown[1].region, {0.504098, 0, 0.495902, 1});
+    expectRectNear(shown[1].region, {0.504098, 0, 0.495902, 1});
     EXPECT_EQ(output.segments()[1].region, (Rect{0.5, 0, 0.5, 1})); // the stored layout is untouched
 
     const OutputDefinition single(uuid(50), QStringLiteral("Eins"));

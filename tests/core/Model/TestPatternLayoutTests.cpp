@@ -9,20 +9,20 @@
 namespace vorlane {
 namespace {
 
-constexpr double tolerance = 1e-9;
+constexpr double patternTolerance = 1e-9;
 
 void expectPoint(const Point& actual, const Point& expected)
 {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.x, expected.x, patternTolerance);
+    EXPECT_NEAR(actual.y, expected.y, patternTolerance);
 }
 
-void expectRect(const Rect& actual, const Rect& expected)
+void expectSameRect(const Rect& actual, const Rect& expected)
 {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.width, expected.width, tolerance);
-    EXPECT_NEAR(actual.height, expected.height, tolerance);
+    EXPECT_NEAR(actual.x, expected.x, patternTolerance);
+    EXPECT_NEAR(actual.y, expected.y, patternTolerance);
+    EXPECT_NEAR(actual.width, expected.width, patternTolerance);
+    EXPECT_NEAR(actual.height, expected.height, patternTolerance);
 }
 
 Point scaled(Point p, double k)
@@ -54,13 +54,13 @@ TEST_P(TestPatternLayoutAtSize, EveryMemberInDevicePixels)
     const TestPatternLayout layout{c.size};
 
     expectPoint(layout.center(), scaled(Point{960, 540}, k));
-    EXPECT_NEAR(layout.circleRadius(), 453.6 * k, tolerance);
-    EXPECT_NEAR(layout.cornerInset(), 64.8 * k, tolerance);
-    EXPECT_NEAR(layout.siemensRadius(), 75.6 * k, tolerance);
-    EXPECT_NEAR(layout.centerSiemensRadius(), 108.864 * k, tolerance);
-    expectRect(layout.logoRect(), scaled(Rect{835.26, 168.048, 249.48, 249.48}, k));
-    expectRect(layout.colorBarsRect(), scaled(Rect{619.8, 685.152, 680.4, 72.576}, k));
-    expectRect(layout.grayWedgeRect(), scaled(Rect{619.8, 766.8, 680.4, 72.576}, k));
+    EXPECT_NEAR(layout.circleRadius(), 453.6 * k, patternTolerance);
+    EXPECT_NEAR(layout.cornerInset(), 64.8 * k, patternTolerance);
+    EXPECT_NEAR(layout.siemensRadius(), 75.6 * k, patternTolerance);
+    EXPECT_NEAR(layout.centerSiemensRadius(), 108.864 * k, patternTolerance);
+    expectSameRect(layout.logoRect(), scaled(Rect{835.26, 168.048, 249.48, 249.48}, k));
+    expectSameRect(layout.colorBarsRect(), scaled(Rect{619.8, 685.152, 680.4, 72.576}, k));
+    expectSameRect(layout.grayWedgeRect(), scaled(Rect{619.8, 766.8, 680.4, 72.576}, k));
     expectPoint(layout.fontSampleCenter(), scaled(Point{960, 54}, k));
     expectPoint(layout.infoLineCenter(), scaled(Point{960, 1021.68}, k));
 
@@ -80,10 +80,10 @@ TEST_P(TestPatternLayoutAtSize, EveryMemberInDevicePixels)
     const Rect frames[] = {{0, 0, 1920, 1080}, {96, 0, 1728, 1080}, {240, 0, 1440, 1080}};
     for (size_t i = 0; i < TestPatternLayout::aspectRatios.size(); ++i) {
         SCOPED_TRACE(TestPatternLayout::aspectRatios[i].name);
-        expectRect(layout.aspectFrame(TestPatternLayout::aspectRatios[i].ratio), scaled(frames[i], k));
+        expectSameRect(layout.aspectFrame(TestPatternLayout::aspectRatios[i].ratio), scaled(frames[i], k));
     }
     // Wider than the picture: letter-box.
-    expectRect(layout.aspectFrame(2.4), scaled(Rect{0, 140, 1920, 800}, k));
+    expectSameRect(layout.aspectFrame(2.4), scaled(Rect{0, 140, 1920, 800}, k));
 
     const std::array<TestPatternLayout::FineLineField, 4> fields = layout.fineLineFields();
     const TestPatternLayout::FineLineField expectedFields[] = {
@@ -94,7 +94,7 @@ TEST_P(TestPatternLayoutAtSize, EveryMemberInDevicePixels)
     };
     for (size_t i = 0; i < fields.size(); ++i) {
         SCOPED_TRACE(i);
-        expectRect(fields[i].rect, scaled(expectedFields[i].rect, k));
+        expectSameRect(fields[i].rect, scaled(expectedFields[i].rect, k));
         EXPECT_EQ(fields[i].lineWidth, expectedFields[i].lineWidth);
         EXPECT_EQ(fields[i].isVertical, expectedFields[i].isVertical);
     }
@@ -105,21 +105,21 @@ TEST_P(TestPatternLayoutAtSize, EveryMemberInDevicePixels)
     const TestPatternLayout::GridLines minor = layout.minorGrid();
     ASSERT_EQ(major.x.size(), 9u);
     ASSERT_EQ(major.y.size(), 9u);
-    EXPECT_NEAR(major.x.front(), 192 * k, tolerance);
-    EXPECT_NEAR(major.y.back(), 972 * k, tolerance);
+    EXPECT_NEAR(major.x.front(), 192 * k, patternTolerance);
+    EXPECT_NEAR(major.y.back(), 972 * k, patternTolerance);
     EXPECT_EQ(minor.x.size(), 40u);
     EXPECT_EQ(minor.y.size(), 40u);
-    EXPECT_NEAR(minor.x[3], 153.6 * k, tolerance);
-    EXPECT_NEAR(minor.x[4], 230.4 * k, tolerance); // 192 is a major line
-    EXPECT_NEAR(minor.y.front(), 21.6 * k, tolerance);
+    EXPECT_NEAR(minor.x[3], 153.6 * k, patternTolerance);
+    EXPECT_NEAR(minor.x[4], 230.4 * k, patternTolerance); // 192 is a major line
+    EXPECT_NEAR(minor.y.front(), 21.6 * k, patternTolerance);
 
     const std::vector<Rect> gray = layout.grayFields();
     ASSERT_EQ(gray.size(), TestPatternLayout::grayLevels.size());
     const Rect wedge = layout.grayWedgeRect();
-    EXPECT_NEAR(gray.front().x, wedge.x, tolerance);
-    EXPECT_NEAR(gray.back().x + gray.back().width, wedge.x + wedge.width, tolerance);
+    EXPECT_NEAR(gray.front().x, wedge.x, patternTolerance);
+    EXPECT_NEAR(gray.back().x + gray.back().width, wedge.x + wedge.width, patternTolerance);
     for (const Rect& field : gray) {
-        EXPECT_NEAR(field.width, wedge.width / 11, tolerance);
+        EXPECT_NEAR(field.width, wedge.width / 11, patternTolerance);
         EXPECT_EQ(field.y, wedge.y);
         EXPECT_EQ(field.height, wedge.height);
     }

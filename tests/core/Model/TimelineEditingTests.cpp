@@ -13,7 +13,7 @@ namespace {
 
 using test::uuid;
 
-constexpr int stage = 1; // the first output
+constexpr int stageOutput = 1; // the first output
 constexpr int foyer = 2;
 constexpr int image = 10;
 constexpr int sound = 11;
@@ -22,7 +22,7 @@ constexpr int web = 13;
 
 TimelineLane picture()
 {
-    return TimelineLane::output(uuid(stage));
+    return TimelineLane::output(uuid(stageOutput));
 }
 
 TimelineBar bar(int cue, TimelineLane lane, double start, std::optional<double> appear = std::nullopt,
@@ -35,7 +35,7 @@ TimelineBar bar(int cue, TimelineLane lane, double start, std::optional<double> 
 Project projectWithMedia()
 {
     Project project;
-    project.outputs = {OutputDefinition(uuid(stage), QStringLiteral("Bühne")),
+    project.outputs = {OutputDefinition(uuid(stageOutput), QStringLiteral("Bühne")),
         OutputDefinition(uuid(foyer), QStringLiteral("Foyer"))};
     project.media = {test::medium(image, Medium::Kind::image), test::medium(sound, Medium::Kind::audio),
         test::medium(video, Medium::Kind::video), test::medium(web, Medium::Kind::web)};

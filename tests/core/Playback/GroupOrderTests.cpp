@@ -29,7 +29,7 @@ Ids identity(Ids ids)
     return ids;
 }
 
-Ids reversed(Ids ids)
+Ids backwards(Ids ids)
 {
     std::reverse(ids.begin(), ids.end());
     return ids;
@@ -47,19 +47,19 @@ TEST(GroupOrderTest, PassOrders)
         Ids expected;
     };
     const Case cases[] = {
-        {"list order", cues({1, 2, 3, 4, 5}), false, {}, {}, reversed, cues({1, 2, 3, 4, 5})},
-        {"list order ignores the previous last cue", cues({1, 2, 3}), false, {}, 1, reversed, cues({1, 2, 3})},
-        {"started at the third cue plays to the end without wrapping", cues({1, 2, 3, 4, 5}), false, 3, {}, reversed,
+        {"list order", cues({1, 2, 3, 4, 5}), false, {}, {}, backwards, cues({1, 2, 3, 4, 5})},
+        {"list order ignores the previous last cue", cues({1, 2, 3}), false, {}, 1, backwards, cues({1, 2, 3})},
+        {"started at the third cue plays to the end without wrapping", cues({1, 2, 3, 4, 5}), false, 3, {}, backwards,
             cues({3, 4, 5})},
         {"started at the last cue", cues({1, 2, 3}), false, 3, {}, identity, cues({3})},
-        {"shuffled", cues({1, 2, 3, 4}), true, {}, {}, reversed, cues({4, 3, 2, 1})},
-        {"shuffled, the first cue leads and the rest is shuffled", cues({1, 2, 3, 4, 5}), true, 3, {}, reversed,
+        {"shuffled", cues({1, 2, 3, 4}), true, {}, {}, backwards, cues({4, 3, 2, 1})},
+        {"shuffled, the first cue leads and the rest is shuffled", cues({1, 2, 3, 4, 5}), true, 3, {}, backwards,
             cues({3, 5, 4, 2, 1})},
         {"shuffled, a first cue wins over the previous last one", cues({1, 2, 3}), true, 2, 2, identity,
             cues({2, 1, 3})},
         {"shuffled, the previous last cue is moved away from the front", cues({1, 2, 3}), true, {}, 1, identity,
             cues({3, 2, 1})},
-        {"shuffled pair whose shuffle repeats the previous last cue", cues({1, 2}), true, {}, 2, reversed,
+        {"shuffled pair whose shuffle repeats the previous last cue", cues({1, 2}), true, {}, 2, backwards,
             cues({1, 2})},
         {"shuffled, previous last cue elsewhere stays", cues({1, 2, 3}), true, {}, 2, identity, cues({1, 2, 3})},
         {"a single shuffled cue repeats itself", cues({1}), true, {}, 1, identity, cues({1})},

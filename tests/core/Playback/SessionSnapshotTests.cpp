@@ -11,15 +11,15 @@ namespace {
 
 using test::json;
 
-const QUuid kCue = QUuid::fromString(QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a"));
-const QUuid kOutput = QUuid::fromString(QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000b"));
+const QUuid kSnapshotCue = QUuid::fromString(QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a"));
+const QUuid kSnapshotOutput = QUuid::fromString(QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000b"));
 
 TEST(SessionSnapshotTest, CompactJsonLeavesOutAbsentFields)
 {
     EXPECT_EQ(jsonBytesCompact(test::written(SessionSnapshot{})),
         QByteArray(R"({"blackOutputIDs":[],"isBlack":false,"visibleCueIDs":[]})"));
 
-    const SessionSnapshot full{QStringLiteral("/Shows/Messe.vellamoor"), {kCue}, kCue, true, {kOutput}};
+    const SessionSnapshot full{QStringLiteral("/Shows/Messe.vellamoor"), {kSnapshotCue}, kSnapshotCue, true, {kSnapshotOutput}};
     EXPECT_EQ(jsonBytesCompact(test::written(full)),
         QByteArray(R"({"blackOutputIDs":["0A1B2C3D-0000-4000-8000-00000000000B"],"isBlack":true,)"
                    R"("playheadID":"0A1B2C3D-0000-4000-8000-00000000000A",)"

@@ -4,6 +4,7 @@
 
 #include "support/EditingProjects.h"
 #include "support/QtPrinters.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ namespace {
 
 using test::uuid;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 const QString package = u("/shows/Show.vellamoor");
 

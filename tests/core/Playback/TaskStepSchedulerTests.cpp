@@ -1,4 +1,5 @@
 #include "Playback/TaskStepScheduler.h"
+#include "support/SampleValues.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Runs the event loop until `done` holds or `limit` has passed; true when done.

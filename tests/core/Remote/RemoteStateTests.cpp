@@ -235,7 +235,7 @@ TEST_F(RemoteStateTest, AStateThatCannotBeWrittenGivesNoBody)
     EXPECT_EQ(RemoteAPI::encoded(state), std::nullopt);
 }
 
-Instant at(const char* isoText)
+Instant instantAt(const char* isoText)
 {
     return static_cast<double>(QDateTime::fromString(QString::fromLatin1(isoText), Qt::ISODate).toSecsSinceEpoch());
 }
@@ -245,7 +245,7 @@ TEST_F(RemoteStateTest, NextScheduledStartNeedsATimetableAndItsCue)
     show.sound("S").schedule = CueSchedule(8 * 60);
     show.image("A");
     load();
-    ManualClock wall{at("2024-03-04T07:59:00Z")};
+    ManualClock wall{instantAt("2024-03-04T07:59:00Z")};
     ManualScheduler checks;
     CueTimetable timetable{engine, checks, wall, Calendar(QTimeZone::utc(), QLocale(QLocale::German)),
         [] { return true; }};
@@ -253,7 +253,7 @@ TEST_F(RemoteStateTest, NextScheduledStartNeedsATimetableAndItsCue)
     ASSERT_TRUE(timetable.nextStart());
 
     EXPECT_EQ(RemoteState::of(engine, &timetable, false).nextScheduledStart,
-        (RemoteState::ScheduledStart{ref("S"), at("2024-03-04T08:00:00Z")}));
+        (RemoteState::ScheduledStart{ref("S"), instantAt("2024-03-04T08:00:00Z")}));
     EXPECT_EQ(state().nextScheduledStart, std::nullopt) << "without a timetable";
 
     CueShow withoutS = engine.show();

@@ -5,6 +5,7 @@
 #include "Storage/ProjectCodec.h"
 
 #include "support/JsonTestSupport.h"
+#include "support/EditingProjects.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ namespace {
 
 using test::json;
 
-QUuid uuid(int n)
-{
-    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using test::uuid;
 
 QString uuidJson(int n)
 {

@@ -7,6 +7,7 @@
 #include "support/ArchiveTestSupport.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +24,7 @@ using test::entries;
 using test::thrownError;
 using test::writeFile;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 class MediaStoreTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "Storage/PackageLocation.h"
 
 #include "support/FileTree.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,7 @@
 namespace vorlane {
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 class PackageLocationTest : public ::testing::Test {
 protected:

@@ -23,12 +23,7 @@ using test::snapshot;
 using test::writeFile;
 using Ptr = PortableFileWrapper::Ptr;
 
-ino_t inodeOf(const QString& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-    return status.st_ino;
-}
+using test::inodeOf;
 
 class PortableFileWrapperTest : public ::testing::Test {
 protected:

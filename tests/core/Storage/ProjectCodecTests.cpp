@@ -2,6 +2,7 @@
 
 #include "Foundation/Json.h"
 #include "Storage/ProjectError.h"
+#include "support/EditingProjects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@
 namespace vorlane {
 namespace {
 
-QUuid uuid(int n)
-{
-    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
-}
+using test::uuid;
 
 Project emptyProject()
 {

@@ -11,6 +11,7 @@
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
 #include "support/Unprivileged.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,17 +31,9 @@ using test::readFile;
 using test::snapshot;
 using test::writeFile;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
-ino_t inodeOf(const QString& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-    return status.st_ino;
-}
+using test::inodeOf;
 
 const QByteArray formatOne = R"({"schemaVersion": 1, "groups": [
     {"id": "00000000-0000-0000-0000-000000000030", "name": "Alt", "entries": [

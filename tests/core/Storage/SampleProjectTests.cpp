@@ -6,6 +6,7 @@
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectDocument.h"
 #include "support/FileTree.h"
+#include "support/Utf8.h"
 
 #include <QTemporaryDir>
 
@@ -19,10 +20,7 @@ using test::readFile;
 using test::snapshot;
 using test::writeFile;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 std::optional<QByteArray> pictures(const QString& name, const QString& extension)
 {

@@ -5,6 +5,7 @@
 #include "Storage/ProjectDocument.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +22,7 @@ namespace {
 using test::entries;
 using test::writeFile;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 const char* const staleFolder = ".6F2D1C5E-0B7A-4C8E-9A1D-3E5F7A9B1C2D.part";
 const char* const staleFile = ".0B7A6F2D-1C5E-4C8E-9A1D-3E5F7A9B1C2D.part";

@@ -2,6 +2,7 @@
 
 #include "Foundation/Json.h"
 #include "support/JsonTestSupport.h"
+#include "support/SampleValues.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -14,7 +15,7 @@ namespace {
 
 using test::json;
 
-QUuid id(int n)
+QUuid routedId(int n)
 {
     return QUuid::fromString(QStringLiteral("EEEEEEEE-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
 }
@@ -23,21 +24,21 @@ const Display kControl{1, QStringLiteral("eDP-1"), QStringLiteral("U-CONTROL"), 
 const Display kHdmi{2, QStringLiteral("HDMI-1"), QStringLiteral("U-HDMI"), false};
 const Display kPort{3, QStringLiteral("DP-1"), QStringLiteral("U-PORT"), false};
 
-const CornerPin kKeystone{{0.1, 0.05}, {0.95, 0.0}, {1.0, 1.0}, {0.0, 0.9}};
+using test::kKeystone;
 
 // An output on its default surface: its one segment has the output's id.
 OutputDefinition single(int n)
 {
-    return OutputDefinition(id(n), QStringLiteral("Ausgang %1").arg(n));
+    return OutputDefinition(routedId(n), QStringLiteral("Ausgang %1").arg(n));
 }
 
 // A two-screen wall whose segments are n + 1 and n + 2.
 OutputDefinition wall(int n)
 {
-    return OutputDefinition(id(n), QStringLiteral("Wand"),
+    return OutputDefinition(routedId(n), QStringLiteral("Wand"),
         OutputSurface{PixelSize{3840, 1080}, SurfaceKind::videoWall,
-            {OutputSegment{id(n + 1), QString(), Rect{0, 0, 0.5, 1}, {}, std::nullopt},
-                OutputSegment{id(n + 2), QString(), Rect{0.5, 0, 0.5, 1}, {}, std::nullopt}},
+            {OutputSegment{routedId(n + 1), QString(), Rect{0, 0, 0.5, 1}, {}, std::nullopt},
+                OutputSegment{routedId(n + 2), QString(), Rect{0.5, 0, 0.5, 1}, {}, std::nullopt}},
             BezelCompensation{}, std::nullopt});
 }
 
@@ -83,9 +84,9 @@ TEST(ScreenIdentityMatchTest, UuidFirstThenName)
 TEST_F(OutputRoutingTest, DisplayAndDisconnectionOfASegment)
 {
     OutputRouting routing(settings());
-    routing.assign(id(1), kHdmi.identity());
-    routing.assign(id(2), std::nullopt);
-    routing.assign(id(3), ScreenIdentity{QStringLiteral("U-GONE"), QStringLiteral("VGA-1")});
+    routing.assign(routedId(1), kHdmi.identity());
+    routing.assign(routedId(2), std::nullopt);
+    routing.assign(routedId(3), ScreenIdentity{QStringLiteral("U-GONE"), QStringLiteral("VGA-1")});
     const std::vector<Display> displays{kControl, kHdmi};
     struct Case {
         const char* name;
@@ -94,31 +95,31 @@ TEST_F(OutputRoutingTest, DisplayAndDisconnectionOfASegment)
         bool isDisconnected;
     };
     const Case cases[] = {
-        {"connected", id(1), kHdmi, false},
-        {"preview", id(2), std::nullopt, false},
-        {"screen not connected", id(3), std::nullopt, true},
-        {"no entry", id(4), std::nullopt, false},
+        {"connected", routedId(1), kHdmi, false},
+        {"preview", routedId(2), std::nullopt, false},
+        {"screen not connected", routedId(3), std::nullopt, true},
+        {"no entry", routedId(4), std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(routing.display(c.segment, displays), c.display);
         EXPECT_EQ(routing.isDisconnected(c.segment, displays), c.isDisconnected);
     }
-    EXPECT_EQ(routing.assignment(id(2)), OutputAssignment{});
-    EXPECT_EQ(routing.assignment(id(4)), std::nullopt);
+    EXPECT_EQ(routing.assignment(routedId(2)), OutputAssignment{});
+    EXPECT_EQ(routing.assignment(routedId(4)), std::nullopt);
 }
 
 TEST_F(OutputRoutingTest, UnassignedOutputsHaveASegmentWithoutEntry)
 {
     OutputRouting routing(settings());
-    routing.assign(id(1), std::nullopt); // a preview entry counts as assigned
-    routing.assign(id(11), kHdmi.identity());
-    routing.assign(id(21), kPort.identity());
-    routing.assign(id(22), std::nullopt);
+    routing.assign(routedId(1), std::nullopt); // a preview entry counts as assigned
+    routing.assign(routedId(11), kHdmi.identity());
+    routing.assign(routedId(21), kPort.identity());
+    routing.assign(routedId(22), std::nullopt);
     const std::vector<OutputDefinition> unassigned = routing.unassigned({single(1), wall(10), wall(20), single(2)});
     ASSERT_EQ(unassigned.size(), 2u);
-    EXPECT_EQ(unassigned[0].id, id(10));
-    EXPECT_EQ(unassigned[1].id, id(2));
+    EXPECT_EQ(unassigned[0].id, routedId(10));
+    EXPECT_EQ(unassigned[1].id, routedId(2));
 
     // Without segments an output stands for its primary segment, the output's id.
     OutputDefinition empty = single(1);
@@ -141,37 +142,37 @@ TEST_F(OutputRoutingTest, Proposals)
     const ScreenIdentity renamedUuid{QStringLiteral("U-OLD"), QStringLiteral("HDMI-1")};
     const ProposalCase cases[] = {
         {"no displays: every segment runs as a preview", {}, {}, {single(1), wall(10)}, std::nullopt,
-            {{id(1), std::nullopt}, {id(11), std::nullopt}, {id(12), std::nullopt}}, true},
+            {{routedId(1), std::nullopt}, {routedId(11), std::nullopt}, {routedId(12), std::nullopt}}, true},
         {"only the control screen: the very first segment takes it", {}, {kControl}, {wall(10), single(1)},
-            std::nullopt, {{id(11), kControl.identity()}, {id(12), std::nullopt}, {id(1), std::nullopt}}, true},
+            std::nullopt, {{routedId(11), kControl.identity()}, {routedId(12), std::nullopt}, {routedId(1), std::nullopt}}, true},
         {"one external screen for two outputs", {}, {kControl, kHdmi}, {single(1), single(2)}, std::nullopt,
-            {{id(1), kHdmi.identity()}, {id(2), std::nullopt}}, true},
+            {{routedId(1), kHdmi.identity()}, {routedId(2), std::nullopt}}, true},
         {"one external screen for one output is routed silently", {}, {kControl, kHdmi}, {single(1)}, std::nullopt,
-            {{id(1), kHdmi.identity()}}, false},
+            {{routedId(1), kHdmi.identity()}}, false},
         {"external screens in display order", {}, {kHdmi, kControl, kPort}, {single(1), single(2), single(3)},
-            std::nullopt, {{id(1), kHdmi.identity()}, {id(2), kPort.identity()}, {id(3), std::nullopt}}, true},
+            std::nullopt, {{routedId(1), kHdmi.identity()}, {routedId(2), kPort.identity()}, {routedId(3), std::nullopt}}, true},
         {"the legacy screen goes first", {}, {kControl, kHdmi, kPort}, {wall(10)}, QStringLiteral("DP-1"),
-            {{id(11), kPort.identity()}, {id(12), kHdmi.identity()}}, false},
+            {{routedId(11), kPort.identity()}, {routedId(12), kHdmi.identity()}}, false},
         {"an unknown legacy name changes nothing", {}, {kControl, kHdmi, kPort}, {single(1)},
-            QStringLiteral("VGA-1"), {{id(1), kHdmi.identity()}}, false},
+            QStringLiteral("VGA-1"), {{routedId(1), kHdmi.identity()}}, false},
         {"a calibrated device finds its screen before earlier free ones", {}, {kControl, kHdmi, kPort},
             {single(1), calibrated(single(2), kPort)}, std::nullopt,
-            {{id(1), kHdmi.identity()}, {id(2), kPort.identity()}}, true},
+            {{routedId(1), kHdmi.identity()}, {routedId(2), kPort.identity()}}, true},
         {"the calibrated screen is no longer free for later segments", {}, {kControl, kHdmi, kPort},
             {calibrated(single(1), kHdmi), single(2), calibrated(single(3), kHdmi)}, std::nullopt,
-            {{id(1), kHdmi.identity()}, {id(2), kPort.identity()}, {id(3), std::nullopt}}, true},
+            {{routedId(1), kHdmi.identity()}, {routedId(2), kPort.identity()}, {routedId(3), std::nullopt}}, true},
         {"a calibration can name the control screen", {}, {kControl, kHdmi}, {single(1), calibrated(single(2), kControl)},
-            std::nullopt, {{id(1), kHdmi.identity()}, {id(2), kControl.identity()}}, true},
-        {"a screen of another project's entry is taken", {{id(90), kHdmi.identity()}}, {kControl, kHdmi, kPort},
+            std::nullopt, {{routedId(1), kHdmi.identity()}, {routedId(2), kControl.identity()}}, true},
+        {"a screen of another project's entry is taken", {{routedId(90), kHdmi.identity()}}, {kControl, kHdmi, kPort},
             {single(1), calibrated(single(2), kHdmi)}, std::nullopt,
-            {{id(1), kPort.identity()}, {id(2), std::nullopt}}, true},
-        {"an entry whose uuid changed still takes its screen by name", {{id(90), renamedUuid}}, {kControl, kHdmi},
-            {single(1)}, std::nullopt, {{id(1), kControl.identity()}}, false},
-        {"the control-screen fallback ignores the entries", {{id(90), kControl.identity()}}, {kControl},
-            {single(1), single(2)}, std::nullopt, {{id(1), kControl.identity()}, {id(2), std::nullopt}}, true},
-        {"segments with entries, previews too, get no proposal", {{id(11), std::nullopt}, {id(1), kPort.identity()}},
+            {{routedId(1), kPort.identity()}, {routedId(2), std::nullopt}}, true},
+        {"an entry whose uuid changed still takes its screen by name", {{routedId(90), renamedUuid}}, {kControl, kHdmi},
+            {single(1)}, std::nullopt, {{routedId(1), kControl.identity()}}, false},
+        {"the control-screen fallback ignores the entries", {{routedId(90), kControl.identity()}}, {kControl},
+            {single(1), single(2)}, std::nullopt, {{routedId(1), kControl.identity()}, {routedId(2), std::nullopt}}, true},
+        {"segments with entries, previews too, get no proposal", {{routedId(11), std::nullopt}, {routedId(1), kPort.identity()}},
             {kControl, kHdmi, kPort}, {wall(10), single(1), single(2)}, std::nullopt,
-            {{id(12), kHdmi.identity()}, {id(2), std::nullopt}}, true},
+            {{routedId(12), kHdmi.identity()}, {routedId(2), std::nullopt}}, true},
     };
     for (const ProposalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +196,8 @@ TEST_F(OutputRoutingTest, Proposals)
 TEST_F(OutputRoutingTest, ProposeMissingChangesNothingWhenEverySegmentHasAnEntry)
 {
     OutputRouting routing(settings());
-    routing.assign(id(1), std::nullopt);
-    routing.assign(id(2), kHdmi.identity());
+    routing.assign(routedId(1), std::nullopt);
+    routing.assign(routedId(2), kHdmi.identity());
     QSignalSpy changes(&routing, &OutputRouting::assignmentsChanged);
     EXPECT_FALSE(routing.proposeMissing({single(1), single(2)}, {kControl, kHdmi, kPort}, std::nullopt));
     EXPECT_EQ(changes.count(), 0);
@@ -207,18 +208,18 @@ TEST_F(OutputRoutingTest, NotifiesOnRealChangesOfTheTableAndOnEveryAssign)
 {
     OutputRouting routing(settings());
     QSignalSpy changes(&routing, &OutputRouting::assignmentsChanged);
-    const OutputRouting::Table table{{id(1), OutputAssignment{kHdmi.identity()}}};
+    const OutputRouting::Table table{{routedId(1), OutputAssignment{kHdmi.identity()}}};
 
     routing.setAssignments(table);
     EXPECT_EQ(changes.count(), 1);
     routing.setAssignments(table);
     EXPECT_EQ(changes.count(), 1);
-    routing.setAssignments(OutputRouting::Table{{id(1), OutputAssignment{}}});
+    routing.setAssignments(OutputRouting::Table{{routedId(1), OutputAssignment{}}});
     EXPECT_EQ(changes.count(), 2);
 
     // assign notifies and saves even when the entry is the same.
     settings().remove(QLatin1StringView(OutputRouting::settingsKey));
-    routing.assign(id(1), std::nullopt);
+    routing.assign(routedId(1), std::nullopt);
     EXPECT_EQ(changes.count(), 3);
     EXPECT_TRUE(settings().contains(QLatin1StringView(OutputRouting::settingsKey)));
 
@@ -230,12 +231,12 @@ TEST_F(OutputRoutingTest, TableSurvivesARestartInTheSettings)
 {
     {
         OutputRouting routing(settings());
-        routing.assign(id(1), kHdmi.identity());
-        routing.assign(id(2), std::nullopt);
-        routing.assign(id(3), ScreenIdentity{std::nullopt, QStringLiteral("Beamer")});
+        routing.assign(routedId(1), kHdmi.identity());
+        routing.assign(routedId(2), std::nullopt);
+        routing.assign(routedId(3), ScreenIdentity{std::nullopt, QStringLiteral("Beamer")});
         routing.setAssignments([&] {
             OutputRouting::Table table = routing.assignments();
-            table.insert(id(4), OutputAssignment{kPort.identity()});
+            table.insert(routedId(4), OutputAssignment{kPort.identity()});
             return table;
         }());
     }
@@ -249,10 +250,10 @@ TEST_F(OutputRoutingTest, TableSurvivesARestartInTheSettings)
 
     const OutputRouting restored(reopened);
     EXPECT_EQ(restored.assignments(), (OutputRouting::Table{
-                                          {id(1), OutputAssignment{kHdmi.identity()}},
-                                          {id(2), OutputAssignment{}},
-                                          {id(3), OutputAssignment{ScreenIdentity{std::nullopt, QStringLiteral("Beamer")}}},
-                                          {id(4), OutputAssignment{kPort.identity()}},
+                                          {routedId(1), OutputAssignment{kHdmi.identity()}},
+                                          {routedId(2), OutputAssignment{}},
+                                          {routedId(3), OutputAssignment{ScreenIdentity{std::nullopt, QStringLiteral("Beamer")}}},
+                                          {routedId(4), OutputAssignment{kPort.identity()}},
                                       }));
 }
 
@@ -270,7 +271,7 @@ TEST_F(OutputRoutingTest, UnusableStoredTableStartsEmptyAndIsReplacedOnSave)
         settings().setValue(QStringLiteral("outputRouting"), value);
         OutputRouting routing(settings());
         EXPECT_TRUE(routing.assignments().isEmpty());
-        routing.assign(id(1), kHdmi.identity());
+        routing.assign(routedId(1), kHdmi.identity());
         EXPECT_EQ(OutputRouting(settings()).assignments().size(), 1);
     }
 }

@@ -3,6 +3,7 @@
 #include "Storage/MediaError.h"
 #include "Storage/MediaStore.h"
 #include "support/FileTree.h"
+#include "support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +22,7 @@ namespace {
 using test::snapshot;
 using Result = WebArchiveUnpacker::Result;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 struct Entry {
     enum class Type { file, folder, symlink };

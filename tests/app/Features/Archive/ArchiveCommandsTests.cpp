@@ -6,6 +6,7 @@
 #include "support/FileTree.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
+#include "support/Utf8.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,10 +23,7 @@ using test::entries;
 using test::entryContents;
 using test::PackageOnDisk;
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 // Answers the panels as scripted and records every question and alert.
 struct ScriptedPrompts final : ArchivePrompts {

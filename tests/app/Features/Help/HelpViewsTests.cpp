@@ -13,7 +13,7 @@
 namespace vorlane {
 namespace {
 
-QString text(const char* utf8)
+QString utf8Text(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -45,17 +45,17 @@ TEST(HelpBlocksViewTest, DrawsTheInlineStylesOfMarkdown)
 {
     const Drawn drawn(HelpBlocksView::markdown(
         u"ein *schräges* und **fettes** Wort, `Code`, ~~alt~~ und [die Seite](https://vorlane.example/a?b=1&c=2)"));
-    EXPECT_EQ(drawn.plainText(), text("ein schräges und fettes Wort, Code, alt und die Seite"));
-    EXPECT_TRUE(drawn.formatOf(text("schräges")).fontItalic());
-    EXPECT_FALSE(drawn.formatOf(text("ein")).fontItalic());
-    EXPECT_GT(drawn.formatOf(text("fettes")).fontWeight(), QFont::Normal);
-    EXPECT_EQ(drawn.formatOf(text(" Wort")).fontWeight(), QFont::Normal);
-    EXPECT_TRUE(QFontInfo(drawn.formatOf(text("Code")).font()).fixedPitch());
-    EXPECT_FALSE(QFontInfo(drawn.formatOf(text("ein")).font()).fixedPitch());
-    EXPECT_TRUE(drawn.formatOf(text("alt")).fontStrikeOut());
-    const QTextCharFormat link = drawn.formatOf(text("die Seite"));
+    EXPECT_EQ(drawn.plainText(), utf8Text("ein schräges und fettes Wort, Code, alt und die Seite"));
+    EXPECT_TRUE(drawn.formatOf(utf8Text("schräges")).fontItalic());
+    EXPECT_FALSE(drawn.formatOf(utf8Text("ein")).fontItalic());
+    EXPECT_GT(drawn.formatOf(utf8Text("fettes")).fontWeight(), QFont::Normal);
+    EXPECT_EQ(drawn.formatOf(utf8Text(" Wort")).fontWeight(), QFont::Normal);
+    EXPECT_TRUE(QFontInfo(drawn.formatOf(utf8Text("Code")).font()).fixedPitch());
+    EXPECT_FALSE(QFontInfo(drawn.formatOf(utf8Text("ein")).font()).fixedPitch());
+    EXPECT_TRUE(drawn.formatOf(utf8Text("alt")).fontStrikeOut());
+    const QTextCharFormat link = drawn.formatOf(utf8Text("die Seite"));
     EXPECT_TRUE(link.isAnchor());
-    EXPECT_EQ(link.anchorHref(), text("https://vorlane.example/a?b=1&c=2"));
+    EXPECT_EQ(link.anchorHref(), utf8Text("https://vorlane.example/a?b=1&c=2"));
 }
 
 TEST(HelpBlocksViewTest, BlockStructureInsideATextIsNotDrawn)
@@ -74,8 +74,8 @@ TEST(HelpBlocksViewTest, BlockStructureInsideATextIsNotDrawn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown);
-        const Drawn drawn(HelpBlocksView::markdown(text(c.markdown)));
-        EXPECT_EQ(drawn.plainText(), text(c.drawn));
+        const Drawn drawn(HelpBlocksView::markdown(utf8Text(c.markdown)));
+        EXPECT_EQ(drawn.plainText(), utf8Text(c.drawn));
         EXPECT_EQ(drawn.formatOf(QString::fromUtf8(c.drawn).left(3)).fontWeight(), QFont::Normal);
     }
 }
@@ -94,9 +94,9 @@ QStringList labelTexts(const QWidget* widget)
 QList<HelpTopic> sampleTopics()
 {
     return {
-        HelpTopic(text("hilfe-1"), text("# Über *Sterne*\n## Abschnitt\n- Punkt mit **fett**\nText")),
-        HelpTopic(text("hilfe-2"), text("# Zweites Thema\n") + QString(60, QLatin1Char('x')).replace(
-                                                                     QLatin1Char('x'), text("lang "))),
+        HelpTopic(utf8Text("hilfe-1"), utf8Text("# Über *Sterne*\n## Abschnitt\n- Punkt mit **fett**\nText")),
+        HelpTopic(utf8Text("hilfe-2"), utf8Text("# Zweites Thema\n") + QString(60, QLatin1Char('x')).replace(
+                                                                     QLatin1Char('x'), utf8Text("lang "))),
     };
 }
 
@@ -104,13 +104,13 @@ TEST(HelpViewTest, StartsOnTheFirstTopicAndShowsItsTitleAsWritten)
 {
     HelpView view(sampleTopics());
     view.show();
-    EXPECT_EQ(view.selection(), text("hilfe-1"));
+    EXPECT_EQ(view.selection(), utf8Text("hilfe-1"));
     EXPECT_EQ(labelTexts(view.detail()),
-              (QStringList{text("Über *Sterne*"), text("Abschnitt"), text("Punkt mit fett"), text("Text")}));
+              (QStringList{utf8Text("Über *Sterne*"), utf8Text("Abschnitt"), utf8Text("Punkt mit fett"), utf8Text("Text")}));
     const QListWidget* list = view.findChild<QListWidget*>();
     ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), text("Über *Sterne*"));
-    EXPECT_EQ(list->item(2)->text(), text("Tastenkürzel"));
+    EXPECT_EQ(list->item(0)->text(), utf8Text("Über *Sterne*"));
+    EXPECT_EQ(list->item(2)->text(), utf8Text("Tastenkürzel"));
     EXPECT_TRUE(list->item(0)->isSelected());
     EXPECT_EQ(list->width(), 230);
     EXPECT_GE(view.width(), 820);
@@ -125,15 +125,15 @@ TEST(HelpViewTest, TheShortcutEntryShowsTheSameTableAsTheShortcutWindow)
     EXPECT_EQ(view.selection(), HelpView::shortcutsId);
     const QStringList shown = labelTexts(view.detail());
     ASSERT_EQ(shown.size(), 1 + 2 * 14);
-    EXPECT_EQ(shown.first(), text("Tastenkürzel"));
+    EXPECT_EQ(shown.first(), utf8Text("Tastenkürzel"));
 
     const ShortcutsView window;
     const QStringList inWindow = labelTexts(&window);
     ASSERT_EQ(inWindow.size(), 1 + 2 * 14 + 1);
     EXPECT_EQ(inWindow.mid(1, 28), shown.mid(1));
-    EXPECT_EQ(inWindow.last(), text("Einzeltasten wirken nicht, während in einem Textfeld getippt wird."));
+    EXPECT_EQ(inWindow.last(), utf8Text("Einzeltasten wirken nicht, während in einem Textfeld getippt wird."));
 
-    view.setSelection(text("hilfe-fehlt"));
+    view.setSelection(utf8Text("hilfe-fehlt"));
     EXPECT_TRUE(labelTexts(view.detail()).isEmpty());
 }
 
@@ -154,7 +154,7 @@ TEST(HelpViewTest, ALongParagraphWrapsInItsColumnAndTheRestStaysEmpty)
     HelpView view(sampleTopics());
     view.resize(1400, 600);
     view.show();
-    view.setSelection(text("hilfe-2"));
+    view.setSelection(utf8Text("hilfe-2"));
     QApplication::processEvents();
     const QList<QLabel*> labels = view.detail()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
@@ -171,7 +171,7 @@ TEST(ShortcutsViewTest, IsFiveHundredSixtyWideAndShowsEveryRowWhole)
     window.show();
     EXPECT_EQ(window.width(), 560);
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_EQ(window.windowTitle(), text("Tastenkürzel"));
+    EXPECT_EQ(window.windowTitle(), utf8Text("Tastenkürzel"));
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         SCOPED_TRACE(label->text().toStdString());
         const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
@@ -184,7 +184,7 @@ TEST(HelpWindowsTest, EachOpensOnceAndAHelpWindowStartsAfreshAfterClosing)
 {
     HelpView* help = showHelpWindow();
     EXPECT_EQ(showHelpWindow(), help);
-    EXPECT_EQ(help->windowTitle(), text("Vorlane-Hilfe"));
+    EXPECT_EQ(help->windowTitle(), utf8Text("Vorlane-Hilfe"));
     help->setSelection(HelpView::shortcutsId);
     help->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -13,11 +13,11 @@
 namespace vorlane {
 namespace {
 
-const QColor red(255, 0, 0);
+const QColor pinRed(255, 0, 0);
 const QColor green(0, 255, 0);
-const QColor blue(0, 0, 255);
+const QColor pinBlue(0, 0, 255);
 const QColor yellow(255, 255, 0);
-const QColor black(0, 0, 0);
+const QColor pinBlack(0, 0, 0);
 
 // A segment window whose content is a picture of four coloured quadrants: red
 // top left, green top right, blue bottom right, yellow bottom left. The window's
@@ -61,12 +61,12 @@ TEST_F(CornerPinWindow, DrawsThePictureUnchangedWithTheIdentityPin)
 {
     const QImage image = grab();
     ASSERT_EQ(image.size(), QSize(1280, 720));
-    EXPECT_EQ(image.pixelColor(0, 0), red);
+    EXPECT_EQ(image.pixelColor(0, 0), pinRed);
     EXPECT_EQ(image.pixelColor(1279, 0), green);
-    EXPECT_EQ(image.pixelColor(1279, 719), blue);
+    EXPECT_EQ(image.pixelColor(1279, 719), pinBlue);
     EXPECT_EQ(image.pixelColor(0, 719), yellow);
-    EXPECT_EQ(image.pixelColor(639, 359), red);
-    EXPECT_EQ(image.pixelColor(640, 360), blue);
+    EXPECT_EQ(image.pixelColor(639, 359), pinRed);
+    EXPECT_EQ(image.pixelColor(640, 360), pinBlue);
 }
 
 TEST_F(CornerPinWindow, ShrinksThePictureIntoAnInsetPinWithBlackAround)
@@ -81,20 +81,20 @@ TEST_F(CornerPinWindow, ShrinksThePictureIntoAnInsetPinWithBlackAround)
         double inwardY;
         QColor colour;
     } corners[] = {
-        {0.1, 0.1, 1, 1, red},
+        {0.1, 0.1, 1, 1, pinRed},
         {0.9, 0.1, -1, 1, green},
-        {0.9, 0.9, -1, -1, blue},
+        {0.9, 0.9, -1, -1, pinBlue},
         {0.1, 0.9, 1, -1, yellow},
     };
     for (const auto& c : corners) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(at(image, c.x + c.inwardX * d, c.y + c.inwardY * d), c.colour);
-        EXPECT_EQ(at(image, c.x - c.inwardX * d, c.y + c.inwardY * d), black);
-        EXPECT_EQ(at(image, c.x + c.inwardX * d, c.y - c.inwardY * d), black);
+        EXPECT_EQ(at(image, c.x - c.inwardX * d, c.y + c.inwardY * d), pinBlack);
+        EXPECT_EQ(at(image, c.x + c.inwardX * d, c.y - c.inwardY * d), pinBlack);
     }
-    EXPECT_EQ(at(image, 0.01, 0.01), black);
-    EXPECT_EQ(at(image, 0.5 - d, 0.5 - d), red);
-    EXPECT_EQ(at(image, 0.5 + d, 0.5 + d), blue);
+    EXPECT_EQ(at(image, 0.01, 0.01), pinBlack);
+    EXPECT_EQ(at(image, 0.5 - d, 0.5 - d), pinRed);
+    EXPECT_EQ(at(image, 0.5 + d, 0.5 + d), pinBlue);
 }
 
 TEST_F(CornerPinWindow, NarrowsTheBottomEdgeToAKeystonePin)
@@ -104,19 +104,19 @@ TEST_F(CornerPinWindow, NarrowsTheBottomEdgeToAKeystonePin)
     const QImage image = grab();
     const double d = 0.005;
     EXPECT_EQ(at(image, 0.2 + d, 1 - d), yellow);
-    EXPECT_EQ(at(image, 0.2 - d, 1 - d), black);
-    EXPECT_EQ(at(image, 0.8 - d, 1 - d), blue);
-    EXPECT_EQ(at(image, 0.8 + d, 1 - d), black);
-    EXPECT_EQ(at(image, d, d), red);
+    EXPECT_EQ(at(image, 0.2 - d, 1 - d), pinBlack);
+    EXPECT_EQ(at(image, 0.8 - d, 1 - d), pinBlue);
+    EXPECT_EQ(at(image, 0.8 + d, 1 - d), pinBlack);
+    EXPECT_EQ(at(image, d, d), pinRed);
     EXPECT_EQ(at(image, 1 - d, d), green);
 
     // The picture's middle line lies where the projective map puts it (at 62.5 %
     // of the height here), not halfway down as an affine warp would have it.
     const Point above = *keystone.homography()->apply(0.25, 0.48);
     const Point below = *keystone.homography()->apply(0.25, 0.52);
-    EXPECT_EQ(at(image, above.x, above.y), red);
+    EXPECT_EQ(at(image, above.x, above.y), pinRed);
     EXPECT_EQ(at(image, below.x, below.y), yellow);
-    EXPECT_EQ(at(image, 0.3, 0.55), red);
+    EXPECT_EQ(at(image, 0.3, 0.55), pinRed);
 }
 
 TEST_F(CornerPinWindow, DrawsUnusablePinsUnwarped)
@@ -129,8 +129,8 @@ TEST_F(CornerPinWindow, DrawsUnusablePinsUnwarped)
         view->setCornerPin(CornerPin{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}});
         view->setCornerPin(pin);
         const QImage image = grab();
-        EXPECT_EQ(image.pixelColor(0, 0), red);
-        EXPECT_EQ(image.pixelColor(1279, 719), blue);
+        EXPECT_EQ(image.pixelColor(0, 0), pinRed);
+        EXPECT_EQ(image.pixelColor(1279, 719), pinBlue);
         EXPECT_EQ(image.pixelColor(0, 719), yellow);
     }
 }
@@ -144,10 +144,10 @@ TEST_F(CornerPinWindow, FollowsAResizeOfTheWindowAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.contentItem()->size() == QSizeF(800, 600); }));
     const QImage image = grab();
     ASSERT_EQ(image.size(), QSize(800, 600));
-    EXPECT_EQ(image.pixelColor(84, 64), red);
-    EXPECT_EQ(image.pixelColor(76, 64), black);
-    EXPECT_EQ(image.pixelColor(715, 535), blue);
-    EXPECT_EQ(image.pixelColor(724, 535), black);
+    EXPECT_EQ(image.pixelColor(84, 64), pinRed);
+    EXPECT_EQ(image.pixelColor(76, 64), pinBlack);
+    EXPECT_EQ(image.pixelColor(715, 535), pinBlue);
+    EXPECT_EQ(image.pixelColor(724, 535), pinBlack);
 }
 
 } // namespace
