@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorlane {
 
@@ -48,7 +49,11 @@ public:
         m_timer->start();
     }
 
-    void end() { close(); }
+    void end()
+    {
+        m_timer->stop();
+        close();
+    }
 
 private:
     void open()
@@ -78,8 +83,11 @@ private:
         m_isMissingLogged = false;
         m_hasWritten = false;
         m_hasDevice = true;
-        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::IdleState && m_hasWritten && m_sink->error() == QAudio::UnderrunError) {
+        // Once written to, the sink only goes idle when the server ran dry. It
+        // says so from the server's thread, so the report arrives queued: by
+        // then its error may be cleared again, or the sink gone.
+        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this, sink = m_sink](QAudio::State state) {
+            if (sink == m_sink && state == QAudio::IdleState && m_hasWritten) {
                 m_underruns.fetch_add(1, std::memory_order_relaxed);
             }
         });
@@ -87,12 +95,25 @@ private:
 
     void close()
     {
-        // Deleted without stop(): Qt 6.4's PulseAudio sink crashes in its
-        // destructor after an explicit stop.
-        delete m_sink;
-        m_sink = nullptr;
+        // Qt 6.4's PulseAudio sink runs this thread's events in its destructor,
+        // after it has dropped its stream: a pump then would ask the dying sink
+        // for room and abort inside libpulse. So the sink is unknown to the
+        // pump and the pump is still before the sink goes. Deleted without
+        // stop(): that sink also crashes in its destructor after an explicit stop.
+        QAudioSink* sink = std::exchange(m_sink, nullptr);
         m_io = nullptr;
         m_hasDevice = false;
+        if (!sink) {
+            return;
+        }
+        const bool isPumping = m_timer && m_timer->isActive();
+        if (isPumping) {
+            m_timer->stop();
+        }
+        delete sink;
+        if (isPumping) {
+            m_timer->start();
+        }
     }
 
     void pace()
