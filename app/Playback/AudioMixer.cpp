@@ -82,6 +82,8 @@ private:
         }
         m_isMissingLogged = false;
         m_hasWritten = false;
+        // Room for the whole device buffer, made here rather than while rendering.
+        m_buffer.resize(std::max(m_buffer.size(), size_t(m_sink->bufferSize() / bytesPerFrame * AudioRing::channels)));
         m_hasDevice = true;
         // Once written to, the sink only goes idle when the server ran dry. It
         // says so from the server's thread, so the report arrives queued: by
@@ -136,9 +138,17 @@ private:
                 m_isMissingLogged = true;
                 pace();
             } else {
-                for (qsizetype room = m_sink->bytesFree() / bytesPerFrame; room >= chunkFrames; room -= chunkFrames) {
-                    m_mix.render(m_buffer.data(), chunkFrames);
-                    m_io->write(reinterpret_cast<const char*>(m_buffer.data()), chunkFrames * bytesPerFrame);
+                // All the room in one write: each write is a message to the
+                // sound server, and its thread wakes for each.
+                const qint64 room = m_sink->bytesFree() / bytesPerFrame / chunkFrames * chunkFrames;
+                if (room > 0) {
+                    if (m_buffer.size() < size_t(room * AudioRing::channels)) {
+                        m_buffer.resize(size_t(room * AudioRing::channels));
+                    }
+                    for (qint64 done = 0; done < room; done += chunkFrames) {
+                        m_mix.render(m_buffer.data() + done * AudioRing::channels, chunkFrames);
+                    }
+                    m_io->write(reinterpret_cast<const char*>(m_buffer.data()), room * bytesPerFrame);
                     m_hasWritten = true;
                 }
                 return;
