@@ -1,5 +1,7 @@
 #include "Playback/AudioDecoder.h"
 
+#include "Playback/GStreamerSetup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace vorlane {
 
@@ -34,14 +35,6 @@ constexpr unsigned long pollMs = 4;
 // The longest a decoder sleeps on a full ring, which is also how long a
 // cancelled one may hold its thread.
 constexpr qint64 refillMs = 50;
-
-bool ensureGStreamer()
-{
-    static std::once_flag once;
-    static bool isReady = false;
-    std::call_once(once, [] { isReady = gst_init_check(nullptr, nullptr, nullptr); });
-    return isReady;
-}
 
 void report(const QString& path, const char* reason)
 {
