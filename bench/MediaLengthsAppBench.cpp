@@ -10,7 +10,8 @@
 // the time the 500 questions held the main thread; longest_stall_ms, the
 // longest gap between turns of the main thread's event loop while the answers
 // came in (goal under 16 ms), and longest_busy_ms, the most CPU time the main
-// thread spent within one such gap: a stall without it is the machine's load.
+// thread spent within one such gap: a stall without it is the machine's load,
+// as idle_stall_ms shows, the longest gap of the same probe in an idle loop.
 
 #include "Playback/MediaLengths.h"
 
@@ -120,6 +121,28 @@ double bareDiscovererMsPerFile(const std::vector<QUrl>& files)
     return ms / double(files.size());
 }
 
+// The yardstick of the stall: the longest gap between two ticks of the same
+// probe while the event loop has nothing else to do for `ms`, which is what
+// the machine's load alone does to the main thread.
+double idleStallMs(int ms)
+{
+    QElapsedTimer sinceTick;
+    double stall = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    probe.start();
+    loop.exec();
+    return stall;
+}
+
 void measureManyFiles(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -190,6 +213,7 @@ void measureManyFiles(benchmark::State& state)
     state.counters["longest_stall_ms"] = stall;
     state.counters["longest_busy_ms"] = busy;
     state.counters["bare_discoverer_ms_per_file"] = bareDiscovererMsPerFile(files);
+    state.counters["idle_stall_ms"] = idleStallMs(int(total / double(state.iterations())));
 }
 
 BENCHMARK(measureManyFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
