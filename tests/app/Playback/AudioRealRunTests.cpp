@@ -107,7 +107,7 @@ protected:
         ASSERT_TRUE(writeWav(left, 2.0, [](double) { return std::pair(0.5f, 0.0f); }));
         ASSERT_TRUE(writeWav(right, 2.0, [](double) { return std::pair(0.0f, 0.5f); }));
         ASSERT_TRUE(writeWav(both, 3.0, [](double) { return std::pair(0.5f, 0.5f); }));
-        players.emplace(AudioMixer::Options{});
+        players.emplace(mixerOptions());
         engine.emplace(scheduler, clock, *players, [](std::vector<QUuid> ids) { return ids; });
         ASSERT_TRUE(players->mixer().hasDevice() || waitFor([this] { return players->mixer().hasDevice(); }, 5000))
             << "the mixer did not open the sound server's default output";
@@ -125,6 +125,8 @@ protected:
         recording.emplace(folder.filePath(QStringLiteral("monitor.raw")));
         ASSERT_TRUE(recording->isRecording());
     }
+
+    virtual AudioMixer::Options mixerOptions() const { return AudioMixer::Options{}; }
 
     ShowCue& sound(const char* name, const QString& path)
     {
@@ -228,7 +230,20 @@ TEST_F(AudioRealRunTest, TheEmergencyStopIsSilentWithinOneDeviceBuffer)
     EXPECT_LT(lastFrame, calledAt + 256) << "sound rendered after the emergency stop";
 }
 
-TEST_F(AudioRealRunTest, SoundGoesOnWhileTheEventLoopIsBlocked)
+// Whether the sound depends on the event loop, apart from how busy the
+// machine is: a device buffer of a tenth of a second rides out the load of a
+// shared test machine, but not a loop blocked for twice as long.
+class AudioRealRunBlockedLoopTest : public AudioRealRunTest {
+protected:
+    AudioMixer::Options mixerOptions() const override
+    {
+        AudioMixer::Options options;
+        options.deviceBuffer = 0.1;
+        return options;
+    }
+};
+
+TEST_F(AudioRealRunBlockedLoopTest, SoundGoesOnWhileTheEventLoopIsBlocked)
 {
     sound("A", both);
     engine->load(show.show(), std::nullopt);
