@@ -5,14 +5,19 @@
 // loop until every measurement has settled.
 //
 // Counters: ms_per_file, the wall time of the whole run divided by the files
-// (goal under 20 ms); asking_ms, the time the 500 questions held the main
-// thread; longest_stall_ms, the longest gap between turns of the main
-// thread's event loop while the answers came in (goal under 16 ms).
+// (goal under 20 ms), with the yardstick bare_discoverer_ms_per_file, one
+// GStreamer discoverer asked for every file in turn on one thread; asking_ms,
+// the time the 500 questions held the main thread; longest_stall_ms, the
+// longest gap between turns of the main thread's event loop while the answers
+// came in (goal under 16 ms), and longest_busy_ms, the most CPU time the main
+// thread spent within one such gap: a stall without it is the machine's load,
+// as idle_stall_ms shows, the longest gap of the same probe in an idle loop.
 
 #include "Playback/MediaLengths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -21,7 +26,10 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -85,6 +93,56 @@ std::vector<QUrl> makeFiles(const QString& folder)
     return files;
 }
 
+// CPU seconds the calling thread has used.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The yardstick: GStreamer's discoverer alone, one reused instance asked for
+// one file after the other on this thread, in milliseconds per file.
+double bareDiscovererMsPerFile(const std::vector<QUrl>& files)
+{
+    GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QUrl& file : files) {
+        gchar* uri = gst_filename_to_uri(QFile::encodeName(file.toLocalFile()).constData(), nullptr);
+        GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri, nullptr);
+        if (info) {
+            gst_discoverer_info_unref(info);
+        }
+        g_free(uri);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    g_object_unref(discoverer);
+    return ms / double(files.size());
+}
+
+// The yardstick of the stall: the longest gap between two ticks of the same
+// probe while the event loop has nothing else to do for `ms`, which is what
+// the machine's load alone does to the main thread.
+double idleStallMs(int ms)
+{
+    QElapsedTimer sinceTick;
+    double stall = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    probe.start();
+    loop.exec();
+    return stall;
+}
+
 void measureManyFiles(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -93,20 +151,42 @@ void measureManyFiles(benchmark::State& state)
         state.SkipWithError("ffmpeg is missing or could not make the files");
         return;
     }
+    gst_init(nullptr, nullptr);
     double asking = 0;
     double stall = 0;
+    double busy = 0;
     double known = 0;
     double total = 0;
     for (auto _ : state) {
         MediaLengths lengths;
-        // Ticks as often as the loop lets it; a long gap is a blocked thread.
+        // Ticks as often as the loop lets it. A long gap between two ticks is
+        // the main thread held up: by work of ours when its CPU time grew by
+        // as much, by the machine's other work when it did not.
         QElapsedTimer sinceTick;
+        double cpuAtTick = 0;
         QTimer probe;
         probe.setTimerType(Qt::PreciseTimer);
         probe.setInterval(1);
         QObject::connect(&probe, &QTimer::timeout, [&] {
+            const double cpu = threadCpuSeconds();
             stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+            busy = std::max(busy, (cpu - cpuAtTick) * 1e3);
             sinceTick.restart();
+            cpuAtTick = cpu;
+        });
+        const auto isSettled = [&] {
+            for (const QUrl& file : files) {
+                if (lengths.state(file) == MediaLengthState::measuring) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QEventLoop loop;
+        QObject::connect(&lengths, &MediaLengths::lengthsChanged, &loop, [&] {
+            if (isSettled()) {
+                loop.quit();
+            }
         });
 
         QElapsedTimer whole;
@@ -116,17 +196,10 @@ void measureManyFiles(benchmark::State& state)
         }
         asking = std::max(asking, double(whole.nsecsElapsed()) / 1e6);
         sinceTick.start();
+        cpuAtTick = threadCpuSeconds();
         probe.start();
-        const auto isSettled = [&] {
-            for (const QUrl& file : files) {
-                if (lengths.state(file) == MediaLengthState::measuring) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        while (!isSettled()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!isSettled()) {
+            loop.exec();
         }
         probe.stop();
         state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
@@ -138,6 +211,9 @@ void measureManyFiles(benchmark::State& state)
     state.counters["known"] = known;
     state.counters["asking_ms"] = asking;
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_busy_ms"] = busy;
+    state.counters["bare_discoverer_ms_per_file"] = bareDiscovererMsPerFile(files);
+    state.counters["idle_stall_ms"] = idleStallMs(int(total / double(state.iterations())));
 }
 
 BENCHMARK(measureManyFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace vorlane {
 
@@ -33,6 +32,9 @@ namespace {
 constexpr qint64 openTimeoutMs = 10'000;
 // How often a waiting decoder looks again at a full ring or a cancel.
 constexpr unsigned long pollMs = 4;
+// The longest a decoder sleeps on a full ring, which is also how long a
+// cancelled one may hold its thread.
+constexpr qint64 refillMs = 50;
 
 void report(const QString& path, const char* reason)
 {
@@ -175,7 +177,10 @@ bool hasError(Pipeline& p)
 }
 
 // Puts frames into the ring, waiting while it is full; false when cancelled.
-bool deliver(VoiceFeed& feed, const float* samples, qint64 frames)
+// A full ring empties at the mixer's rate, so the decoder sleeps until a
+// quarter of it is free (at most refillMs) instead of looking every few
+// milliseconds: with dozens of voices, those wake-ups cost more than decoding.
+bool deliver(VoiceFeed& feed, const float* samples, qint64 frames, int rate)
 {
     while (frames > 0) {
         const qint64 taken = feed.ring.write(samples, frames);
@@ -185,7 +190,9 @@ bool deliver(VoiceFeed& feed, const float* samples, qint64 frames)
             if (feed.isCancelled) {
                 return false;
             }
-            QThread::msleep(pollMs);
+            const qint64 missing = std::max(frames, feed.ring.capacity() / 4) - feed.ring.space();
+            const qint64 ms = std::clamp<qint64>(missing * 1000 / std::max(rate, 1), pollMs, refillMs);
+            QThread::msleep((unsigned long)ms);
         }
     }
     return true;
@@ -262,7 +269,7 @@ void decode(VoiceFeed& feed, const QString& path, double inPoint, int rate)
                 samples += skip * AudioRing::channels;
                 frames -= skip;
             }
-            const bool kept = deliver(feed, samples, frames);
+            const bool kept = deliver(feed, samples, frames, rate);
             delivered += frames;
             gst_buffer_unmap(buffer, &map);
             if (!kept) {

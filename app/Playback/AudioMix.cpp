@@ -10,6 +10,10 @@ namespace {
 // Frames a feed must hold before its voice begins, so that a voice does not
 // start on a trickle and fall silent again at once.
 constexpr qint64 readyFrames = 1024;
+// Seconds the voices asked to start on one frame wait past it for a partner
+// whose feed is not ready, so that they still begin on one sample; after
+// that, each begins as soon as it is ready.
+constexpr double batchHold = 0.1;
 
 } // namespace
 
@@ -97,6 +101,14 @@ struct AudioMix::Voice {
 AudioMix::AudioMix(int rate) : m_rate(std::max(rate, 1))
 {
     m_voices.reserve(1024);
+    // Never grown on the render thread; more late batches at once than this
+    // only begin unheld.
+    m_lateFrames.reserve(64);
+}
+
+bool AudioMix::isLate(qint64 startFrame) const
+{
+    return std::find(m_lateFrames.begin(), m_lateFrames.end(), startFrame) != m_lateFrames.end();
 }
 
 AudioMix::~AudioMix()
@@ -227,6 +239,18 @@ void AudioMix::render(float* out, qint64 frames)
         perform(*command);
     }
     std::fill(out, out + frames * AudioRing::channels, 0.0f);
+    // The start frames due in this piece on which some voice is not ready yet.
+    m_lateFrames.clear();
+    const qint64 hold = std::llround(batchHold * m_rate);
+    for (const Voice* voice : m_voices) {
+        const bool isDue = (voice->phase == Voice::Phase::scheduled || voice->phase == Voice::Phase::waiting)
+            && voice->startFrame < m_position + frames && m_position - voice->startFrame < hold;
+        if (isDue && !voice->isReady()
+            && std::find(m_lateFrames.begin(), m_lateFrames.end(), voice->startFrame) == m_lateFrames.end()
+            && m_lateFrames.size() < m_lateFrames.capacity()) {
+            m_lateFrames.push_back(voice->startFrame);
+        }
+    }
     for (Voice* voice : m_voices) {
         renderVoice(*voice, out, frames);
     }
@@ -264,14 +288,14 @@ void AudioMix::renderVoice(Voice& voice, float* out, qint64 frames)
             return;
         }
         offset = std::max<qint64>(offset, 0);
-        if (!voice.isReady()) {
+        if (!voice.isReady() || isLate(voice.startFrame)) {
             voice.phase = Phase::waiting;
             voice.skip = 0;
             return;
         }
         begin(voice, offset);
     } else if (voice.phase == Phase::waiting) {
-        if (!voice.isReady()) {
+        if (!voice.isReady() || isLate(voice.startFrame)) {
             return;
         }
         begin(voice, 0);

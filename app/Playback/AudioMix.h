@@ -50,7 +50,9 @@ public:
     // Starts on `frame` (at the in point the first time, where it paused
     // later). A frame already rendered when the mixer sees the call is kept
     // by skipping ahead; a voice whose feed is not ready by then starts when
-    // it is, from where it stands.
+    // it is, from where it stands, and the voices asked to start on the same
+    // frame wait for it (at most a tenth of a second), so that they all
+    // begin on one sample.
     void start(Voice* voice, qint64 frame);
     void pause(Voice* voice); // also withdraws a start that has not sounded yet
     void apply(Voice* voice, const PlaybackSettings& settings);
@@ -84,12 +86,14 @@ private:
     void play(Voice& voice, float* out, qint64 from, qint64 frames);
     void begin(Voice& voice, qint64 offset);
     bool flushEvents(Voice& voice); // true when its released event is out
+    bool isLate(qint64 startFrame) const; // a voice due on it is not ready
 
     const int m_rate;
     SpscQueue<Command, 4096> m_commands;
     std::deque<Command> m_backlog; // main thread: what did not fit into the queue
     SpscQueue<Event, 4096> m_events;
     std::vector<Voice*> m_voices; // render thread
+    std::vector<qint64> m_lateFrames; // render thread, within one render()
     qint64 m_position = 0; // render thread
     std::atomic<qint64> m_published{0};
     std::atomic<qint64> m_underruns{0};

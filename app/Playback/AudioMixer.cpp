@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorlane {
 
@@ -48,7 +49,11 @@ public:
         m_timer->start();
     }
 
-    void end() { close(); }
+    void end()
+    {
+        m_timer->stop();
+        close();
+    }
 
 private:
     void open()
@@ -77,9 +82,14 @@ private:
         }
         m_isMissingLogged = false;
         m_hasWritten = false;
+        // Room for the whole device buffer, made here rather than while rendering.
+        m_buffer.resize(std::max(m_buffer.size(), size_t(m_sink->bufferSize() / bytesPerFrame * AudioRing::channels)));
         m_hasDevice = true;
-        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::IdleState && m_hasWritten && m_sink->error() == QAudio::UnderrunError) {
+        // Once written to, the sink only goes idle when the server ran dry. It
+        // says so from the server's thread, so the report arrives queued: by
+        // then its error may be cleared again, or the sink gone.
+        QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this, sink = m_sink](QAudio::State state) {
+            if (sink == m_sink && state == QAudio::IdleState && m_hasWritten) {
                 m_underruns.fetch_add(1, std::memory_order_relaxed);
             }
         });
@@ -87,12 +97,25 @@ private:
 
     void close()
     {
-        // Deleted without stop(): Qt 6.4's PulseAudio sink crashes in its
-        // destructor after an explicit stop.
-        delete m_sink;
-        m_sink = nullptr;
+        // Qt 6.4's PulseAudio sink runs this thread's events in its destructor,
+        // after it has dropped its stream: a pump then would ask the dying sink
+        // for room and abort inside libpulse. So the sink is unknown to the
+        // pump and the pump is still before the sink goes. Deleted without
+        // stop(): that sink also crashes in its destructor after an explicit stop.
+        QAudioSink* sink = std::exchange(m_sink, nullptr);
         m_io = nullptr;
         m_hasDevice = false;
+        if (!sink) {
+            return;
+        }
+        const bool isPumping = m_timer && m_timer->isActive();
+        if (isPumping) {
+            m_timer->stop();
+        }
+        delete sink;
+        if (isPumping) {
+            m_timer->start();
+        }
     }
 
     void pace()
@@ -115,9 +138,17 @@ private:
                 m_isMissingLogged = true;
                 pace();
             } else {
-                for (qsizetype room = m_sink->bytesFree() / bytesPerFrame; room >= chunkFrames; room -= chunkFrames) {
-                    m_mix.render(m_buffer.data(), chunkFrames);
-                    m_io->write(reinterpret_cast<const char*>(m_buffer.data()), chunkFrames * bytesPerFrame);
+                // All the room in one write: each write is a message to the
+                // sound server, and its thread wakes for each.
+                const qint64 room = m_sink->bytesFree() / bytesPerFrame / chunkFrames * chunkFrames;
+                if (room > 0) {
+                    if (m_buffer.size() < size_t(room * AudioRing::channels)) {
+                        m_buffer.resize(size_t(room * AudioRing::channels));
+                    }
+                    for (qint64 done = 0; done < room; done += chunkFrames) {
+                        m_mix.render(m_buffer.data() + done * AudioRing::channels, chunkFrames);
+                    }
+                    m_io->write(reinterpret_cast<const char*>(m_buffer.data()), room * bytesPerFrame);
                     m_hasWritten = true;
                 }
                 return;

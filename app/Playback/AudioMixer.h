@@ -68,7 +68,8 @@ public:
     // Tries the device again at the mixer's next turn, when it is missing.
     void requestDevice();
     bool hasDevice() const { return m_hasDevice.load(std::memory_order_relaxed); }
-    // Times the device ran dry.
+    // Times the sound server said the device's buffer ran empty; it also
+    // says so when the buffer only touched empty without a gap being heard.
     qint64 deviceUnderruns() const { return m_deviceUnderruns.load(std::memory_order_relaxed); }
     // Offline only: the next `frames` frames of the stream, interleaved stereo.
     // Reports follow through the event loop, as they do from the mixer thread.

@@ -3,6 +3,7 @@
 #include "Playback/GStreamerSetup.h"
 
 #include <QFile>
+#include <QMimeDatabase>
 
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
@@ -74,11 +75,21 @@ std::optional<double> lengthOf(GstDiscovererInfo* info)
     return double(duration) / double(GST_SECOND);
 }
 
+// Whether the file's first bytes say it is a picture. The discoverer would
+// decode a still whole only to find no length in it: a tenth of a second for
+// a PNG of 1280 × 720, five to fifty times what a sound or video file takes.
+bool isStill(const QString& path)
+{
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    return type.isValid() && type.name().startsWith(QLatin1String("image/"));
+}
+
 } // namespace
 
 std::optional<double> measure(const QUrl& file, const CancelToken& token)
 {
-    if (!file.isLocalFile() || token.isCancelled() || !ensureGStreamer()) {
+    if (!file.isLocalFile() || token.isCancelled() || isStill(file.toLocalFile()) || !ensureGStreamer()) {
         return std::nullopt;
     }
     GstDiscoverer* discoverer = gst_discoverer_new(discoveryTimeout, nullptr);

@@ -82,6 +82,7 @@ public:
             if (token.isCancelled()) {
                 return;
             }
+            yieldToInteractiveThreads();
             Result result = work(token);
             if (token.isCancelled()) {
                 return;
@@ -103,6 +104,12 @@ public:
     void waitForIdle() { m_threads.waitForDone(); }
 
 private:
+    // Lowers the calling worker's scheduling priority, once per thread: a
+    // burst of measurements (a project opening) then waits for the main
+    // thread and the sound mixer on a busy machine instead of competing with
+    // them. Threads GStreamer starts from the worker inherit it.
+    static void yieldToInteractiveThreads();
+
     QObject& m_owner;
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     QThreadPool m_threads;

@@ -80,21 +80,22 @@ inline double fileTimeAt(const std::vector<float>& render, qint64 frame)
     return 100.0 * render[size_t(2 * frame)] / render[size_t(2 * frame + 1)];
 }
 
-// The first frame whose right channel is not silent, or none.
-inline std::optional<qint64> firstSounding(const std::vector<float>& render, qint64 from = 0, double level = 1e-6)
+// The first frame whose `channel` (0 left, 1 right) is louder than `level`, or none.
+inline std::optional<qint64> firstSounding(
+    const std::vector<float>& render, qint64 from = 0, double level = 1e-6, int channel = 1)
 {
     for (qint64 n = from; 2 * n + 1 < qint64(render.size()); ++n) {
-        if (std::abs(render[size_t(2 * n + 1)]) > level) {
+        if (std::abs(render[size_t(2 * n + channel)]) > level) {
             return n;
         }
     }
     return std::nullopt;
 }
 
-inline std::optional<qint64> lastSounding(const std::vector<float>& render, double level = 1e-6)
+inline std::optional<qint64> lastSounding(const std::vector<float>& render, double level = 1e-6, int channel = 1)
 {
     for (qint64 n = qint64(render.size()) / 2 - 1; n >= 0; --n) {
-        if (std::abs(render[size_t(2 * n + 1)]) > level) {
+        if (std::abs(render[size_t(2 * n + channel)]) > level) {
             return n;
         }
     }

@@ -203,6 +203,9 @@ protected:
         ASSERT_TRUE(test::makeVideo(path("stumm.webm"), 2.0, false));
         ASSERT_TRUE(test::makePicture(path("bild.png")));
         ASSERT_TRUE(test::makePicture(path("bild.jpg")));
+        // Stills are known by their content, not by their name.
+        ASSERT_TRUE(QFile::copy(path("film.webm"), path("film-mit-bildname.png")));
+        ASSERT_TRUE(QFile::copy(path("bild.png"), path("bild-mit-tonname.wav")));
     }
     static void TearDownTestSuite() { folder.reset(); }
     static QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
@@ -226,6 +229,8 @@ TEST_F(RealMediaLengthsTest, GivesTheLengthsOfSoundsAndVideosAndNoneForStillsAnd
         {"stumm.webm", 2.0, MediaLengthState::known},
         {"bild.png", std::nullopt, MediaLengthState::unreadable},
         {"bild.jpg", std::nullopt, MediaLengthState::unreadable},
+        {"film-mit-bildname.png", 2.0, MediaLengthState::known},
+        {"bild-mit-tonname.wav", std::nullopt, MediaLengthState::unreadable},
         {"fehlt.wav", std::nullopt, MediaLengthState::missing},
     };
     MediaLengths lengths;
