@@ -14,7 +14,7 @@ WebEngineView {
         offTheRecord: true
         httpCacheType: WebEngineProfile.NoCache
         persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
-        onDownloadRequested: (download) => view.bridge.refuseDownload(download)
+        onDownloadRequested: (download) => view.bridge?.refuseDownload(download)
     }
     settings.javascriptCanOpenWindows: false
     settings.fullScreenSupportEnabled: false
@@ -22,14 +22,14 @@ WebEngineView {
     settings.showScrollBars: false
     settings.focusOnNavigationEnabled: false
 
-    onNavigationRequested: (request) => view.bridge.decideNavigation(request)
-    onLoadingChanged: (info) => view.bridge.loadingChanged(info)
-    onRenderProcessTerminated: view.bridge.rendererTerminated()
-    onNewWindowRequested: (request) => view.bridge.refuseWindow(request)
-    onJavaScriptDialogRequested: (request) => view.bridge.refuseDialog(request)
-    onAuthenticationDialogRequested: (request) => view.bridge.refuseDialog(request)
-    onFileDialogRequested: (request) => view.bridge.refuseDialog(request)
-    onColorDialogRequested: (request) => view.bridge.refuseDialog(request)
+    onNavigationRequested: (request) => view.bridge?.decideNavigation(request)
+    onLoadingChanged: (info) => view.bridge?.loadingChanged(info)
+    onRenderProcessTerminated: view.bridge?.rendererTerminated()
+    onNewWindowRequested: (request) => view.bridge?.refuseWindow(request)
+    onJavaScriptDialogRequested: (request) => view.bridge?.refuseDialog(request)
+    onAuthenticationDialogRequested: (request) => view.bridge?.refuseDialog(request)
+    onFileDialogRequested: (request) => view.bridge?.refuseDialog(request)
+    onColorDialogRequested: (request) => view.bridge?.refuseDialog(request)
     onContextMenuRequested: (request) => { request.accepted = true }
     onFullScreenRequested: (request) => request.reject()
     onRegisterProtocolHandlerRequested: (request) => request.reject()

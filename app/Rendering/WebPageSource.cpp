@@ -104,7 +104,10 @@ std::vector<WebViewScript> WebPageSource::scripts(const WebPage& page)
     if (!page.allowsAudio) {
         all.push_back({QStringLiteral("vorlane-mute"), muteScript(), WebViewScript::Injection::documentStart, false});
     }
-    all.push_back({QStringLiteral("vorlane-style"), styleScript(page.customCSS), WebViewScript::Injection::documentStart, true});
+    // Chromium runs document-start scripts before the root element exists, so
+    // the style goes in once the document is parsed, ahead of the scroll script
+    // and before the first frame is shown.
+    all.push_back({QStringLiteral("vorlane-style"), styleScript(page.customCSS), WebViewScript::Injection::documentEnd, true});
     all.push_back({QStringLiteral("vorlane-scroll"), scrollScript(page), WebViewScript::Injection::documentEnd, true});
     return all;
 }

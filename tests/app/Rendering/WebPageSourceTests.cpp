@@ -131,7 +131,7 @@ TEST(WebPageSourceScripts, MuteOnlyWithoutSoundInEveryFrameStyleAndScrollInTheMa
     EXPECT_EQ(muted[0].injection, WebViewScript::Injection::documentStart);
     EXPECT_EQ(muted[1].source, WebPageSource::styleScript(QStringLiteral("body { color: red; }")));
     EXPECT_TRUE(muted[1].mainFrameOnly);
-    EXPECT_EQ(muted[1].injection, WebViewScript::Injection::documentStart);
+    EXPECT_EQ(muted[1].injection, WebViewScript::Injection::documentEnd);
     EXPECT_EQ(muted[2].source, WebPageSource::scrollScript(page));
     EXPECT_EQ(muted[2].injection, WebViewScript::Injection::documentEnd);
     page.allowsAudio = true;
