@@ -30,6 +30,9 @@ public:
         if (alive) {
             --*alive;
         }
+        if (onRetire) {
+            onRetire(*this);
+        }
     }
 
     void setClient(WebViewClient* c) override { client = c; }
@@ -74,6 +77,7 @@ public:
 
     bool allowsAudio;
     int* alive;
+    std::function<void(const FakeWebView&)> onRetire;
     WebViewClient* client = nullptr;
     std::vector<WebViewScript> scripts;
     int scriptInstalls = 0;
@@ -92,10 +96,12 @@ public:
 struct FakeWebViews {
     std::vector<FakeWebView*> made; // the ones not alive any more dangle
     int alive = 0;
+    QStringList retiredLoads; // of each view gone, its loads in order
     WebViewFactory factory()
     {
         return [this](bool allowsAudio) {
             auto view = std::make_unique<FakeWebView>(allowsAudio, &alive);
+            view->onRetire = [this](const FakeWebView& gone) { retiredLoads.append(gone.loads.join(u' ')); };
             made.push_back(view.get());
             return std::unique_ptr<WebView>(std::move(view));
         };
