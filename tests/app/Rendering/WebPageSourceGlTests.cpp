@@ -90,8 +90,8 @@ protected:
             return title.startsWith(QLatin1Char('R'));
         });
         const QJsonObject result = QJsonDocument::fromJson(title.mid(1).toUtf8()).object();
-        source->webView().runScript(QStringLiteral("document.title = '';"));
-        webGlWaitFor([&] { return item()->property("title").toString().isEmpty(); }, 2000);
+        source->webView().runScript(QStringLiteral("document.title = 'W';"));
+        webGlWaitFor([&] { return item()->property("title").toString() == QLatin1String("W"); }, 2000);
         return result;
     }
     QJsonObject probe()
@@ -197,7 +197,22 @@ TEST_F(WebPageSourceGlTest, LivePageOnLoopbackWithItsRules)
     ASSERT_TRUE(settle());
     ASSERT_EQ(source->state(), WebPageLoadState::ready) << log.messages().join(u'\n').toStdString();
     expectRulesHeld(probe());
+    EXPECT_EQ(evaluate(QStringLiteral("{ w: window.innerWidth }")).value(QStringLiteral("w")).toInt(), 1920);
     screenshot(QStringLiteral("web-live.png"));
+
+    // A preview below the engine's smallest zoom still shows the layout of a
+    // 1920-pixel screen, scaled down to its size.
+    host->setSize({300, 168.75});
+    source->applyZoom();
+    int layoutWidth = 0;
+    webGlWaitFor([&] {
+        layoutWidth = evaluate(QStringLiteral("{ w: window.innerWidth }")).value(QStringLiteral("w")).toInt();
+        return layoutWidth == 1920;
+    }, 5000);
+    EXPECT_EQ(layoutWidth, 1920);
+    EXPECT_DOUBLE_EQ(this->item()->width() * this->item()->scale(), 300.0);
+    host->setSize({960, 540});
+    source->applyZoom();
 
     // Scrolling changes live, without a new request.
     const qsizetype requests = server.requested().size();
@@ -224,12 +239,22 @@ TEST_F(WebPageSourceGlTest, HttpErrorsOfTheMainFrameFailTheOnesOfFramesDoNot)
         {"/kaputt", WebPageLoadState::failed, QStringLiteral("Webseite antwortet mit HTTP 500")},
         {"/rahmen", WebPageLoadState::ready, QString()},
     };
+    QTemporaryDir dir;
+    QImage fallback(16, 9, QImage::Format_RGB32);
+    fallback.fill(Qt::blue);
+    const QString fallbackFile = dir.filePath(QStringLiteral("ersatz.png"));
+    ASSERT_TRUE(fallback.save(fallbackFile));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         log.clear();
-        source->load(liveItem(server.url(QString::fromUtf8(c.path))));
+        host->fallback.reset();
+        PlayableMedium item = liveItem(server.url(QString::fromUtf8(c.path)));
+        item.fallbackImageURL = QUrl::fromLocalFile(fallbackFile);
+        source->load(item);
         ASSERT_TRUE(settle());
         EXPECT_EQ(source->state(), c.expected);
+        // A failed page shows its fallback image.
+        EXPECT_EQ(host->fallback.has_value(), c.expected == WebPageLoadState::failed);
         if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.messages().contains(c.logged)) << log.messages().join(u'\n').toStdString();
         }
