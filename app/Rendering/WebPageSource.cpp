@@ -342,6 +342,9 @@ void WebPageSource::attach(WebPageCanvas* view)
     std::erase_if(m_views, [view](const QPointer<WebPageCanvas>& v) { return !v || v == view; });
     m_views.emplace_back(view);
     chooseHost();
+    // A view that joins a page already showing gets snapshots at once, even
+    // when the host stays.
+    updateSnapshotTimer();
 }
 
 void WebPageSource::detach(WebPageCanvas* view)
@@ -352,6 +355,7 @@ void WebPageSource::detach(WebPageCanvas* view)
         m_host = nullptr;
     }
     chooseHost();
+    updateSnapshotTimer();
 }
 
 void WebPageSource::chooseHost()

@@ -262,6 +262,31 @@ TEST_F(WebPageSourceGlTest, HttpErrorsOfTheMainFrameFailTheOnesOfFramesDoNot)
     EXPECT_TRUE(server.requested().contains(QStringLiteral("/fehlt")));
 }
 
+TEST_F(WebPageSourceGlTest, ANewPageReplacingALoadingOneLoadsAndFeedsSnapshots)
+{
+    server.setSilent(QStringLiteral("/still"));
+    server.set(QStringLiteral("/gut"), {200, "text/html", "<body style=\"background: rgb(0, 200, 0)\"></body>"});
+    source->load(liveItem(server.url(QStringLiteral("/still"))));
+    ASSERT_TRUE(webGlWaitFor([&] { return server.requested().contains(QStringLiteral("/still")); }));
+    // The aborted first load must not fail the second.
+    source->load(liveItem(server.url(QStringLiteral("/gut"))));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(source->state(), WebPageLoadState::ready) << log.messages().join(u'\n').toStdString();
+
+    TestCanvas viewer(window.contentItem());
+    viewer.setSize({320, 180});
+    source->attach(&viewer);
+    EXPECT_EQ(source->host(), host);
+    EXPECT_TRUE(source->hasSnapshotTimer());
+    // The first snapshots may come before the page's first frame is drawn.
+    EXPECT_TRUE(webGlWaitFor(
+        [&] { return !viewer.snapshot.isNull() && viewer.snapshot.pixelColor(160, 90) == QColor(0, 200, 0); }, 5000));
+    ASSERT_FALSE(viewer.snapshot.isNull());
+    EXPECT_EQ(viewer.snapshot.width(), 320);
+    EXPECT_EQ(viewer.snapshot.pixelColor(160, 90), QColor(0, 200, 0));
+    source->detach(&viewer);
+}
+
 TEST_F(WebPageSourceGlTest, SilentServerUnknownHostAndKilledRendererFail)
 {
     server.setSilent(QStringLiteral("/still"));

@@ -528,10 +528,10 @@ TEST_F(WebPageSourceTest, SnapshotsRunOnlyWhileReadyWithAHostAndAViewer)
     TestCanvas hidden; // in no window
     hidden.setSize({700, 400});
     source->attach(&small);
+    // A viewer that joins a ready page under the same host starts the snapshots.
+    EXPECT_TRUE(source->hasSnapshotTimer());
     source->attach(&wide);
     source->attach(&hidden);
-    source->renderAll();
-    EXPECT_TRUE(source->hasSnapshotTimer());
     EXPECT_EQ(source->snapshotViewers(), (std::vector<WebPageCanvas*>{&small, &wide}));
 
     source->takeSnapshot();
