@@ -556,7 +556,8 @@ TEST_F(WebPageSourceTest, SnapshotsRunOnlyWhileReadyWithAHostAndAViewer)
     finishLoad();
     EXPECT_TRUE(source->hasSnapshotTimer());
     source->detach(&small);
-    source->detach(&wide);
+    EXPECT_TRUE(source->hasSnapshotTimer());
+    wide.setSize({0, 0}); // gone from sight without a word to the source
     EXPECT_TRUE(source->hasSnapshotTimer());
     source->takeSnapshot();
     EXPECT_FALSE(source->hasSnapshotTimer());
