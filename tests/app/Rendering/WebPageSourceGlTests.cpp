@@ -5,6 +5,7 @@
 #include "WebTestSupport.h"
 #include "support/ManualScheduler.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -287,6 +288,41 @@ TEST_F(WebPageSourceGlTest, ANewPageReplacingALoadingOneLoadsAndFeedsSnapshots)
     source->detach(&viewer);
 }
 
+// Records every address handed to the desktop's URL handlers.
+class WebGlDesktopHandler final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST_F(WebPageSourceGlTest, NoAddressReachesTheDesktopAndNoWindowOpens)
+{
+    WebGlDesktopHandler desktop;
+    const QStringList schemes{QStringLiteral("mailto"), QStringLiteral("steam"), QStringLiteral("file")};
+    for (const QString& scheme : schemes) {
+        QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+    }
+    server.set(QStringLiteral("/links"), {200, "text/html",
+        "<a id=\"m\" href=\"mailto:stand@example.org\">m</a><a id=\"s\" href=\"steam://run/1\">s</a>"
+        "<a id=\"n\" href=\"/links\" target=\"_blank\">n</a>"
+        "<iframe src=\"mailto:rahmen@example.org\"></iframe><iframe src=\"file:///etc/hostname\"></iframe>"});
+    source->load(liveItem(server.url(QStringLiteral("/links"))));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(source->state(), WebPageLoadState::ready);
+    source->webView().runScript(QStringLiteral(
+        "for (const id of ['m', 's', 'n']) { document.getElementById(id).click(); }"
+        "location.href = 'mailto:weiter@example.org';"));
+    webGlWaitFor([] { return false; }, 1000);
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.value(0).toString().toStdString();
+    EXPECT_EQ(source->state(), WebPageLoadState::ready);
+    EXPECT_EQ(QGuiApplication::topLevelWindows().size(), topLevels);
+    for (const QString& scheme : schemes) {
+        QDesktopServices::unsetUrlHandler(scheme);
+    }
+}
+
 TEST_F(WebPageSourceGlTest, SilentServerUnknownHostAndKilledRendererFail)
 {
     server.setSilent(QStringLiteral("/still"));
@@ -320,3 +356,5 @@ TEST_F(WebPageSourceGlTest, SilentServerUnknownHostAndKilledRendererFail)
 
 } // namespace
 } // namespace vorlane::test
+
+#include "WebPageSourceGlTests.moc"
