@@ -1,5 +1,6 @@
 #include "App/AppInfo.h"
 #include "App/CorvantaApp.h"
+#include "Rendering/WebPageScheme.h"
 #include "System/SingleInstance.h"
 #include "UI/Theme.h"
 
@@ -8,6 +9,7 @@
 #include <QSGRendererInterface>
 #include <QStringList>
 #include <QTimer>
+#include <QtWebEngineQuick>
 
 #include <cstdio>
 
@@ -19,6 +21,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     // The menu entry the desktop shows for the windows (and the icon it takes).
     QGuiApplication::setDesktopFileName(QStringLiteral("de.ostravelk.vorlane"));
+    // Web pages in output windows share the scene graph's OpenGL context; the
+    // scheme of stored pages must be known before the engine starts.
+    vorlane::WebPageScheme::registerScheme();
+    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
     // Every argument names a project package or archive to open.
     const QStringList paths = QApplication::arguments().mid(1);

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QtWebEngineQuick>
+
+#include "Rendering/WebPageScheme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +31,9 @@ int main(int argc, char* argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    vorlane::WebPageScheme::registerScheme();
+    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,8 +5,10 @@
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
 #include "Playback/WaveformCache.h"
+#include "Playback/WebPagePreloader.h"
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
+#include "Rendering/QuickWebView.h"
 #include "Rendering/RenderServices.h"
 #include "System/CrashRecovery.h"
 #include "System/QuitConfirmation.h"
@@ -99,6 +101,23 @@ WaveformService& AppDelegate::waveforms()
     return *m_waveforms;
 }
 
+const WebPageServices& AppDelegate::webPageServices()
+{
+    if (!m_webPageServices) {
+        renderServices();
+        m_webPageServices = WebPageServices{QuickWebView::factory(), &m_scheduler, m_images.get()};
+    }
+    return *m_webPageServices;
+}
+
+WebPagePreloadCache& AppDelegate::webPagePreloads()
+{
+    if (!m_webPagePreloads) {
+        m_webPagePreloads = std::make_unique<WebPagePreloadCache>();
+    }
+    return *m_webPagePreloads;
+}
+
 void AppDelegate::launch()
 {
     if (m_hasLaunched) {
@@ -106,8 +125,9 @@ void AppDelegate::launch()
     }
     m_hasLaunched = true;
     // The sync measuring mode, when configured, runs here instead of all that
-    // follows; the web page preloader starts here.
+    // follows.
     outputWindows();
+    startWebPagePreloader();
     m_sleepGuard.begin();
     registerHotkeys();
     m_hotkeys.start();
@@ -119,6 +139,26 @@ void AppDelegate::launch()
     if (CrashRecovery::beginRun(m_settings)) {
         reopenLastProject();
     }
+}
+
+void AppDelegate::startWebPagePreloader()
+{
+    if (m_webPagePreloader) {
+        return;
+    }
+    m_webPageEngine = std::make_unique<CueEngineWebPages>(m_engine);
+    const WebPageServices& services = webPageServices();
+    m_webPagePreloader = std::make_unique<WebPagePreloader>(*m_webPageEngine, webPagePreloads(),
+        [&services] { return std::make_unique<WebPageSource>(services); });
+    // Everything the preloader reads of the engine; many changes within one
+    // turn make one sync.
+    WebPagePreloader* preloader = m_webPagePreloader.get();
+    const auto follow = [preloader] { preloader->requestSync(); };
+    connect(&m_engine, &CueEngine::showChanged, preloader, follow);
+    connect(&m_engine, &CueEngine::runningChanged, preloader, follow);
+    connect(&m_engine, &CueEngine::channelsChanged, preloader, follow);
+    connect(&m_engine, &CueEngine::playheadIDChanged, preloader, follow);
+    m_webPagePreloader->start();
 }
 
 void AppDelegate::registerHotkeys()

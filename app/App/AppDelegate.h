@@ -8,6 +8,7 @@
 #include "Playback/MediaLengths.h"
 #include "Playback/TaskStepScheduler.h"
 #include "Playback/WaveformService.h"
+#include "Rendering/WebPageSource.h"
 #include "System/DisplayService.h"
 #include "System/HotkeyService.h"
 #include "System/OutputRouting.h"
@@ -25,6 +26,9 @@
 
 namespace vorlane {
 class AudioCueOutput;
+class CueEngineWebPages;
+class WebPagePreloadCache;
+class WebPagePreloader;
 class ImageCache;
 class OutputWindowManager;
 class QRCodeImage;
@@ -83,6 +87,10 @@ public:
     RenderServices& renderServices();
     // Made on first use, with the user's cache folder.
     WaveformService& waveforms();
+    // What every web page source uses, and the sources the preloader loaded
+    // ahead for the output views to take over. Made on first use.
+    const WebPageServices& webPageServices();
+    WebPagePreloadCache& webPagePreloads();
     bool isTestHost() const { return m_isTestHost; }
 
     // The launch, once, after the application's windows can be built.
@@ -100,6 +108,7 @@ public:
 
 private:
     void registerHotkeys();
+    void startWebPagePreloader();
     void reopenLastProject();
 
     bool m_isTestHost;
@@ -133,6 +142,10 @@ private:
     std::unique_ptr<QRCodeImage> m_codes;
     std::unique_ptr<RenderServices> m_renderServices;
     std::unique_ptr<OutputWindowManager> m_outputWindows;
+    std::optional<WebPageServices> m_webPageServices;
+    std::unique_ptr<WebPagePreloadCache> m_webPagePreloads;
+    std::unique_ptr<CueEngineWebPages> m_webPageEngine;
+    std::unique_ptr<WebPagePreloader> m_webPagePreloader;
 
     bool m_hasLaunched = false;
 };

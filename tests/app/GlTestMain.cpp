@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QtWebEngineQuick>
+
+#include "Rendering/WebPageScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,8 @@ int main(int argc, char* argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
+    vorlane::WebPageScheme::registerScheme();
+    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

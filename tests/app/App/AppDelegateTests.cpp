@@ -3,6 +3,7 @@
 #include "app/AlertAnswers.h"
 #include "app/KeyRecorder.h"
 #include "Playback/SessionSnapshot.h"
+#include "Playback/WebPagePreloader.h"
 #include "System/CrashRecovery.h"
 #include "System/SessionStore.h"
 #include "support/QtPrinters.h"
@@ -66,6 +67,21 @@ TEST_F(AppDelegateTest, AsTestHostStartsKeysAndSleepGuardButLeavesRunMarkerAndPr
     EXPECT_TRUE(delegate->documents().documents().empty());
     delegate->willTerminate();
     EXPECT_TRUE(stored(SessionStore::runningKey).toBool()); // neither cleared nor set
+}
+
+TEST_F(AppDelegateTest, TheLaunchStartsTheWebPagePreloaderOnTheEngine)
+{
+    auto delegate = makeDelegate(true);
+    delegate->launch();
+    EXPECT_EQ(delegate->webPagePreloads().size(), 0);
+    test::ShowBuilder builder;
+    builder.web(QStringLiteral("Seite"));
+    delegate->engine().load(builder.show(), std::nullopt);
+    delegate->engine().start(test::testID(QStringLiteral("Seite")));
+    ASSERT_EQ(delegate->engine().loadingMedia().size(), 1u);
+    QCoreApplication::processEvents();
+    // The started cue waits for its page, which the preloader now loads.
+    EXPECT_EQ(delegate->webPagePreloads().size(), 1);
 }
 
 TEST_F(AppDelegateTest, TheRunMarkerIsSetWhileRunningAndClearedByAnOrderlyEnd)

@@ -1,0 +1,290 @@
+#include "Rendering/QuickWebView.h"
+
+#include "App/QmlModule.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItemGrabResult>
+#include <QQuickWebEngineProfile>
+#include <QTimer>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineScript>
+
+namespace vorlane {
+
+namespace {
+
+// Chromium's code for a load that was aborted: stopped, or replaced by a
+// newer navigation of the same frame.
+constexpr int chromiumAbortedError = -3;
+constexpr QSizeF webViewDefaultSize{1920.0, 1080.0};
+
+} // namespace
+
+QuickWebView::QuickWebView(QQmlEngine& engine, bool allowsAudio)
+{
+    QQmlComponent component(&engine, qmlModuleUrl(u"Rendering/PageWebView.qml"));
+    QObject* made = component.createWithInitialProperties(
+        {{QStringLiteral("bridge"), QVariant::fromValue<QObject*>(this)}, {QStringLiteral("allowsAudio"), allowsAudio}});
+    m_item = qobject_cast<QQuickItem*>(made);
+    if (!m_item) {
+        qWarning().noquote() << "web view cannot be made:" << component.errorString();
+        delete made;
+        return;
+    }
+    m_item->setVisible(false);
+    m_item->setSize(webViewDefaultSize);
+    m_handler = new WebPageScheme::Handler(m_item);
+    if (auto* profile = m_item->property("profile").value<QQuickWebEngineProfile*>()) {
+        profile->installUrlSchemeHandler(WebPageScheme::name.toByteArray(), m_handler);
+    }
+}
+
+QuickWebView::~QuickWebView()
+{
+    m_client = nullptr;
+    if (m_item) {
+        QObject::disconnect(m_hostWidth);
+        QObject::disconnect(m_hostHeight);
+        m_item->setParentItem(nullptr);
+        m_item->setVisible(false);
+        // The engine may still be inside one of the view's signals.
+        m_item->deleteLater();
+    }
+}
+
+WebViewFactory QuickWebView::factory()
+{
+    return [](bool allowsAudio) -> std::unique_ptr<WebView> {
+        static QQmlEngine* engine = [] {
+            auto* made = new QQmlEngine(QCoreApplication::instance());
+            return made;
+        }();
+        return std::make_unique<QuickWebView>(*engine, allowsAudio);
+    };
+}
+
+void QuickWebView::setScripts(const std::vector<WebViewScript>& scripts)
+{
+    if (!m_item) {
+        return;
+    }
+    // The QML property `userScripts` cannot be written as a grouped list in
+    // this Qt version; its collection object takes scripts from C++.
+    QObject* collection = m_item->property("userScripts").value<QObject*>();
+    if (!collection) {
+        return;
+    }
+    QMetaObject::invokeMethod(collection, "clear");
+    for (const WebViewScript& script : scripts) {
+        QWebEngineScript engineScript;
+        engineScript.setName(script.name);
+        engineScript.setSourceCode(script.source);
+        engineScript.setInjectionPoint(script.injection == WebViewScript::Injection::documentStart
+                ? QWebEngineScript::DocumentCreation
+                : QWebEngineScript::DocumentReady);
+        engineScript.setRunsOnSubFrames(!script.mainFrameOnly);
+        engineScript.setWorldId(QWebEngineScript::MainWorld);
+        QMetaObject::invokeMethod(collection, "insert", Q_ARG(QWebEngineScript, engineScript));
+    }
+}
+
+void QuickWebView::setZoom(double zoom)
+{
+    m_zoom = zoom;
+    layout();
+}
+
+void QuickWebView::layout()
+{
+    if (!m_item) {
+        return;
+    }
+    const QSizeF viewSize = m_host ? m_host->size() : webViewDefaultSize;
+    const WebZoomLayout fitted = webZoomLayout(viewSize, m_zoom);
+    m_item->setSize(fitted.itemSize);
+    m_item->setScale(fitted.scale);
+    m_item->setProperty("zoomFactor", fitted.engineZoom);
+}
+
+void QuickWebView::loadStored(const QString& file, const QString& folder)
+{
+    if (!m_item) {
+        return;
+    }
+    m_handler->setFolder(folder);
+    const std::optional<QUrl> url = WebPageScheme::pageUrl(file, folder);
+    m_item->setProperty("url", url.value_or(QUrl(QStringLiteral("about:blank"))));
+}
+
+void QuickWebView::loadLive(const QUrl& url)
+{
+    if (m_item) {
+        m_handler->setFolder(std::nullopt);
+        m_item->setProperty("url", url);
+    }
+}
+
+void QuickWebView::stop()
+{
+    if (m_item) {
+        QMetaObject::invokeMethod(m_item, "stop");
+    }
+}
+
+void QuickWebView::loadEmpty()
+{
+    if (m_item) {
+        m_handler->setFolder(std::nullopt);
+        m_item->setProperty("url", QUrl(QStringLiteral("about:blank")));
+    }
+}
+
+void QuickWebView::runScript(const QString& script)
+{
+    if (m_item) {
+        QMetaObject::invokeMethod(m_item, "runJavaScript", Q_ARG(QString, script));
+    }
+}
+
+QUrl QuickWebView::url() const
+{
+    if (!m_item) {
+        return {};
+    }
+    const QUrl url = m_item->property("url").toUrl();
+    if (m_handler->folder()) {
+        if (const std::optional<QString> file = WebPageScheme::filePath(url, *m_handler->folder())) {
+            return QUrl::fromLocalFile(*file);
+        }
+    }
+    return url;
+}
+
+void QuickWebView::setShown(bool shown)
+{
+    if (m_item) {
+        m_item->setVisible(shown);
+    }
+}
+
+void QuickWebView::setHost(QQuickItem* host)
+{
+    if (!m_item) {
+        return;
+    }
+    QObject::disconnect(m_hostWidth);
+    QObject::disconnect(m_hostHeight);
+    m_host = host;
+    m_item->setParentItem(host);
+    m_item->setPosition(QPointF(0, 0));
+    if (host) {
+        m_hostWidth = connect(host, &QQuickItem::widthChanged, this, &QuickWebView::layout);
+        m_hostHeight = connect(host, &QQuickItem::heightChanged, this, &QuickWebView::layout);
+    }
+    layout();
+}
+
+void QuickWebView::grab(int width, std::function<void(const QImage&)> done)
+{
+    QSharedPointer<QQuickItemGrabResult> result;
+    if (m_item && m_item->window() && width > 0 && m_item->width() > 0) {
+        const double height = m_item->height() * width / m_item->width();
+        result = m_item->grabToImage(QSize(width, std::max(1, int(height))));
+    }
+    if (!result) {
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(QImage()); });
+        return;
+    }
+    connect(result.data(), &QQuickItemGrabResult::ready, this,
+        [result, done = std::move(done)] { done(result->image()); });
+}
+
+void QuickWebView::decideNavigation(QWebEngineNavigationRequest* request)
+{
+    if (!request) {
+        return;
+    }
+    QUrl url = request->url();
+    if (m_handler->folder() && url.scheme().toLower() == QLatin1String(WebPageScheme::name)) {
+        // Pages of the folder are judged as the files they are.
+        const std::optional<QString> file = WebPageScheme::filePath(url, *m_handler->folder());
+        url = file ? QUrl::fromLocalFile(*file) : QUrl();
+    }
+    bool allowed = false;
+    if (m_client) {
+        allowed = m_client->allowsNavigation(url, request->isMainFrame());
+    } else {
+        // A view nobody drives only goes blank.
+        allowed = url == QUrl(QStringLiteral("about:blank"));
+    }
+    if (allowed) {
+        request->accept();
+    } else {
+        request->reject();
+    }
+}
+
+void QuickWebView::loadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (!m_client) {
+        return;
+    }
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_client->loadFinished();
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_client->loadFailed({WebLoadError::Kind::cancelled, info.errorCode(), info.errorString()});
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        break;
+    }
+    WebLoadError error{WebLoadError::Kind::other, info.errorCode(), info.errorString()};
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        error.kind = WebLoadError::Kind::httpStatus;
+    } else if (info.errorCode() == chromiumAbortedError) {
+        error.kind = WebLoadError::Kind::cancelled;
+    }
+    if (error.description.isEmpty()) {
+        error.description = QStringLiteral("Fehler %1").arg(info.errorCode());
+    }
+    m_client->loadFailed(error);
+}
+
+void QuickWebView::rendererTerminated()
+{
+    if (m_client) {
+        m_client->rendererTerminated();
+    }
+}
+
+void QuickWebView::refuseWindow(QObject*)
+{
+    // Pages open no windows: the request stays unanswered.
+}
+
+void QuickWebView::refuseDialog(QObject* request)
+{
+    if (!request) {
+        return;
+    }
+    request->setProperty("accepted", true);
+    for (const char* method : {"dialogReject", "rejectDialog"}) {
+        if (request->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(method) + "()").constData())) >= 0) {
+            QMetaObject::invokeMethod(request, method);
+            return;
+        }
+    }
+}
+
+void QuickWebView::refuseDownload(QObject* download)
+{
+    if (download) {
+        QMetaObject::invokeMethod(download, "cancel");
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Rendering/WebPageScheme.h"
+#include "Rendering/WebView.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QWebEngineLoadingInfo>
+
+class QQmlEngine;
+class QWebEngineNavigationRequest;
+
+namespace vorlane {
+
+// The engine's web view as a Qt Quick item with an off-the-record profile of
+// its own, so nothing a page stores outlives the view. Stored pages are read
+// through the page scheme from its folder only. Needs QtWebEngineQuick set up
+// before the application object (see WebPageScheme::registerScheme).
+class QuickWebView final : public QObject, public WebView {
+    Q_OBJECT
+public:
+    QuickWebView(QQmlEngine& engine, bool allowsAudio);
+    ~QuickWebView() override;
+
+    // A factory of views in one QML engine that lives for the whole process.
+    static WebViewFactory factory();
+
+    void setClient(WebViewClient* client) override { m_client = client; }
+    void setScripts(const std::vector<WebViewScript>& scripts) override;
+    void setZoom(double zoom) override;
+    void loadStored(const QString& file, const QString& folder) override;
+    void loadLive(const QUrl& url) override;
+    void stop() override;
+    void loadEmpty() override;
+    void runScript(const QString& script) override;
+    QUrl url() const override;
+    void setShown(bool shown) override;
+    void setHost(QQuickItem* host) override;
+    void grab(int width, std::function<void(const QImage&)> done) override;
+
+    QQuickItem* item() const { return m_item; }
+    bool isValid() const { return m_item != nullptr; }
+
+    // Called by the QML view.
+    Q_INVOKABLE void decideNavigation(QWebEngineNavigationRequest* request);
+    Q_INVOKABLE void loadingChanged(const QWebEngineLoadingInfo& info);
+    Q_INVOKABLE void rendererTerminated();
+    Q_INVOKABLE void refuseWindow(QObject* request);
+    Q_INVOKABLE void refuseDialog(QObject* request);
+    Q_INVOKABLE void refuseDownload(QObject* download);
+
+private:
+    void layout();
+
+    QPointer<QQuickItem> m_item;
+    WebPageScheme::Handler* m_handler = nullptr;
+    WebViewClient* m_client = nullptr;
+    QPointer<QQuickItem> m_host;
+    QMetaObject::Connection m_hostWidth;
+    QMetaObject::Connection m_hostHeight;
+    double m_zoom = 1.0;
+};
+
+} // namespace vorlane
