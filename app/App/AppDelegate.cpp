@@ -45,7 +45,7 @@ QSettingsStore makeSettingsStore(const std::optional<QString>& file)
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_isTestHost(options.isTestHost), m_defaults(makeDefaults(options.settingsFile)),
       m_settings(makeSettingsStore(options.settingsFile)), m_audio(makeAudio(options.isTestHost)),
-      m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random),
+      m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random), m_videos(m_engine),
       // The documents come later but are asked only once windows are active.
       m_undoMenu([this](const QWidget* window) -> QUndoStack* {
           OpenProject* project = m_documents.document(window);
@@ -78,6 +78,7 @@ RenderServices& AppDelegate::renderServices()
         m_images = std::make_unique<ImageCache>();
         m_codes = std::make_unique<QRCodeImage>();
         m_renderServices = std::make_unique<RenderServices>(m_clock, Calendar::current(), *m_images, *m_codes, nullptr);
+        m_renderServices->setVideos(&m_videos);
     }
     return *m_renderServices;
 }
