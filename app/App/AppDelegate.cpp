@@ -4,6 +4,7 @@
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
+#include "Playback/SyncProbe.h"
 #include "Playback/WaveformCache.h"
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
@@ -106,8 +107,16 @@ void AppDelegate::launch()
         return;
     }
     m_hasLaunched = true;
-    // The sync measuring mode, when configured, runs here instead of all that
-    // follows; the web page preloader starts here.
+    // The sync measuring mode, when configured, runs instead of all that
+    // follows and ends the process itself.
+    if (!m_isTestHost) {
+        if (const std::optional<SyncProbeConfig> config = SyncProbeConfig::read(*m_defaults)) {
+            m_syncProbe = std::make_unique<SyncProbe>(*config);
+            m_syncProbe->start();
+            return;
+        }
+    }
+    // The web page preloader starts here.
     outputWindows();
     m_sleepGuard.begin();
     registerHotkeys();

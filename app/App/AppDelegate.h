@@ -29,6 +29,7 @@ class AudioCueOutput;
 class ImageCache;
 class OutputWindowManager;
 class QRCodeImage;
+class SyncProbe;
 class RenderServices;
 class ScreenSource;
 
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<QRCodeImage> m_codes;
     std::unique_ptr<RenderServices> m_renderServices;
     std::unique_ptr<OutputWindowManager> m_outputWindows;
+    std::unique_ptr<SyncProbe> m_syncProbe; // only in a sync measuring run
 
     bool m_hasLaunched = false;
 };

@@ -640,6 +640,27 @@ std::optional<double> VideoSource::duration() const
     return std::nullopt;
 }
 
+std::optional<double> VideoSource::frameRate() const
+{
+    if (!m_pipeline || !m_pipeline->videoSink) {
+        return std::nullopt;
+    }
+    GstPad* pad = gst_element_get_static_pad(m_pipeline->videoSink, "sink");
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gst_object_unref(pad);
+    std::optional<double> rate;
+    gint numerator = 0;
+    gint denominator = 0;
+    if (caps && gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &numerator, &denominator)
+        && numerator > 0 && denominator > 0) {
+        rate = double(numerator) / denominator;
+    }
+    if (caps) {
+        gst_caps_unref(caps);
+    }
+    return rate;
+}
+
 double VideoSource::currentVolume() const
 {
     const double now = position();

@@ -59,6 +59,8 @@ public:
     double position() const;
     // Length of the open file, seconds.
     std::optional<double> duration() const;
+    // Nominal pictures per second of the open file; none before it is known.
+    std::optional<double> frameRate() const;
     // Volume heard now (envelope and ramp), before mute.
     double currentVolume() const;
 
