@@ -87,6 +87,8 @@ public:
     // Made on first use, with the user's cache folder.
     WaveformService& waveforms();
     bool isTestHost() const { return m_isTestHost; }
+    // The sync measuring run, when this launch started one.
+    const SyncProbe* syncProbe() const { return m_syncProbe.get(); }
 
     // The launch, once, after the application's windows can be built.
     void launch();

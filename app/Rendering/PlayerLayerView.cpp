@@ -93,8 +93,17 @@ std::optional<SharedVideoKey> PlayerLayerView::wantedKey() const
     return SharedVideoKey{*output, m_contentID};
 }
 
+void PlayerLayerView::componentComplete()
+{
+    m_isComplete = true;
+    bind();
+}
+
 void PlayerLayerView::bind()
 {
+    if (!m_isComplete) {
+        return;
+    }
     const std::optional<SharedVideoKey> key = wantedKey();
     if (m_source && key == m_key && (key || m_own)) {
         driveOwn();
@@ -132,7 +141,7 @@ void PlayerLayerView::bind()
 
 void PlayerLayerView::driveOwn()
 {
-    if (!m_own) {
+    if (!m_own || !m_isComplete) {
         return;
     }
     m_own->setMuted(m_isMuted);

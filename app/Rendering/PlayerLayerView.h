@@ -3,6 +3,7 @@
 #include "Rendering/SharedVideoKey.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QPointer>
 #include <QUrl>
 #include <QVideoSink>
@@ -22,8 +23,9 @@ class VideoSource;
 // owns a source of its own that loops the file, muted and paused as told.
 //
 // Main thread only.
-class PlayerLayerView : public QObject {
+class PlayerLayerView : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(vorlane::RenderServices* services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
@@ -51,6 +53,10 @@ public:
     void setMuted(bool isMuted);
     bool isPaused() const { return m_isPaused; }
     void setPaused(bool isPaused);
+
+    // Binds once all properties of a QML declaration are set, not one by one.
+    void classBegin() override { m_isComplete = false; }
+    void componentComplete() override;
 
     bool hasSource() const { return m_source != nullptr; }
     VideoSource* source() const { return m_source; }
@@ -83,6 +89,7 @@ private:
     std::optional<SharedVideoKey> m_key;
     std::unique_ptr<VideoSource> m_own;
     QMetaObject::Connection m_retry;
+    bool m_isComplete = true;
 };
 
 } // namespace vorlane

@@ -8,6 +8,7 @@
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ protected:
     {
         folder = new QTemporaryDir;
         ASSERT_TRUE(makeBarcodeVideo(clip(), 10, 25, 64, 36, true));
+        ASSERT_TRUE(makeBarcodeVideo(longClip(), 75, 25, 64, 36, true));
     }
     static void TearDownTestSuite()
     {
@@ -35,6 +37,7 @@ protected:
         folder = nullptr;
     }
     static QString clip() { return folder->filePath(QStringLiteral("clip.avi")); }
+    static QString longClip() { return folder->filePath(QStringLiteral("lang.avi")); }
     static QString missing(int n) { return folder->filePath(QStringLiteral("fehlt-%1.avi").arg(n)); }
 
     void load()
@@ -196,6 +199,47 @@ TEST_F(VideoPlaybackTest, ALoopOfBrokenFilesEndsAfterOnePassButOneBrokenAmongGoo
     engine.go();
     ASSERT_TRUE(waitFor([&] { return starts(QStringLiteral("A")) >= 2; }, 8'000));
     EXPECT_GE(starts(QStringLiteral("B")), 1);
+    engine.stopAll();
+}
+
+// The lines pactl prints for `what`, or none when no sound server answers.
+std::optional<QStringList> pulseList(const QString& what)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), what});
+    if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(VideoPlaybackTest, TheSoundOfAWallReachesTheSoundServerAsOneStream)
+{
+    const std::optional<QStringList> before = pulseList(QStringLiteral("sink-inputs"));
+    if (!before) {
+        if (qEnvironmentVariableIsSet("VORLANE_REQUIRE_AUDIO")) {
+            FAIL() << "no sound server reachable";
+        }
+        GTEST_SKIP() << "no sound server reachable";
+    }
+    playVideoFile(show.video(QStringLiteral("V"), 3.0), longClip());
+    load();
+    engine.go();
+    // Two windows of a wall show it.
+    const SharedVideoKey key = shownKey();
+    ASSERT_NE(videos.acquire(key), nullptr);
+    ASSERT_NE(videos.acquire(key), nullptr);
+    std::optional<QStringList> during;
+    ASSERT_TRUE(waitFor([&] {
+        during = pulseList(QStringLiteral("sink-inputs"));
+        return during && during->size() > before->size();
+    }, 5'000)) << "no stream reached the server";
+    waitFor([] { return false; }, 300);
+    during = pulseList(QStringLiteral("sink-inputs"));
+    ASSERT_TRUE(during);
+    EXPECT_EQ(during->size(), before->size() + 1);
+    videos.release(key);
+    videos.release(key);
     engine.stopAll();
 }
 
