@@ -206,6 +206,7 @@ void BM_SyncReport(benchmark::State& state)
         config.mode = isSeparate ? SyncProbeConfig::Mode::separate : SyncProbeConfig::Mode::shared;
         config.windowCount = 4;
         config.seconds = 3.0;
+        config.reportPath = videoBenchFolder().filePath(QStringLiteral("bericht.json"));
         std::optional<int> status;
         SyncProbe probe(config, [&](int code) { status = code; });
         probe.start();
