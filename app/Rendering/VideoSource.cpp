@@ -206,7 +206,8 @@ struct VideoSource::Bridge {
 struct VideoSource::Pipeline {
     GstElement* pipeline = nullptr;
     GstElement* videoSink = nullptr;
-    GstElement* volume = nullptr; // none until the file's sound appears
+    // None until the file's sound appears (set on a streaming thread).
+    std::atomic<GstElement*> volume{nullptr};
     GstControlSource* envelope = nullptr;
     std::shared_ptr<Bridge> bridge;
     std::vector<std::pair<double, double>> points;
@@ -286,7 +287,7 @@ struct VideoSource::Pipeline {
 
     GstElement* makeSoundBranch()
     {
-        if (volume) {
+        if (volume.load()) {
             return nullptr; // the first sound track plays
         }
         GstElement* queue = gst_element_factory_make("queue", nullptr);
@@ -308,7 +309,7 @@ struct VideoSource::Pipeline {
         for (GstElement* element : {sink, level, resample, convert, queue}) {
             gst_element_sync_state_with_parent(element);
         }
-        volume = level;
+        volume.store(level);
         return queue;
     }
 };
@@ -614,8 +615,8 @@ void VideoSource::setMuted(bool isMuted)
         if (m_pipeline) {
             m_pipeline->isMuted = isMuted;
         }
-        if (m_pipeline && m_pipeline->volume) {
-            g_object_set(m_pipeline->volume, "mute", gboolean(isMuted), nullptr);
+        if (GstElement* level = m_pipeline ? m_pipeline->volume.load() : nullptr) {
+            g_object_set(level, "mute", gboolean(isMuted), nullptr);
         }
     }
 }
