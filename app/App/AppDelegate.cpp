@@ -4,6 +4,7 @@
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
+#include "Playback/SyncProbe.h"
 #include "Playback/WaveformCache.h"
 #include "Playback/WebPagePreloader.h"
 #include "Rendering/ImageCache.h"
@@ -47,7 +48,7 @@ QSettingsStore makeSettingsStore(const std::optional<QString>& file)
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_isTestHost(options.isTestHost), m_defaults(makeDefaults(options.settingsFile)),
       m_settings(makeSettingsStore(options.settingsFile)), m_audio(makeAudio(options.isTestHost)),
-      m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random),
+      m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random), m_videos(m_engine),
       // The documents come later but are asked only once windows are active.
       m_undoMenu([this](const QWidget* window) -> QUndoStack* {
           OpenProject* project = m_documents.document(window);
@@ -80,6 +81,7 @@ RenderServices& AppDelegate::renderServices()
         m_images = std::make_unique<ImageCache>();
         m_codes = std::make_unique<QRCodeImage>();
         m_renderServices = std::make_unique<RenderServices>(m_clock, Calendar::current(), *m_images, *m_codes, nullptr);
+        m_renderServices->setVideos(&m_videos);
     }
     return *m_renderServices;
 }
@@ -124,8 +126,15 @@ void AppDelegate::launch()
         return;
     }
     m_hasLaunched = true;
-    // The sync measuring mode, when configured, runs here instead of all that
-    // follows.
+    // The sync measuring mode, when configured, runs instead of all that
+    // follows and ends the process itself.
+    if (!m_isTestHost) {
+        if (const std::optional<SyncProbeConfig> config = SyncProbeConfig::read(*m_defaults)) {
+            m_syncProbe = std::make_unique<SyncProbe>(*config);
+            m_syncProbe->start();
+            return;
+        }
+    }
     outputWindows();
     startWebPagePreloader();
     m_sleepGuard.begin();

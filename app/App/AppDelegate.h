@@ -7,6 +7,7 @@
 #include "Playback/CueTimetable.h"
 #include "Playback/MediaLengths.h"
 #include "Playback/TaskStepScheduler.h"
+#include "Playback/VideoPlayback.h"
 #include "Playback/WaveformService.h"
 #include "Rendering/WebPageSource.h"
 #include "System/DisplayService.h"
@@ -32,6 +33,7 @@ class WebPagePreloader;
 class ImageCache;
 class OutputWindowManager;
 class QRCodeImage;
+class SyncProbe;
 class RenderServices;
 class ScreenSource;
 
@@ -69,6 +71,7 @@ public:
     // The same settings for the stores that take them as an interface.
     SettingsStore& settings() { return m_settings; }
     CueEngine& engine() { return m_engine; }
+    VideoPlayback& videos() { return m_videos; }
     // The Edit menu's undo state, following the project of the active window.
     UndoMenuState& undoMenu() { return m_undoMenu; }
     DisplayService& displays() { return m_displays; }
@@ -92,6 +95,8 @@ public:
     const WebPageServices& webPageServices();
     WebPagePreloadCache& webPagePreloads();
     bool isTestHost() const { return m_isTestHost; }
+    // The sync measuring run, when this launch started one.
+    const SyncProbe* syncProbe() const { return m_syncProbe.get(); }
 
     // The launch, once, after the application's windows can be built.
     void launch();
@@ -118,14 +123,15 @@ private:
 
     // The services, in the order of their creation. The ones of later parts of
     // the application take their place here, in this order: the audio cue
-    // players before the engine (as its sound output), the media length cache
-    // after the hotkeys, the remote pairing store after the routing, then (made
-    // on first use like the timetable) the remote server, the output window
-    // manager and the web page preloader.
+    // players before the engine (as its sound output), the video playback right
+    // after it, the media length cache after the hotkeys, the remote pairing
+    // store after the routing, then (made on first use like the timetable) the
+    // remote server, the output window manager and the web page preloader.
     TaskStepScheduler m_scheduler;
     SystemClock m_clock;
     std::unique_ptr<AudioCueOutput> m_audio;
     CueEngine m_engine;
+    VideoPlayback m_videos;
     UndoMenuState m_undoMenu;
     DisplayService m_displays;
     HotkeyService m_hotkeys;
@@ -146,6 +152,7 @@ private:
     std::unique_ptr<WebPagePreloadCache> m_webPagePreloads;
     std::unique_ptr<CueEngineWebPages> m_webPageEngine;
     std::unique_ptr<WebPagePreloader> m_webPagePreloader;
+    std::unique_ptr<SyncProbe> m_syncProbe; // only in a sync measuring run
 
     bool m_hasLaunched = false;
 };

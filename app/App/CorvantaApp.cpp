@@ -70,6 +70,10 @@ void CorvantaApp::start(const QStringList& packagePaths)
         return;
     }
     m_delegate.launch();
+    // A sync measuring run shows its own windows only.
+    if (m_delegate.syncProbe()) {
+        return;
+    }
     if (m_delegate.documents().documents().empty()) {
         openWindow(u"welcome");
     }

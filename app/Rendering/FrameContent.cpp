@@ -8,10 +8,8 @@
 
 namespace vorlane {
 
-FrameContent::FrameContent(CueFrame frame, bool isPaused, Instant startedAt, SharedVideoKey key,
-    std::function<void()> onFinish, QObject* parent)
-    : QObject(parent), m_frame(std::move(frame)), m_isPaused(isPaused), m_startedAt(startedAt),
-      m_key(std::move(key)), m_onFinish(std::move(onFinish))
+FrameContent::FrameContent(CueFrame frame, bool isPaused, Instant startedAt, SharedVideoKey key, QObject* parent)
+    : QObject(parent), m_frame(std::move(frame)), m_isPaused(isPaused), m_startedAt(startedAt), m_key(std::move(key))
 {
     syncLayers();
 }
@@ -120,13 +118,6 @@ double FrameContent::levelFadeSeconds() const
 QString FrameContent::outputIDText() const
 {
     return uuidText(m_key.outputID);
-}
-
-void FrameContent::finish()
-{
-    if (m_onFinish) {
-        m_onFinish();
-    }
 }
 
 } // namespace vorlane

@@ -44,9 +44,7 @@ public:
 
     static constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
-    // onFinish reports the end of the medium (a video that ran out).
-    FrameContent(CueFrame frame, bool isPaused, Instant startedAt, SharedVideoKey key,
-        std::function<void()> onFinish, QObject* parent);
+    FrameContent(CueFrame frame, bool isPaused, Instant startedAt, SharedVideoKey key, QObject* parent);
 
     const CueFrame& frame() const { return m_frame; }
     const SharedVideoKey& key() const { return m_key; }
@@ -68,9 +66,6 @@ public:
     const QString& contentID() const { return m_key.contentID; }
     Instant startedAt() const { return m_startedAt; }
 
-    // The medium has ended.
-    Q_INVOKABLE void finish();
-
 Q_SIGNALS:
     void changed();
     void layersChanged();
@@ -84,7 +79,6 @@ private:
     bool m_isPaused;
     Instant m_startedAt;
     SharedVideoKey m_key;
-    std::function<void()> m_onFinish;
     std::vector<LayerModel*> m_layers;
 };
 

@@ -38,6 +38,7 @@ Item {
     Component {
         id: video
         VideoSurface {
+            services: root.services
             url: root.frame.url
             frame: root.frame
             sharedOutputID: root.frame.outputID
@@ -45,7 +46,6 @@ Item {
             fills: root.frame.fills
             isMuted: root.isMuted
             isPaused: root.frame.isPaused
-            onFinished: root.frame.finish()
         }
     }
     Component {

@@ -9,11 +9,12 @@
 namespace vorlane {
 class ImageCache;
 class QRCodeImage;
+class VideoPlayback;
 
 // What the views of a frame share across every window and preview of the
 // process: the clock that dates contents and drives layer animations, the
-// calendar of clock layers, the decoded images and the QR codes. The
-// application makes one; tests make their own with a manual clock.
+// calendar of clock layers, the decoded images, the QR codes and the playing
+// videos. The application makes one; tests make their own with a manual clock.
 //
 // Main thread only. QML items take it as their `services` property.
 class RenderServices final : public QObject {
@@ -29,12 +30,17 @@ public:
     const Calendar& calendar() const { return m_calendar; }
     ImageCache& images() const { return m_images; }
     QRCodeImage& codes() const { return m_codes; }
+    // The videos the engine plays, which output views show by key; none
+    // where nothing plays them (their pictures stay black).
+    VideoPlayback* videos() const { return m_videos; }
+    void setVideos(VideoPlayback* videos) { m_videos = videos; } // must outlive the services
 
 private:
     const Clock& m_clock;
     Calendar m_calendar;
     ImageCache& m_images;
     QRCodeImage& m_codes;
+    VideoPlayback* m_videos = nullptr;
 };
 
 } // namespace vorlane

@@ -2,11 +2,13 @@ import QtQuick
 import QtMultimedia
 import Vorlane
 
-// The picture of a video cue. Until video playback exists this shows generated
-// frames through a real video output, so the whole road of a decoded picture
-// (cut-out, corner pin, soft edges) is already taken; it never reports an end.
+// The picture of a video cue: the frames of the source its output and content
+// name, fitted or filling. The video playback service plays the source and
+// reports its end; without an output and content (a canvas) the file loops on
+// a source of this surface's own.
 Item {
     id: root
+    property RenderServices services
     property url url
     property FrameContent frame
     // The output and content it shows; surfaces with an equal key share a source.
@@ -15,14 +17,19 @@ Item {
     property bool fills: false
     property bool isMuted: false
     property bool isPaused: false
-    signal finished()
 
     VideoOutput {
         id: output
         anchors.fill: parent
         fillMode: root.fills ? VideoOutput.PreserveAspectCrop : VideoOutput.PreserveAspectFit
     }
-    StandInVideoFeed {
+    PlayerLayerView {
+        services: root.services
         videoSink: output.videoSink
+        url: root.url
+        outputID: root.sharedOutputID
+        contentID: root.sharedContentID
+        isMuted: root.isMuted
+        isPaused: root.isPaused
     }
 }

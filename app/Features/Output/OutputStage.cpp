@@ -88,17 +88,9 @@ void OutputStage::show(const OutputState& state)
     StageContent::Kind kind = StageContent::Kind::Idle;
     if (const CueFrame* frame = state.content.frame()) {
         kind = StageContent::Kind::Cue;
-        const QUuid cueID = frame->cueID;
-        const qint64 step = frame->step;
-        QPointer<CueEngine> engine(&m_engine);
+        // The video playback service plays a video and reports its end.
         frameContent = new FrameContent(*frame, state.isPaused, m_services->clock().now(),
-            SharedVideoKey{m_outputID, id}, [engine, cueID, step] {
-                // The engine drops a report of a start that is no longer current.
-                if (engine) {
-                    engine->mediaDidFinish(cueID, step);
-                }
-            },
-            nullptr);
+            SharedVideoKey{m_outputID, id}, nullptr);
     } else if (std::holds_alternative<OutputContent::Blank>(state.content.value)) {
         kind = StageContent::Kind::Blank;
     }

@@ -3,6 +3,7 @@
 #include "app/AlertAnswers.h"
 #include "app/KeyRecorder.h"
 #include "Playback/SessionSnapshot.h"
+#include "Playback/SyncProbe.h"
 #include "Playback/WebPagePreloader.h"
 #include "System/CrashRecovery.h"
 #include "System/SessionStore.h"
@@ -55,6 +56,29 @@ protected:
 
     QTemporaryDir folder;
 };
+
+TEST_F(AppDelegateTest, ASyncMeasuringRunReplacesEverythingElseButNotUnderTheTestHost)
+{
+    crashedWith(QStringLiteral("Absturz"));
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("VorlaneSyncProbe"), folder.filePath(QStringLiteral("takt.mkv")));
+        settings.setValue(QStringLiteral("VorlaneSyncProbeWindows"), 1);
+    }
+    auto tested = makeDelegate(true);
+    tested->launch();
+    EXPECT_EQ(tested->syncProbe(), nullptr);
+    EXPECT_TRUE(tested->hotkeys().isStarted());
+    tested.reset();
+
+    auto delegate = makeDelegate(false);
+    delegate->launch();
+    ASSERT_NE(delegate->syncProbe(), nullptr);
+    EXPECT_EQ(delegate->syncProbe()->windows().size(), 1u);
+    // No keys, no reopened project, no run marker.
+    EXPECT_FALSE(delegate->hotkeys().isStarted());
+    EXPECT_TRUE(delegate->documents().documents().empty());
+}
 
 TEST_F(AppDelegateTest, AsTestHostStartsKeysAndSleepGuardButLeavesRunMarkerAndProjectsAlone)
 {

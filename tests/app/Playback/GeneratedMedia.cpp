@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <cmath>
@@ -78,6 +79,77 @@ bool makeVideo(const QString& path, double seconds, bool withSound, double ampli
         description += u' ' + sine(seconds, amplitude) + QStringLiteral(" ! vorbisenc ! queue ! mux.");
     }
     return run(description);
+}
+
+bool makeBarcodeVideo(const QString& path, int frames, int framesPerSecond, int width, int height, bool withSound,
+    double amplitude)
+{
+    if (!ensureGStreamer()) {
+        return false;
+    }
+    QString description = QStringLiteral("matroskamux name=mux ! filesink location=%1 "
+                                         "appsrc name=frames format=time "
+                                         "caps=video/x-raw,format=BGRx,width=%2,height=%3,framerate=%4/1 "
+                                         "! videoconvert ! jpegenc quality=80 ! queue ! mux.")
+                              .arg(quoted(path))
+                              .arg(width)
+                              .arg(height)
+                              .arg(framesPerSecond);
+    if (withSound) {
+        description += QStringLiteral(" audiotestsrc wave=sine freq=440 volume=%1 samplesperbuffer=480 num-buffers=%2 "
+                                      "! audio/x-raw,format=S16LE,rate=48000,channels=1 ! queue ! mux.")
+                           .arg(amplitude)
+                           .arg(qint64(frames) * 100 / framesPerSecond);
+    }
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (error) {
+        g_error_free(error);
+        if (pipeline) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    const qsizetype stride = qsizetype(width) * 4;
+    for (int frame = 0; frame < frames; ++frame) {
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, gsize(stride * height), nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        for (int x = 0; x < width; ++x) {
+            const int bar = x * 16 / width;
+            const bool isSet = (frame >> (15 - bar)) & 1;
+            // Below the bars a grey that steps with the frame, to see motion.
+            const uchar grey = uchar(40 + (frame * 7) % 160);
+            for (int y = 0; y < height; ++y) {
+                uchar* pixel = map.data + y * stride + x * 4;
+                const bool isBar = y < height / 2;
+                pixel[0] = isBar ? 0 : grey;
+                pixel[1] = isBar ? (isSet ? 255 : 0) : grey;
+                pixel[2] = isBar ? 0 : grey;
+                pixel[3] = 255;
+            }
+        }
+        gst_buffer_unmap(buffer, &map);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(frame, GST_SECOND, framesPerSecond);
+        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, framesPerSecond);
+        if (gst_app_src_push_buffer(GST_APP_SRC(source), buffer) != GST_FLOW_OK) {
+            break;
+        }
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    gst_object_unref(source);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) {
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return isDone;
 }
 
 bool makePicture(const QString& path)

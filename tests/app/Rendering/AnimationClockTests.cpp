@@ -24,7 +24,7 @@ std::unique_ptr<FrameContent> frameWith(std::vector<RenderLayer> layers, Instant
 {
     CueFrame frame;
     frame.layers = std::move(layers);
-    return std::make_unique<FrameContent>(frame, false, startedAt, SharedVideoKey{}, nullptr, nullptr);
+    return std::make_unique<FrameContent>(frame, false, startedAt, SharedVideoKey{}, nullptr);
 }
 
 class AnimationClockTest : public ::testing::Test {

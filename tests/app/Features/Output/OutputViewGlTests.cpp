@@ -4,6 +4,7 @@
 #include "Features/Output/OutputStage.h"
 #include "Features/Output/StageContent.h"
 #include "Playback/CueEngine.h"
+#include "Playback/VideoPlayback.h"
 #include "Rendering/FrameContent.h"
 #include "Rendering/QRCodeLayerView.h"
 #include "Rendering/TextLayerView.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,6 +46,7 @@ protected:
     // segment window's, without one a preview.
     void open(QSize size, bool withPresentation = false)
     {
+        render.services.setVideos(&videos);
         engine.load(builder.show(), std::nullopt);
         if (withPresentation) {
             presentation = std::make_unique<OutputPresentation>(nullptr);
@@ -129,6 +132,7 @@ protected:
     test::RecordingAudioOutput audio;
     test::ShowBuilder builder;
     CueEngine engine{time, time, audio, GroupOrder::Shuffle()};
+    VideoPlayback videos{engine};
     test::TestRenderServices render;
     std::unique_ptr<OutputPresentation> presentation;
     std::unique_ptr<OutputStage> stage;
@@ -317,9 +321,38 @@ bool near(const QColor& a, const QColor& b)
     return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
 }
 
+// A 16:9 video of one colour, made with GStreamer's test source.
+QUrl writeColourVideo(const QTemporaryDir& folder, quint32 argb)
+{
+    const QString path = folder.filePath(QStringLiteral("farbe.mkv"));
+    const QString description = QStringLiteral("videotestsrc pattern=solid-color foreground-color=%1 num-buffers=250 "
+                                               "! video/x-raw,width=320,height=180,framerate=25/1 ! jpegenc "
+                                               "! matroskamux ! filesink location=\"%2\"")
+                                    .arg(argb)
+                                    .arg(path);
+    gst_init(nullptr, nullptr);
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
+    if (!pipeline) {
+        return {};
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) {
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return isDone ? QUrl::fromLocalFile(path) : QUrl();
+}
+
 TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
 {
-    builder.video(QStringLiteral("V"), 60.0);
+    const QUrl video = writeColourVideo(folder, 0xff00a050);
+    ASSERT_FALSE(video.isEmpty());
+    std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 60.0).content).item.url = video;
     builder.web(QStringLiteral("W"), 60.0);
     open(QSize(800, 450), true);
     // The right half of a surface two screens wide, its projector pinned 10 %
@@ -332,8 +365,11 @@ TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
     settle();
     // The 16:9 picture fits into the middle of the 1600 × 450 surface: this
     // window holds its right half on its left side.
-    const QColor videoColour(0, 160, 80);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return near(grab().pixelColor(onScreen(200, 225)), videoColour); }, 5000));
+    // The video's green (0, 160, 80) after its round trip through JPEG's YUV.
+    const auto isVideoGreen = [](const QColor& c) {
+        return c.red() < 30 && c.green() > 120 && c.blue() > 50 && c.blue() < 120;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isVideoGreen(grab().pixelColor(onScreen(200, 225))); }, 5000));
     QImage image = grab();
     EXPECT_EQ(image.pixelColor(onScreen(600, 225)), black);
     EXPECT_EQ(image.pixelColor(20, 20), black);

@@ -1,0 +1,217 @@
+#include "Playback/VideoPlayback.h"
+
+#include "Playback/CueEngine.h"
+#include "Rendering/VideoSource.h"
+
+#include <QPointer>
+
+#include <set>
+
+namespace vorlane {
+
+namespace {
+
+// The cue expected next on an output: the one the engine names as upcoming
+// (searched from behind the shown cue on), else the cue under the playhead
+// when it plays on this output.
+const ShowCue* videoPlaybackNextCue(const CueEngine& engine, const QUuid& outputID)
+{
+    const std::vector<ShowCue>& cues = engine.show().cues;
+    const auto isVideoHere = [&outputID](const ShowCue& cue) { return cue.isVideo() && cue.outputID == outputID; };
+    if (const std::optional<PlayableMedium> next = engine.upcoming(outputID)) {
+        if (next->medium.kind != Medium::Kind::video) {
+            return nullptr;
+        }
+        const OutputState shown = engine.state(outputID);
+        size_t from = 0;
+        if (const CueFrame* frame = shown.content.frame()) {
+            for (size_t n = 0; n < cues.size(); ++n) {
+                if (cues[n].id == frame->cueID) {
+                    from = n + 1;
+                }
+            }
+        }
+        for (size_t k = 0; k < cues.size(); ++k) {
+            const ShowCue& cue = cues[(from + k) % cues.size()];
+            if (isVideoHere(cue) && cue.item() && *cue.item() == *next) {
+                return &cue;
+            }
+        }
+        return nullptr;
+    }
+    if (const std::optional<QUuid> playhead = engine.playheadID()) {
+        for (const ShowCue& cue : cues) {
+            if (cue.id == *playhead) {
+                return isVideoHere(cue) ? &cue : nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+VideoPlayback::VideoPlayback(CueEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
+{
+    connect(&engine, &CueEngine::channelsChanged, this, &VideoPlayback::markDirty);
+    connect(&engine, &CueEngine::pausedChanged, this, &VideoPlayback::markDirty);
+    connect(&engine, &CueEngine::runningChanged, this, &VideoPlayback::markDirty);
+    connect(&engine, &CueEngine::levelsChanged, this, &VideoPlayback::markDirty);
+    connect(&engine, &CueEngine::showChanged, this, &VideoPlayback::markDirty);
+    connect(&engine, &CueEngine::playheadIDChanged, this, &VideoPlayback::markDirty);
+    markDirty();
+}
+
+VideoPlayback::~VideoPlayback() = default;
+
+void VideoPlayback::markDirty()
+{
+    if (m_isDirty) {
+        return;
+    }
+    m_isDirty = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_isDirty) {
+                sync();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void VideoPlayback::sync()
+{
+    m_isDirty = false;
+    bool hasChanged = false;
+    std::vector<SharedVideoKey> shown;
+    std::set<QUuid> outputs;
+    for (const OutputDefinition& output : m_engine.show().outputs) {
+        outputs.insert(output.id);
+        const OutputState state = m_engine.state(output.id);
+        const CueFrame* frame = state.content.frame();
+        if (frame && frame->item.medium.kind == Medium::Kind::video) {
+            SharedVideoKey key{output.id, state.content.transitionID()};
+            auto entry = m_entries.find(key);
+            if (entry == m_entries.end()) {
+                std::unique_ptr<VideoSource> source;
+                if (auto waiting = m_waiting.find(output.id);
+                    waiting != m_waiting.end() && waiting->second->currentURL() == frame->item.url) {
+                    source = std::move(waiting->second);
+                    m_waiting.erase(waiting);
+                } else {
+                    source = std::make_unique<VideoSource>();
+                }
+                source->apply(frame->playback);
+                source->setPaused(state.isPaused);
+                source->play(frame->item.url,
+                    [engine = QPointer<CueEngine>(&m_engine), cueID = frame->cueID, step = frame->step](
+                        VideoSource::Outcome outcome) {
+                        // The engine drops a report of a start that is no longer current.
+                        if (!engine) {
+                            return;
+                        }
+                        if (outcome == VideoSource::Outcome::failed) {
+                            engine->mediaDidFail(cueID, step);
+                        } else {
+                            engine->mediaDidFinish(cueID, step);
+                        }
+                    });
+                entry = m_entries.emplace(key, Entry{std::move(source), 0, true}).first;
+                hasChanged = true;
+            }
+            entry->second.isShown = true;
+            entry->second.source->apply(frame->playback);
+            entry->second.source->setPaused(state.isPaused);
+            shown.push_back(key);
+        }
+        if (const ShowCue* next = videoPlaybackNextCue(m_engine, output.id)) {
+            prepare(output.id, next->item()->url, next->inPoint, next->outPoint);
+        } else {
+            m_waiting.erase(output.id);
+        }
+    }
+    for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();) {
+        waiting = outputs.count(waiting->first) ? std::next(waiting) : m_waiting.erase(waiting);
+    }
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (std::find(shown.begin(), shown.end(), entry->first) != shown.end()) {
+            ++entry;
+            continue;
+        }
+        entry->second.isShown = false;
+        if (entry->second.users > 0) {
+            ++entry;
+            continue;
+        }
+        entry = m_entries.erase(entry);
+        hasChanged = true;
+    }
+    if (hasChanged) {
+        Q_EMIT sourcesChanged();
+    }
+}
+
+void VideoPlayback::prepare(const QUuid& outputID, const QUrl& url, double inPoint, std::optional<double> outPoint)
+{
+    std::unique_ptr<VideoSource>& waiting = m_waiting[outputID];
+    if (!waiting || waiting->currentURL() != url) {
+        waiting = std::make_unique<VideoSource>();
+    }
+    PlaybackSettings settings = waiting->playback();
+    settings.startTime = inPoint;
+    settings.endTime = outPoint;
+    waiting->apply(settings);
+    waiting->preroll(url);
+}
+
+VideoSource* VideoPlayback::acquire(const SharedVideoKey& key)
+{
+    auto entry = m_entries.find(key);
+    if (entry == m_entries.end() && m_isDirty) {
+        sync();
+        entry = m_entries.find(key);
+    }
+    if (entry == m_entries.end()) {
+        return nullptr;
+    }
+    ++entry->second.users;
+    return entry->second.source.get();
+}
+
+void VideoPlayback::release(const SharedVideoKey& key)
+{
+    const auto entry = m_entries.find(key);
+    if (entry == m_entries.end()) {
+        return;
+    }
+    if (--entry->second.users <= 0 && !entry->second.isShown) {
+        drop(key);
+    }
+}
+
+void VideoPlayback::drop(const SharedVideoKey& key)
+{
+    m_entries.erase(key);
+    Q_EMIT sourcesChanged();
+}
+
+VideoSource* VideoPlayback::source(const SharedVideoKey& key) const
+{
+    const auto entry = m_entries.find(key);
+    return entry == m_entries.end() ? nullptr : entry->second.source.get();
+}
+
+int VideoPlayback::users(const SharedVideoKey& key) const
+{
+    const auto entry = m_entries.find(key);
+    return entry == m_entries.end() ? 0 : entry->second.users;
+}
+
+VideoSource* VideoPlayback::waiting(const QUuid& outputID) const
+{
+    const auto found = m_waiting.find(outputID);
+    return found == m_waiting.end() ? nullptr : found->second.get();
+}
+
+} // namespace vorlane

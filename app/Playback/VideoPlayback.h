@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Rendering/SharedVideoKey.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace vorlane {
+class CueEngine;
+class VideoSource;
+
+// Plays every video the engine shows, whether or not a window shows it: one
+// source per shown content of an output (its SharedVideoKey), started once,
+// its end or failure reported to the engine, following the engine's pause and
+// level changes. Views only attach to a source by key; a source lives while
+// the engine shows its key or a view still holds it (a cross-fade out). The
+// video each output is expected to show next waits opened at its in point and
+// is taken over when its key appears.
+//
+// Main thread only.
+class VideoPlayback final : public QObject {
+    Q_OBJECT
+public:
+    // The engine must outlive the service.
+    explicit VideoPlayback(CueEngine& engine, QObject* parent = nullptr);
+    ~VideoPlayback() override;
+
+    // The source of a shown content, held until release(); null when the
+    // engine shows no video under the key.
+    VideoSource* acquire(const SharedVideoKey& key);
+    void release(const SharedVideoKey& key);
+
+    VideoSource* source(const SharedVideoKey& key) const;
+    int users(const SharedVideoKey& key) const;
+    size_t sourceCount() const { return m_entries.size(); }
+    // The source waiting for an output's next video; null when none.
+    VideoSource* waiting(const QUuid& outputID) const;
+
+    // Brings the sources in line with the engine now; changes of the engine
+    // are otherwise taken on the next event-loop turn.
+    void sync();
+
+Q_SIGNALS:
+    // A source came or went.
+    void sourcesChanged();
+
+private:
+    struct Entry {
+        std::unique_ptr<VideoSource> source;
+        int users = 0;
+        bool isShown = false;
+    };
+    struct KeyHash {
+        size_t operator()(const SharedVideoKey& key) const noexcept { return qHash(key); }
+    };
+
+    void markDirty();
+    void prepare(const QUuid& outputID, const QUrl& url, double inPoint, std::optional<double> outPoint);
+    void drop(const SharedVideoKey& key);
+
+    CueEngine& m_engine;
+    std::unordered_map<SharedVideoKey, Entry, KeyHash> m_entries;
+    std::map<QUuid, std::unique_ptr<VideoSource>> m_waiting;
+    bool m_isDirty = false;
+};
+
+} // namespace vorlane

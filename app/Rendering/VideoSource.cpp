@@ -1,0 +1,771 @@
+#include "Rendering/VideoSource.h"
+
+#include "Foundation/Tr.h"
+#include "Playback/GStreamerSetup.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QVideoFrameFormat>
+
+#include <gst/app/gstappsink.h>
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace vorlane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(videoSourceLog, "de.ostravelk.vorlane.Video")
+
+GstClockTime videoSourceNanos(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? GstClockTime(std::llround(seconds * 1e9)) : GstClockTime(0);
+}
+
+// Whether a PulseAudio (or PipeWire) server takes streams: without one, the
+// sound is paced into nothing so that the picture still plays in real time.
+bool videoSourceHasSoundServer()
+{
+    static std::once_flag once;
+    static bool hasServer = false;
+    std::call_once(once, [] {
+        GstElement* probe = gst_element_factory_make("pulsesink", nullptr);
+        if (!probe) {
+            return;
+        }
+        hasServer = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+        gst_element_set_state(probe, GST_STATE_NULL);
+        gst_object_unref(probe);
+    });
+    return hasServer;
+}
+
+// One copy of the decoded planes, no colour conversion: the video output's
+// shader turns NV12 or I420 into RGB.
+QVideoFrame videoSourceFrame(GstSample* sample)
+{
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+        return {};
+    }
+    QVideoFrameFormat::PixelFormat pixelFormat = QVideoFrameFormat::Format_Invalid;
+    switch (GST_VIDEO_INFO_FORMAT(&info)) {
+    case GST_VIDEO_FORMAT_NV12:
+        pixelFormat = QVideoFrameFormat::Format_NV12;
+        break;
+    case GST_VIDEO_FORMAT_I420:
+        pixelFormat = QVideoFrameFormat::Format_YUV420P;
+        break;
+    default:
+        return {};
+    }
+    QVideoFrameFormat format(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)), pixelFormat);
+    format.setColorRange(GST_VIDEO_INFO_COLORIMETRY(&info).range == GST_VIDEO_COLOR_RANGE_0_255
+            ? QVideoFrameFormat::ColorRange_Full
+            : QVideoFrameFormat::ColorRange_Video);
+    switch (GST_VIDEO_INFO_COLORIMETRY(&info).matrix) {
+    case GST_VIDEO_COLOR_MATRIX_BT709:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT709);
+        break;
+    case GST_VIDEO_COLOR_MATRIX_BT2020:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT2020);
+        break;
+    default:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT601);
+        break;
+    }
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ)) {
+        return {};
+    }
+    QVideoFrame frame(format);
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        const int planes = std::min<int>(frame.planeCount(), GST_VIDEO_FRAME_N_PLANES(&source));
+        for (int plane = 0; plane < planes; ++plane) {
+            const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
+            uchar* to = frame.bits(plane);
+            const int toStride = frame.bytesPerLine(plane);
+            const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&source, plane == 0 ? 0 : plane);
+            const int bytes = std::min(fromStride, toStride);
+            if (fromStride == toStride) {
+                std::memcpy(to, from, size_t(fromStride) * size_t(rows));
+            } else {
+                for (int row = 0; row < rows; ++row) {
+                    std::memcpy(to + size_t(row) * toStride, from + size_t(row) * fromStride, size_t(bytes));
+                }
+            }
+        }
+        frame.unmap();
+    } else {
+        frame = {};
+    }
+    if (frame.isValid() && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        frame.setStartTime(qint64(GST_BUFFER_PTS(buffer) / 1000));
+    }
+    gst_video_frame_unmap(&source);
+    return frame;
+}
+
+// Demuxers place the pass after a segment seek at the running time of the
+// last picture's start, not its end, so the last picture of a loop pass would
+// be shown for no time at all (and the sound overlap by one buffer). A probe
+// on each sink's pad moves every pass that follows a finished one to the end
+// of that one; a flush starts afresh.
+struct VideoSourceLoopTimes {
+    GstSegment last;
+    bool hasLast = false;
+
+    static GstPadProbeReturn probe(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<VideoSourceLoopTimes*>(data);
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+            self->hasLast = false;
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            const GstSegment* incoming = nullptr;
+            gst_event_parse_segment(event, &incoming);
+            if (incoming->format == GST_FORMAT_TIME && self->hasLast && GST_CLOCK_TIME_IS_VALID(self->last.stop)
+                && self->last.rate > 0 && incoming->rate > 0) {
+                const guint64 end = self->last.base + guint64((self->last.stop - self->last.start) / self->last.rate);
+                if (incoming->base < end) {
+                    GstSegment moved;
+                    gst_segment_copy_into(incoming, &moved);
+                    moved.base = end;
+                    GstEvent* replacement = gst_event_new_segment(&moved);
+                    gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+                    gst_event_unref(event);
+                    GST_PAD_PROBE_INFO_DATA(info) = replacement;
+                    event = replacement;
+                    gst_event_parse_segment(event, &incoming);
+                }
+            }
+            gst_segment_copy_into(incoming, &self->last);
+            self->hasLast = incoming->format == GST_FORMAT_TIME;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    static void watch(GstElement* sink)
+    {
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+            &VideoSourceLoopTimes::probe,
+            new VideoSourceLoopTimes, [](gpointer data) { delete static_cast<VideoSourceLoopTimes*>(data); });
+        gst_object_unref(pad);
+    }
+};
+
+} // namespace
+
+// What GStreamer's threads share with the main thread: the newest frame and
+// whether a hand-over is already on its way.
+struct VideoSource::Bridge {
+    VideoSource* owner = nullptr;
+    qint64 generation = 0;
+    std::mutex mutex;
+    QVideoFrame pending;
+    bool isPosted = false;
+    std::atomic<bool> acceptsPreroll{false};
+    // The picture waiting before the start comes once more when playing begins.
+    GstBuffer* lastBuffer = nullptr; // compared only, never dereferenced
+    GstClockTime lastTime = GST_CLOCK_TIME_NONE;
+
+    void deliver(GstSample* sample)
+    {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (!buffer || (buffer == lastBuffer && GST_BUFFER_PTS(buffer) == lastTime)) {
+            return;
+        }
+        lastBuffer = buffer;
+        lastTime = GST_BUFFER_PTS(buffer);
+        QVideoFrame frame = videoSourceFrame(sample);
+        if (!frame.isValid()) {
+            return;
+        }
+        std::lock_guard lock(mutex);
+        pending = std::move(frame);
+        if (!isPosted) {
+            isPosted = true;
+            QMetaObject::invokeMethod(owner, [owner = owner, generation = generation] { owner->onFrame(generation); },
+                Qt::QueuedConnection);
+        }
+    }
+};
+
+struct VideoSource::Pipeline {
+    GstElement* pipeline = nullptr;
+    GstElement* videoSink = nullptr;
+    // None until the file's sound appears (set on a streaming thread).
+    std::atomic<GstElement*> volume{nullptr};
+    GstControlSource* envelope = nullptr;
+    std::shared_ptr<Bridge> bridge;
+    std::vector<std::pair<double, double>> points;
+    std::atomic<bool> isMuted{false};
+
+    ~Pipeline()
+    {
+        if (pipeline) {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            GstBus* bus = gst_element_get_bus(pipeline);
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+            gst_object_unref(pipeline);
+        }
+        if (envelope) {
+            gst_object_unref(envelope);
+        }
+    }
+
+    void setEnvelope(std::vector<std::pair<double, double>> newPoints)
+    {
+        points = std::move(newPoints);
+        auto* timed = GST_TIMED_VALUE_CONTROL_SOURCE(envelope);
+        gst_timed_value_control_source_unset_all(timed);
+        for (const auto& [seconds, value] : points) {
+            gst_timed_value_control_source_set(timed, videoSourceNanos(seconds), std::clamp(value, 0.0, 10.0));
+        }
+    }
+
+    static void padAdded(GstElement*, GstPad* pad, gpointer data)
+    {
+        auto* self = static_cast<Pipeline*>(data);
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        if (!caps) {
+            caps = gst_pad_query_caps(pad, nullptr);
+        }
+        const char* name = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                                                               : "";
+        const bool isVideo = g_str_has_prefix(name, "video/");
+        const bool isSound = g_str_has_prefix(name, "audio/");
+        if (caps) {
+            gst_caps_unref(caps);
+        }
+        GstElement* target = nullptr;
+        if (isVideo) {
+            target = self->makeVideoBranch();
+        } else if (isSound) {
+            target = self->makeSoundBranch();
+        }
+        if (!target) {
+            return;
+        }
+        GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
+        gst_pad_link(pad, sinkPad);
+        gst_object_unref(sinkPad);
+    }
+
+    GstElement* makeVideoBranch()
+    {
+        GstPad* existing = gst_element_get_static_pad(videoSink, "sink");
+        const bool isTaken = gst_pad_is_linked(existing);
+        gst_object_unref(existing);
+        if (isTaken) {
+            return nullptr; // the first picture track plays
+        }
+        GstElement* queue = gst_element_factory_make("queue", nullptr);
+        // Passes NV12 and I420 through untouched; converts only what decoders
+        // rarely give.
+        GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), queue, convert, nullptr);
+        gst_element_link_many(queue, convert, videoSink, nullptr);
+        gst_element_sync_state_with_parent(videoSink);
+        gst_element_sync_state_with_parent(convert);
+        gst_element_sync_state_with_parent(queue);
+        return queue;
+    }
+
+    GstElement* makeSoundBranch()
+    {
+        if (volume.load()) {
+            return nullptr; // the first sound track plays
+        }
+        GstElement* queue = gst_element_factory_make("queue", nullptr);
+        GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+        GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+        GstElement* level = gst_element_factory_make("volume", nullptr);
+        GstElement* sink = videoSourceHasSoundServer() ? gst_element_factory_make("pulsesink", nullptr) : nullptr;
+        if (!sink) {
+            sink = gst_element_factory_make("fakesink", nullptr);
+            g_object_set(sink, "sync", TRUE, nullptr);
+        }
+        // The envelope is in place before the first sample passes.
+        g_object_set(level, "mute", gboolean(isMuted.load()), nullptr);
+        gst_object_add_control_binding(GST_OBJECT(level),
+            gst_direct_control_binding_new_absolute(GST_OBJECT(level), "volume", envelope));
+        gst_bin_add_many(GST_BIN(pipeline), queue, convert, resample, level, sink, nullptr);
+        gst_element_link_many(queue, convert, resample, level, sink, nullptr);
+        VideoSourceLoopTimes::watch(sink);
+        for (GstElement* element : {sink, level, resample, convert, queue}) {
+            gst_element_sync_state_with_parent(element);
+        }
+        volume.store(level);
+        return queue;
+    }
+};
+
+VideoSource::VideoSource(QObject* parent) : QObject(parent) {}
+
+VideoSource::~VideoSource()
+{
+    m_pipeline.reset();
+}
+
+std::vector<std::pair<double, double>> VideoSource::envelope(
+    const PlaybackSettings& settings, const std::optional<VolumeRamp>& adjustment)
+{
+    const AudioLevel::Fades fades = settings.audio.fades(settings.playLength);
+    const double start = std::isfinite(settings.startTime) ? std::max(0.0, settings.startTime) : 0.0;
+    std::vector<double> bends{0.0, start, start + fades.in};
+    if (settings.playLength && std::isfinite(*settings.playLength)) {
+        const double end = start + std::max(0.0, *settings.playLength);
+        bends.push_back(end - fades.out);
+        bends.push_back(end);
+    }
+    if (adjustment && std::isfinite(adjustment->start)) {
+        bends.push_back(adjustment->start);
+        // A ramp without length jumps: hold the old level until its moment.
+        bends.push_back(adjustment->start - 1e-6);
+        if (std::isfinite(adjustment->duration) && adjustment->duration > 0) {
+            bends.push_back(adjustment->start + adjustment->duration);
+        }
+    }
+    std::sort(bends.begin(), bends.end());
+    bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
+    std::vector<std::pair<double, double>> points;
+    for (double bend : bends) {
+        if (bend >= 0) {
+            points.emplace_back(bend, settings.volume(bend, adjustment));
+        }
+    }
+    return points;
+}
+
+void VideoSource::apply(const PlaybackSettings& settings)
+{
+    if (settings == m_playback) {
+        return;
+    }
+    const bool rebuildsLevel = settings.audio != m_playback.audio || settings.playLength != m_playback.playLength
+        || settings.startTime != m_playback.startTime || settings.levelFade != m_playback.levelFade;
+    const bool movesStop = settings.endTime != m_playback.endTime;
+    const double now = position();
+    const double t = std::isfinite(now) ? now : settings.startTime;
+    m_adjustment = m_playback.adjustment(settings, t, m_adjustment);
+    m_playback = settings;
+    if (rebuildsLevel) {
+        rebuildEnvelope();
+    }
+    if (movesStop) {
+        moveStop();
+    }
+}
+
+void VideoSource::preroll(const QUrl& url)
+{
+    if (url == m_url) {
+        return;
+    }
+    stop();
+    m_isLooping = false;
+    open(url);
+}
+
+void VideoSource::play(const QUrl& url, FinishHandler onFinish)
+{
+    m_onFinish = std::move(onFinish);
+    if (url == m_url && m_pipeline) {
+        if (!m_isStarted) {
+            m_isStarted = true;
+            m_hasReported = false;
+            m_isLooping = !m_onFinish;
+            if (m_phase == Phase::ready
+                && (m_seekStart != (m_isLooping ? 0.0 : m_playback.startTime)
+                    || m_seekStop != (m_isLooping ? std::nullopt : m_playback.endTime))) {
+                seekToStart();
+            }
+            updateState();
+        }
+        return;
+    }
+    if (url == m_url && m_hasFailed) {
+        if (m_isStarted) {
+            return; // reported already
+        }
+        // It failed while waiting: the start is reported as failed at once.
+        m_isStarted = true;
+        m_hasReported = false;
+        m_isLooping = !m_onFinish;
+        const qint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this, [this, generation] { if (generation == m_generation) { report(Outcome::failed); } },
+            Qt::QueuedConnection);
+        return;
+    }
+    stop();
+    m_isStarted = true;
+    m_hasReported = false;
+    m_isLooping = !m_onFinish;
+    open(url);
+}
+
+void VideoSource::open(const QUrl& url)
+{
+    m_url = url;
+    m_phase = Phase::opening;
+    const qint64 generation = ++m_generation;
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!ensureGStreamer() || path.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { onMessage(generation, GST_MESSAGE_ERROR, vtr("keine lokale Datei")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto p = std::make_unique<Pipeline>();
+    p->isMuted = m_isMuted;
+    p->bridge = std::make_shared<Bridge>();
+    p->bridge->owner = this;
+    p->bridge->generation = generation;
+    p->pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    p->videoSink = gst_element_factory_make("appsink", nullptr);
+    p->envelope = gst_interpolation_control_source_new();
+    g_object_set(p->envelope, "mode", GST_INTERPOLATION_MODE_LINEAR, nullptr);
+    if (!source || !decode || !p->videoSink) {
+        for (GstElement* element : {source, decode, p->videoSink}) {
+            if (element) {
+                gst_object_unref(element);
+            }
+        }
+        p->videoSink = nullptr;
+        m_pipeline = std::move(p);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { onMessage(generation, GST_MESSAGE_ERROR, vtr("GStreamer fehlt")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    g_object_set(source, "location", path.toUtf8().constData(), nullptr);
+    GstCaps* caps = gst_caps_from_string("video/x-raw,format=(string){NV12,I420}");
+    // No QoS: the decoders would measure lateness against pass times that the
+    // loop probe has moved, and drop good pictures.
+    g_object_set(p->videoSink, "caps", caps, "sync", TRUE, "max-buffers", 2, "qos", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* sink, gpointer data) {
+        if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
+            static_cast<Bridge*>(data)->deliver(sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    };
+    callbacks.new_preroll = [](GstAppSink* sink, gpointer data) {
+        auto* bridge = static_cast<Bridge*>(data);
+        if (GstSample* sample = gst_app_sink_pull_preroll(sink)) {
+            // The picture before the seek to the in point is never shown.
+            if (bridge->acceptsPreroll.load()) {
+                bridge->deliver(sample);
+            }
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(p->videoSink), &callbacks, p->bridge.get(), nullptr);
+    VideoSourceLoopTimes::watch(p->videoSink);
+    gst_bin_add_many(GST_BIN(p->pipeline), source, decode, p->videoSink, nullptr);
+    gst_element_link(source, decode);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(&Pipeline::padAdded), p.get());
+
+    GstBus* bus = gst_element_get_bus(p->pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+            auto* bridge = static_cast<Bridge*>(data);
+            const GstMessageType type = GST_MESSAGE_TYPE(message);
+            QString text;
+            if (type == GST_MESSAGE_ERROR) {
+                GError* error = nullptr;
+                gst_message_parse_error(message, &error, nullptr);
+                text = QString::fromUtf8(error ? error->message : "");
+                if (error) {
+                    g_error_free(error);
+                }
+            } else if (type == GST_MESSAGE_ASYNC_DONE) {
+                // Only the pipeline's own pre-roll counts.
+            } else if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_SEGMENT_DONE) {
+                return GST_BUS_DROP;
+            }
+            QMetaObject::invokeMethod(
+                bridge->owner,
+                [owner = bridge->owner, generation = bridge->generation, type = int(type), text] {
+                    owner->onMessage(generation, type, text);
+                },
+                Qt::QueuedConnection);
+            return GST_BUS_DROP;
+        },
+        p->bridge.get(), nullptr);
+    gst_object_unref(bus);
+    m_pipeline = std::move(p);
+    rebuildEnvelope();
+    if (gst_element_set_state(m_pipeline->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { onMessage(generation, GST_MESSAGE_ERROR, vtr("nicht lesbar")); },
+            Qt::QueuedConnection);
+    }
+}
+
+void VideoSource::stop()
+{
+    ++m_generation;
+    m_pipeline.reset();
+    m_phase = Phase::idle;
+    m_url = QUrl();
+    m_isStarted = false;
+    m_hasFailed = false;
+    m_adjustment.reset();
+}
+
+void VideoSource::seekToStart()
+{
+    if (!m_pipeline || !m_pipeline->pipeline) {
+        return;
+    }
+    m_seekStart = m_isLooping ? 0.0 : std::max(0.0, m_playback.startTime);
+    m_seekStop = m_isLooping ? std::nullopt : m_playback.endTime;
+    // A loop pass ends at the file's end told exactly: without a stop, the
+    // next pass would be placed one picture too early.
+    std::optional<double> stop = m_seekStop;
+    if (m_isLooping) {
+        stop = duration();
+    }
+    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (m_isLooping) {
+        flags = GstSeekFlags(flags | GST_SEEK_FLAG_SEGMENT);
+    }
+    m_pipeline->bridge->acceptsPreroll = true;
+    m_phase = Phase::seeking;
+    const bool hasStop = stop && std::isfinite(*stop) && *stop > m_seekStart;
+    if (!gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+            gint64(videoSourceNanos(m_seekStart)), hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+            hasStop ? gint64(videoSourceNanos(*stop)) : GST_CLOCK_TIME_NONE)) {
+        // A file that cannot seek plays from its beginning.
+        m_phase = Phase::ready;
+        updateState();
+    }
+}
+
+void VideoSource::moveStop()
+{
+    if (!m_pipeline || !m_pipeline->pipeline || m_isLooping || m_phase != Phase::ready) {
+        return; // a pending seek takes the new stop
+    }
+    const double now = position();
+    if (!std::isfinite(now)) {
+        return;
+    }
+    m_seekStop = m_playback.endTime;
+    const bool hasStop = m_seekStop && std::isfinite(*m_seekStop);
+    // The decoders have read ahead of the picture on screen under the old
+    // stop: a flushing seek to the picture shown makes sound, fade-out and
+    // end agree with the new one.
+    gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME,
+        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, gint64(videoSourceNanos(now)),
+        hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+        hasStop ? gint64(videoSourceNanos(*m_seekStop)) : GST_CLOCK_TIME_NONE);
+}
+
+void VideoSource::updateState()
+{
+    if (!m_pipeline || !m_pipeline->pipeline || m_phase != Phase::ready) {
+        return;
+    }
+    const bool plays = m_isStarted && !m_isPaused;
+    gst_element_set_state(m_pipeline->pipeline, plays ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+}
+
+void VideoSource::rebuildEnvelope()
+{
+    if (m_pipeline && m_pipeline->envelope) {
+        m_pipeline->setEnvelope(envelope(m_playback, m_adjustment));
+    }
+}
+
+void VideoSource::setPaused(bool isPaused)
+{
+    if (isPaused != m_isPaused) {
+        m_isPaused = isPaused;
+        updateState();
+    }
+}
+
+void VideoSource::setMuted(bool isMuted)
+{
+    if (isMuted != m_isMuted) {
+        m_isMuted = isMuted;
+        if (m_pipeline) {
+            m_pipeline->isMuted = isMuted;
+        }
+        if (GstElement* level = m_pipeline ? m_pipeline->volume.load() : nullptr) {
+            g_object_set(level, "mute", gboolean(isMuted), nullptr);
+        }
+    }
+}
+
+double VideoSource::position() const
+{
+    gint64 nanos = 0;
+    if (m_pipeline && m_pipeline->pipeline && m_phase == Phase::ready
+        && gst_element_query_position(m_pipeline->pipeline, GST_FORMAT_TIME, &nanos) && nanos >= 0) {
+        return double(nanos) / 1e9;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::optional<double> VideoSource::duration() const
+{
+    gint64 nanos = 0;
+    if (m_pipeline && m_pipeline->pipeline && gst_element_query_duration(m_pipeline->pipeline, GST_FORMAT_TIME, &nanos)
+        && nanos > 0) {
+        return double(nanos) / 1e9;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> VideoSource::frameRate() const
+{
+    if (!m_pipeline || !m_pipeline->videoSink) {
+        return std::nullopt;
+    }
+    GstPad* pad = gst_element_get_static_pad(m_pipeline->videoSink, "sink");
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    gst_object_unref(pad);
+    std::optional<double> rate;
+    gint numerator = 0;
+    gint denominator = 0;
+    if (caps && gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &numerator, &denominator)
+        && numerator > 0 && denominator > 0) {
+        rate = double(numerator) / denominator;
+    }
+    if (caps) {
+        gst_caps_unref(caps);
+    }
+    return rate;
+}
+
+double VideoSource::currentVolume() const
+{
+    const double now = position();
+    return m_playback.volume(std::isfinite(now) ? now : m_playback.startTime, m_adjustment);
+}
+
+void VideoSource::attach(QVideoSink* sink)
+{
+    if (!sink || m_sinks.contains(sink)) {
+        return;
+    }
+    m_sinks.append(sink);
+    if (m_frame.isValid()) {
+        sink->setVideoFrame(m_frame);
+    }
+}
+
+void VideoSource::detach(QVideoSink* sink)
+{
+    m_sinks.removeAll(sink);
+    m_sinks.removeAll(nullptr);
+}
+
+void VideoSource::onFrame(qint64 generation)
+{
+    if (generation != m_generation || !m_pipeline) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_pipeline->bridge->mutex);
+        m_frame = std::move(m_pipeline->bridge->pending);
+        m_pipeline->bridge->pending = QVideoFrame();
+        m_pipeline->bridge->isPosted = false;
+    }
+    ++m_framesShown;
+    for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks)) {
+        if (sink) {
+            sink->setVideoFrame(m_frame);
+        }
+    }
+    Q_EMIT frameChanged();
+}
+
+void VideoSource::onMessage(qint64 generation, int type, QString text)
+{
+    if (generation != m_generation) {
+        return;
+    }
+    switch (GstMessageType(type)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (m_phase == Phase::opening) {
+            seekToStart();
+        } else if (m_phase == Phase::seeking) {
+            m_phase = Phase::ready;
+            updateState();
+            Q_EMIT readyChanged();
+        }
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        if (m_isLooping && m_pipeline) {
+            // Queued behind the last frames of the pass: no gap, no flush.
+            const std::optional<double> end = duration();
+            gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME,
+                GstSeekFlags(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, 0,
+                end ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, end ? gint64(videoSourceNanos(*end)) : GST_CLOCK_TIME_NONE);
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        if (m_isLooping) {
+            seekToStart();
+        } else {
+            report(Outcome::ended);
+        }
+        break;
+    case GST_MESSAGE_ERROR:
+        qCWarning(videoSourceLog).noquote()
+            << vtr("Das Video „%1“ kann nicht abgespielt werden: %2").arg(m_url.fileName(), text);
+        // The last picture goes; the view stays black.
+        m_pipeline.reset();
+        ++m_generation; // its later messages say the same
+        m_phase = Phase::idle;
+        m_hasFailed = true;
+        m_frame = QVideoFrame();
+        for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks)) {
+            if (sink) {
+                sink->setVideoFrame(QVideoFrame());
+            }
+        }
+        report(Outcome::failed);
+        break;
+    default:
+        break;
+    }
+}
+
+void VideoSource::report(Outcome outcome)
+{
+    if (m_isLooping || m_hasReported || !m_isStarted || !m_onFinish) {
+        return;
+    }
+    m_hasReported = true;
+    // A copy: the handler may stop or replace this source.
+    FinishHandler handler = m_onFinish;
+    handler(outcome);
+}
+
+} // namespace vorlane

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Model/AudioLevel.h"
+#include "Model/PlaybackSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorlane {
+
+// Plays one video file through one GStreamer pipeline and hands every decoded
+// picture, as one QVideoFrame, to each attached video sink: all windows that
+// show it show the same frame and the file is decoded once. Played once, it
+// starts exactly at the in point (an accurate flushing seek) and stops at the
+// out point (the seek's segment stop), then reports its end; without an end
+// handler it loops the whole file by segment seeks, without a gap. Its sound
+// goes through a volume element whose level envelope is set before the first
+// sample, so a muted or fading-in video is silent from its start.
+//
+// Main thread only; GStreamer's threads only hand over frames and messages.
+class VideoSource final : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { ended, failed };
+    using FinishHandler = std::function<void(Outcome)>;
+
+    explicit VideoSource(QObject* parent = nullptr);
+    ~VideoSource() override;
+
+    const PlaybackSettings& playback() const { return m_playback; }
+    const std::optional<VolumeRamp>& adjustment() const { return m_adjustment; }
+    // New settings: only level changes rebuild the volume envelope, a new out
+    // point moves the segment stop; the picture never restarts.
+    void apply(const PlaybackSettings& settings);
+
+    // Opens the file and waits at its in point, ready to start at once.
+    void preroll(const QUrl& url);
+    // Plays the file once with a handler (reported once per start), or loops
+    // it without one. The same URL again only replaces the handler and starts
+    // a pre-rolled file.
+    void play(const QUrl& url, FinishHandler onFinish);
+    void stop();
+    const QUrl& currentURL() const { return m_url; }
+    bool isStarted() const { return m_isStarted; }
+    bool isPaused() const { return m_isPaused; }
+    void setPaused(bool isPaused);
+    bool isMuted() const { return m_isMuted; }
+    void setMuted(bool isMuted);
+
+    // Position in the medium, seconds; NaN when unknown.
+    double position() const;
+    // Length of the open file, seconds.
+    std::optional<double> duration() const;
+    // Nominal pictures per second of the open file; none before it is known.
+    std::optional<double> frameRate() const;
+    // Volume heard now (envelope and ramp), before mute.
+    double currentVolume() const;
+
+    // Every sink gets each new frame, and the current one when attached.
+    void attach(QVideoSink* sink);
+    void detach(QVideoSink* sink);
+    const QVideoFrame& currentFrame() const { return m_frame; }
+    qint64 framesShown() const { return m_framesShown; }
+
+    // Where the volume envelope of `settings` bends, as (seconds into the
+    // medium, volume): the points a linear interpolation needs to reproduce it.
+    static std::vector<std::pair<double, double>> envelope(
+        const PlaybackSettings& settings, const std::optional<VolumeRamp>& adjustment);
+
+Q_SIGNALS:
+    void frameChanged();
+    // A flushing seek or a pre-roll finished: the pipeline waits or plays.
+    void readyChanged();
+
+private:
+    struct Pipeline;
+    struct Bridge;
+    enum class Phase { idle, opening, seeking, ready };
+
+    void open(const QUrl& url);
+    void seekToStart();
+    void updateState();
+    void rebuildEnvelope();
+    void moveStop();
+    void onMessage(qint64 generation, int type, QString text);
+    void onFrame(qint64 generation);
+    void report(Outcome outcome);
+
+    std::unique_ptr<Pipeline> m_pipeline;
+    std::shared_ptr<Bridge> m_bridge;
+    qint64 m_generation = 0;
+    Phase m_phase = Phase::idle;
+    QUrl m_url;
+    FinishHandler m_onFinish;
+    bool m_isLooping = false;
+    bool m_isStarted = false;
+    bool m_hasReported = false;
+    bool m_hasFailed = false;
+    bool m_isPaused = false;
+    bool m_isMuted = false;
+    PlaybackSettings m_playback;
+    std::optional<VolumeRamp> m_adjustment;
+    // The in and out points of the seek that is in force.
+    double m_seekStart = 0.0;
+    std::optional<double> m_seekStop;
+    QList<QPointer<QVideoSink>> m_sinks;
+    QVideoFrame m_frame;
+    qint64 m_framesShown = 0;
+};
+
+} // namespace vorlane

@@ -1,0 +1,242 @@
+#include "Rendering/VideoSource.h"
+
+#include "Playback/SyncBarcode.h"
+#include "app/Playback/AudioTestSupport.h"
+#include "app/Playback/GeneratedMedia.h"
+
+#include <QTemporaryDir>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace vorlane::test {
+namespace {
+
+constexpr int videoRate = 25;
+
+// Barcode videos made once for all tests: 12 s with sound, 1 s without.
+class VideoSourceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        ASSERT_TRUE(makeBarcodeVideo(path("long"), 12 * videoRate, videoRate, 160, 90, true));
+        ASSERT_TRUE(makeBarcodeVideo(path("short"), videoRate, videoRate, 160, 90, false));
+        QFile broken(path("broken"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("kein Video, nur Text");
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    static QString path(const char* name) { return folder->filePath(QString::fromUtf8(name) + QStringLiteral(".avi")); }
+    static QUrl url(const char* name) { return QUrl::fromLocalFile(path(name)); }
+
+    void SetUp() override
+    {
+        source.attach(&sink);
+        QObject::connect(&source, &VideoSource::frameChanged, [this] {
+            frames.push_back(SyncBarcode::frameNumber(source.currentFrame()).value_or(-1));
+        });
+    }
+
+    VideoSource::FinishHandler recorder()
+    {
+        return [this](VideoSource::Outcome outcome) { outcomes.push_back(outcome); };
+    }
+
+    static inline QTemporaryDir* folder = nullptr;
+    QVideoSink sink;
+    VideoSource source;
+    std::vector<int> frames;
+    std::vector<VideoSource::Outcome> outcomes;
+};
+
+TEST_F(VideoSourceTest, PlaysFromTheInPointToTheOutPointAndReportsOneEnd)
+{
+    PlaybackSettings settings;
+    settings.startTime = 4.0;
+    settings.endTime = 10.0;
+    settings.playLength = 6.0;
+    source.apply(settings);
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 15'000)) << "no end reported";
+    ASSERT_FALSE(frames.empty());
+    // The first picture shown is the one at 4 s, never the file's first.
+    EXPECT_EQ(frames.front(), 4 * videoRate);
+    // The last one is that before 10 s, give or take one frame.
+    EXPECT_NEAR(frames.back(), 10 * videoRate - 1, 1);
+    EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
+    // Pictures advance one by one; a slow machine may drop some, never go back.
+    for (size_t n = 1; n < frames.size(); ++n) {
+        ASSERT_GT(frames[n], frames[n - 1]) << "at picture " << n;
+    }
+    // The sink got the same picture.
+    EXPECT_EQ(SyncBarcode::frameNumber(sink.videoFrame()), frames.back());
+    // Nothing more is reported later.
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(VideoSourceTest, WithoutEndHandlerLoopsTheWholeFileWithoutAGap)
+{
+    PlaybackSettings settings;
+    settings.startTime = 0.4; // a loop ignores in and out points
+    settings.endTime = 0.6;
+    source.apply(settings);
+    source.play(url("short"), nullptr);
+    ASSERT_TRUE(waitFor([&] { return std::count(frames.begin(), frames.end(), 0) >= 3; }, 10'000));
+    EXPECT_EQ(frames.front(), 0);
+    int wraps = 0;
+    for (size_t n = 1; n < frames.size(); ++n) {
+        SCOPED_TRACE(n);
+        if (frames[n] < frames[n - 1]) {
+            ++wraps;
+            // Straight from the last picture to the first.
+            EXPECT_EQ(frames[n - 1], videoRate - 1);
+            EXPECT_EQ(frames[n], 0);
+        } else {
+            EXPECT_EQ(frames[n], frames[n - 1] + 1);
+        }
+    }
+    EXPECT_EQ(wraps, 2);
+    EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(VideoSourceTest, AFileThatCannotPlayFailsOnceAndLeavesBlack)
+{
+    for (const char* name : {"missing", "broken"}) {
+        SCOPED_TRACE(name);
+        outcomes.clear();
+        source.play(url(name), recorder());
+        ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5'000));
+        EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::failed});
+        EXPECT_FALSE(sink.videoFrame().isValid());
+        // The same start asked again reports nothing more.
+        source.play(url(name), recorder());
+        waitFor([] { return false; }, 100);
+        EXPECT_EQ(outcomes.size(), 1u);
+    }
+    // A failure while waiting ahead is reported once the start comes.
+    VideoSource ahead;
+    std::vector<VideoSource::Outcome> aheadOutcomes;
+    ahead.preroll(url("missing"));
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(aheadOutcomes.empty());
+    ahead.play(url("missing"), [&](VideoSource::Outcome outcome) { aheadOutcomes.push_back(outcome); });
+    ASSERT_TRUE(waitFor([&] { return !aheadOutcomes.empty(); }, 2'000));
+    EXPECT_EQ(aheadOutcomes, std::vector{VideoSource::Outcome::failed});
+}
+
+TEST_F(VideoSourceTest, NewSettingsForTheSameFileDoNotRestartIt)
+{
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return frames.size() >= 10; }));
+    const int before = frames.back();
+    PlaybackSettings settings;
+    settings.scaling = ContentScaling::fill;
+    settings.audio.volume = 0.5;
+    source.apply(settings);
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return frames.size() >= 15; }));
+    EXPECT_GT(frames.back(), before);
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+    EXPECT_DOUBLE_EQ(source.currentVolume(), 0.5);
+}
+
+TEST_F(VideoSourceTest, MovingTheOutPointLiveMovesTheEnd)
+{
+    PlaybackSettings settings;
+    settings.endTime = 8.0;
+    source.apply(settings);
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return frames.size() >= 5; }));
+    settings.endTime = 1.0;
+    settings.playLength = 1.0;
+    source.apply(settings);
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5'000));
+    EXPECT_NEAR(frames.back(), videoRate - 1, 1);
+    EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
+}
+
+TEST_F(VideoSourceTest, APreRolledFileStartsAtItsInPointWhenPlayed)
+{
+    PlaybackSettings settings;
+    settings.startTime = 2.0;
+    source.apply(settings);
+    source.preroll(url("long"));
+    ASSERT_TRUE(waitFor([&] { return !frames.empty(); }));
+    EXPECT_EQ(frames, std::vector{2 * videoRate}); // waits on its first picture
+    EXPECT_FALSE(source.isStarted());
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return frames.size() >= 5; }));
+    EXPECT_EQ(frames[1], 2 * videoRate + 1);
+}
+
+// The volume envelope that the sound element follows, in media seconds.
+TEST(VideoSourceEnvelope, BendsWhereTheLevelChanges)
+{
+    using Points = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* name;
+        PlaybackSettings settings;
+        std::optional<VolumeRamp> adjustment;
+        Points expected;
+    };
+    PlaybackSettings plain;
+    PlaybackSettings muted;
+    muted.audio.isMuted = true;
+    muted.startTime = 4.0;
+    PlaybackSettings fading;
+    fading.startTime = 4.0;
+    fading.playLength = 6.0;
+    fading.audio.fadeIn = 2.0;
+    fading.audio.fadeOut = 1.0;
+    fading.audio.volume = 0.8;
+    const Case cases[] = {
+        {"plain", plain, std::nullopt, {{0.0, 1.0}}},
+        {"muted is silent from its first sample", muted, std::nullopt, {{0.0, 0.0}, {4.0, 0.0}}},
+        {"fades in from silence and out at the out point", fading, std::nullopt,
+            {{0.0, 0.0}, {4.0, 0.0}, {6.0, 0.8}, {9.0, 0.8}, {10.0, 0.0}}},
+        {"a level fade ramps from the level heard", plain, VolumeRamp{3.0, 2.0, 1.0, 0.25},
+            {{0.0, 1.0}, {3.0 - 1e-6, 1.0}, {3.0, 1.0}, {5.0, 0.25}}},
+        {"a level change without time jumps", plain, VolumeRamp{3.0, 0.0, 1.0, 0.5},
+            {{0.0, 1.0}, {3.0 - 1e-6, 1.0}, {3.0, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Points points = VideoSource::envelope(c.settings, c.adjustment);
+        ASSERT_EQ(points.size(), c.expected.size());
+        for (size_t n = 0; n < points.size(); ++n) {
+            EXPECT_NEAR(points[n].first, c.expected[n].first, 1e-9);
+            EXPECT_NEAR(points[n].second, c.expected[n].second, 1e-9);
+        }
+    }
+}
+
+TEST(VideoSourceLevel, ALevelFadeStartsFromTheLevelHeard)
+{
+    VideoSource source;
+    PlaybackSettings settings;
+    settings.audio.volume = 0.6;
+    source.apply(settings);
+    settings.levelFade = LevelFade{7, 0.2, std::nullopt, 3.0};
+    source.apply(settings);
+    ASSERT_TRUE(source.adjustment());
+    EXPECT_DOUBLE_EQ(source.adjustment()->from, 0.6);
+    EXPECT_DOUBLE_EQ(source.adjustment()->to, 0.2);
+    EXPECT_DOUBLE_EQ(source.adjustment()->duration, 3.0);
+    // Another change that is not a level leaves the ramp as it is.
+    const VolumeRamp ramp = *source.adjustment();
+    settings.scaling = ContentScaling::fill;
+    source.apply(settings);
+    EXPECT_EQ(source.adjustment(), ramp);
+}
+
+} // namespace
+} // namespace vorlane::test
