@@ -66,23 +66,12 @@ VideoPlayback::~VideoPlayback() = default;
 
 void VideoPlayback::markDirty()
 {
-    if (m_isDirty) {
-        return;
-    }
-    m_isDirty = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_isDirty) {
-                sync();
-            }
-        },
-        Qt::QueuedConnection);
+    m_syncNextTurn.request();
 }
 
 void VideoPlayback::sync()
 {
-    m_isDirty = false;
+    m_syncNextTurn.done();
     bool hasChanged = false;
     std::vector<SharedVideoKey> shown;
     std::set<QUuid> outputs;
@@ -168,7 +157,7 @@ void VideoPlayback::prepare(const QUuid& outputID, const QUrl& url, double inPoi
 VideoSource* VideoPlayback::acquire(const SharedVideoKey& key)
 {
     auto entry = m_entries.find(key);
-    if (entry == m_entries.end() && m_isDirty) {
+    if (entry == m_entries.end() && m_syncNextTurn.isPending()) {
         sync();
         entry = m_entries.find(key);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/NextTurn.h"
 #include "Rendering/SharedVideoKey.h"
 
 #include <QObject>
@@ -67,7 +68,7 @@ private:
     CueEngine& m_engine;
     std::unordered_map<SharedVideoKey, Entry, KeyHash> m_entries;
     std::map<QUuid, std::unique_ptr<VideoSource>> m_waiting;
-    bool m_isDirty = false;
+    NextTurn m_syncNextTurn{this, [this] { sync(); }};
 };
 
 } // namespace vorlane

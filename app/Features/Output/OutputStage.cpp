@@ -46,23 +46,12 @@ StageContent* OutputStage::current() const
 
 void OutputStage::markDirty()
 {
-    if (m_isDirty) {
-        return;
-    }
-    m_isDirty = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_isDirty) {
-                apply();
-            }
-        },
-        Qt::QueuedConnection);
+    m_applyNextTurn.request();
 }
 
 void OutputStage::apply()
 {
-    m_isDirty = false;
+    m_applyNextTurn.done();
     const OutputState state = m_engine.state(m_outputID);
     show(state);
     if (state.isBlack != m_isBlack) {

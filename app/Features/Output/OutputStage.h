@@ -2,6 +2,7 @@
 
 #include "Features/Output/OutputPresentation.h"
 #include "Features/Output/StageContent.h"
+#include "Foundation/NextTurn.h"
 #include "Model/OutputState.h"
 #include "Playback/StepScheduler.h"
 #include "Rendering/RenderServices.h"
@@ -85,7 +86,7 @@ private:
     StageContents* m_contents;
     std::map<StageContent*, Cancellation> m_removals;
     bool m_isBlack = false;
-    bool m_isDirty = false;
+    NextTurn m_applyNextTurn{this, [this] { apply(); }};
     QUrl m_upcoming;
 };
 

@@ -52,18 +52,9 @@ OutputWindowController::~OutputWindowController()
 
 void OutputWindowController::markDirty()
 {
-    if (m_isDirty || m_isClosed) {
-        return;
+    if (!m_isClosed) {
+        m_applyNextTurn.request();
     }
-    m_isDirty = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_isDirty && !m_isClosed) {
-                apply();
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 void OutputWindowController::setShowsTestPattern(bool shows)
@@ -162,7 +153,7 @@ void OutputWindowController::syncWindows(const std::vector<OutputSegment>& segme
 
 void OutputWindowController::apply()
 {
-    m_isDirty = false;
+    m_applyNextTurn.done();
     const std::vector<OutputSegment> segments = m_engine.show().segments(m_outputID);
     syncWindows(segments);
     const std::vector<Display>& displays = m_displays.displays();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Output/OutputPresentation.h"
+#include "Foundation/NextTurn.h"
 #include "Model/CornerPin.h"
 #include "Model/OutputSurface.h"
 #include "Playback/StepScheduler.h"
@@ -111,7 +112,11 @@ private:
     std::optional<OutputIdentification> m_identification;
     Cancellation m_identificationTask;
     bool m_isClosed = false;
-    bool m_isDirty = false;
+    NextTurn m_applyNextTurn{this, [this] {
+        if (!m_isClosed) {
+            apply();
+        }
+    }};
 };
 
 } // namespace vorlane

@@ -34,23 +34,12 @@ OutputWindowController* OutputWindowManager::controller(const QUuid& outputID) c
 
 void OutputWindowManager::markDirty()
 {
-    if (m_isDirty) {
-        return;
-    }
-    m_isDirty = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_isDirty) {
-                sync();
-            }
-        },
-        Qt::QueuedConnection);
+    m_syncNextTurn.request();
 }
 
 void OutputWindowManager::sync()
 {
-    m_isDirty = false;
+    m_syncNextTurn.done();
     std::vector<QUuid> ids;
     for (const OutputDefinition& output : m_engine.show().outputs) {
         ids.push_back(output.id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/NextTurn.h"
 #include "Model/OutputSurface.h"
 #include "System/Display.h"
 
@@ -89,7 +90,7 @@ private:
     StepScheduler& m_scheduler;
     std::map<QUuid, OutputWindowController*> m_controllers;
     bool m_isOutputSetupOpen = false;
-    bool m_isDirty = false;
+    NextTurn m_syncNextTurn{this, [this] { sync(); }};
 };
 
 } // namespace vorlane
