@@ -1,6 +1,7 @@
 #include "Rendering/StillImageView.h"
 
 #include "Rendering/ImageCache.h"
+#include "Rendering/ImageNode.h"
 #include "Rendering/RenderServices.h"
 
 #include <QQuickWindow>
@@ -143,17 +144,7 @@ QSGNode* StillImageView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         delete oldNode;
         return nullptr;
     }
-    auto* node = static_cast<QSGImageNode*>(oldNode);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setFiltering(QSGTexture::Linear);
-        node->setOwnsTexture(true);
-        m_needsTexture = true;
-    }
-    if (m_needsTexture) {
-        node->setTexture(window()->createTextureFromImage(m_image));
-        m_needsTexture = false;
-    }
+    QSGImageNode* node = imageNode(*this, oldNode, m_image, m_needsTexture);
     // Filling crops the image to the view instead of drawing past it, so no
     // clipping is needed above.
     const QRectF visible = target.intersected(QRectF(QPointF(0, 0), size()));

@@ -2,6 +2,7 @@
 
 #include "Features/Output/OutputPresentation.h"
 #include "Features/Output/TestPatternPainter.h"
+#include "Rendering/ImageNode.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -102,17 +103,7 @@ QSGNode* TestPatternView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
         delete oldNode;
         return nullptr;
     }
-    auto* node = static_cast<QSGImageNode*>(oldNode);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setFiltering(QSGTexture::Linear);
-        node->setOwnsTexture(true);
-        m_needsTexture = true;
-    }
-    if (m_needsTexture) {
-        node->setTexture(window()->createTextureFromImage(m_image));
-        m_needsTexture = false;
-    }
+    QSGImageNode* node = imageNode(*this, oldNode, m_image, m_needsTexture);
     node->setRect(QRectF(0, 0, m_image.width() / m_imageRatio, m_image.height() / m_imageRatio));
     return node;
 }
