@@ -67,7 +67,7 @@ CueTimetable& AppDelegate::timetable()
         // Time-of-day starts are on while trade-fair mode or the schedule
         // setting is, asked afresh at every check.
         m_timetable = std::make_unique<CueTimetable>(m_engine, m_timetableScheduler, m_clock, Calendar::current(),
-            [&settings = m_settings] {
+            [&settings = m_settingsHub] {
                 return settings.value(QStringLiteral("isTradeShowMode")).toBool()
                     || settings.value(QStringLiteral("isScheduleActive")).toBool();
             });
@@ -145,7 +145,7 @@ void AppDelegate::launch()
     }
     timetable().start();
     // The remote server starts here when remote control is switched on.
-    if (CrashRecovery::beginRun(m_settings)) {
+    if (CrashRecovery::beginRun(m_settingsHub)) {
         reopenLastProject();
     }
 }
@@ -223,14 +223,14 @@ bool AppDelegate::blocksControlScreen() const
 
 void AppDelegate::reopenLastProject()
 {
-    const std::optional<QUrl> last = SessionStore::lastProjectURL(m_settings);
+    const std::optional<QUrl> last = SessionStore::lastProjectURL(m_settingsHub);
     if (!last || !m_documents.documents().empty()) {
         return;
     }
-    CrashRecovery::markRecovery(m_settings);
+    CrashRecovery::markRecovery(m_settingsHub);
     // Silent: nobody asked for this project at this moment.
     if (!m_documents.open(last->toLocalFile(), false)) {
-        CrashRecovery::unmarkRecovery(m_settings);
+        CrashRecovery::unmarkRecovery(m_settingsHub);
     }
 }
 
@@ -245,7 +245,7 @@ bool AppDelegate::shouldTerminate(QuitReason reason)
 void AppDelegate::willTerminate()
 {
     if (!m_isTestHost) {
-        CrashRecovery::endRun(m_settings);
+        CrashRecovery::endRun(m_settingsHub);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "System/DisplayService.h"
 #include "System/HotkeyService.h"
 #include "System/OutputRouting.h"
+#include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
 #include "System/SleepGuard.h"
 #include "UI/ThumbnailService.h"
@@ -68,8 +69,9 @@ public:
     ~AppDelegate() override;
 
     QSettings& defaults() { return *m_defaults; }
-    // The same settings for the stores that take them as an interface.
-    SettingsStore& settings() { return m_settings; }
+    // The same settings for the stores that take them as an interface. Every
+    // write through it is announced to all windows.
+    SettingsHub& settings() { return m_settingsHub; }
     CueEngine& engine() { return m_engine; }
     VideoPlayback& videos() { return m_videos; }
     // The Edit menu's undo state, following the project of the active window.
@@ -120,6 +122,7 @@ private:
     // One long-lived object: the routing and the documents write through it.
     std::unique_ptr<QSettings> m_defaults;
     QSettingsStore m_settings;
+    SettingsHub m_settingsHub{m_settings};
 
     // The services, in the order of their creation. The ones of later parts of
     // the application take their place here, in this order: the audio cue
