@@ -82,6 +82,8 @@ RenderServices& AppDelegate::renderServices()
         m_codes = std::make_unique<QRCodeImage>();
         m_renderServices = std::make_unique<RenderServices>(m_clock, Calendar::current(), *m_images, *m_codes, nullptr);
         m_renderServices->setVideos(&m_videos);
+        m_webPagePool = std::make_unique<WebPageSourcePool>(webPageServices(), &webPagePreloads());
+        m_renderServices->setWebPages(m_webPagePool.get());
     }
     return *m_renderServices;
 }

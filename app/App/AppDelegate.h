@@ -10,6 +10,7 @@
 #include "Playback/VideoPlayback.h"
 #include "Playback/WaveformService.h"
 #include "Rendering/WebPageSource.h"
+#include "Rendering/WebPageSourcePool.h"
 #include "System/DisplayService.h"
 #include "System/HotkeyService.h"
 #include "System/OutputRouting.h"
@@ -150,9 +151,11 @@ private:
     std::unique_ptr<ImageCache> m_images;
     std::unique_ptr<QRCodeImage> m_codes;
     std::unique_ptr<RenderServices> m_renderServices;
-    std::unique_ptr<OutputWindowManager> m_outputWindows;
     std::optional<WebPageServices> m_webPageServices;
     std::unique_ptr<WebPagePreloadCache> m_webPagePreloads;
+    // The pages the output views share; goes after the windows that show them.
+    std::unique_ptr<WebPageSourcePool> m_webPagePool;
+    std::unique_ptr<OutputWindowManager> m_outputWindows;
     std::unique_ptr<CueEngineWebPages> m_webPageEngine;
     std::unique_ptr<WebPagePreloader> m_webPagePreloader;
     std::unique_ptr<SyncProbe> m_syncProbe; // only in a sync measuring run

@@ -51,6 +51,7 @@ Item {
     Component {
         id: web
         WebSurface {
+            services: root.services
             url: root.frame.url
             frame: root.frame
             sharedOutputID: root.frame.outputID

@@ -21,6 +21,8 @@ WebEngineView {
     settings.playbackRequiresUserGesture: !allowsAudio
     settings.showScrollBars: false
     settings.focusOnNavigationEnabled: false
+    // Pages are shown, never operated: clicks reach what lies behind.
+    enabled: false
 
     onNavigationRequested: (request) => view.bridge?.decideNavigation(request)
     onLoadingChanged: (info) => view.bridge?.loadingChanged(info)

@@ -10,6 +10,7 @@ namespace vorlane {
 class ImageCache;
 class QRCodeImage;
 class VideoPlayback;
+class WebPageSourcePool;
 
 // What the views of a frame share across every window and preview of the
 // process: the clock that dates contents and drives layer animations, the
@@ -34,6 +35,10 @@ public:
     // where nothing plays them (their pictures stay black).
     VideoPlayback* videos() const { return m_videos; }
     void setVideos(VideoPlayback* videos) { m_videos = videos; } // must outlive the services
+    // The web pages the output views share; none where no page can be shown
+    // (their pictures stay black).
+    WebPageSourcePool* webPages() const { return m_webPages; }
+    void setWebPages(WebPageSourcePool* pages) { m_webPages = pages; } // must outlive the services
 
 private:
     const Clock& m_clock;
@@ -41,6 +46,7 @@ private:
     ImageCache& m_images;
     QRCodeImage& m_codes;
     VideoPlayback* m_videos = nullptr;
+    WebPageSourcePool* m_webPages = nullptr;
 };
 
 } // namespace vorlane

@@ -1,15 +1,28 @@
 import QtQuick
 import Vorlane
 
-// The picture of a web page cue. Until web pages can be shown this is a plain
-// coloured area, so that placing, cutting and warping a page is already shown.
-Rectangle {
+// The picture of a web page cue on black. Surfaces with an equal output and
+// content share one page: the largest shows it live, the others show
+// snapshots of it. Without them (a canvas) the page is the surface's own.
+Item {
     id: root
+    property RenderServices services
     property url url
     property FrameContent frame
-    // The output and content it shows; surfaces with an equal key share a page.
+    // The output and content it shows, as its frame names them; surfaces with
+    // an equal key share a page.
     property string sharedOutputID
     property string sharedContentID
     property bool fills: false
-    color: "#1e50c8"
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+    WebPageView {
+        anchors.fill: parent
+        services: root.services
+        frame: root.frame
+        fills: root.fills
+    }
 }
