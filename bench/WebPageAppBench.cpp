@@ -8,6 +8,8 @@
 #include "Playback/WebPagePreloader.h"
 #include "Rendering/QuickWebView.h"
 #include "Rendering/WebPageSource.h"
+#include "Rendering/WebPageSourcePool.h"
+#include "Rendering/WebPageView.h"
 #include "app/Rendering/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
@@ -17,10 +19,15 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWebEngineLoadingInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace vorlane::bench {
 namespace {
@@ -217,6 +224,144 @@ void BM_MemoryPerSource(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemoryPerSource)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+
+double webBenchProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of another process of ours (the page's renderer), -1 when unknown.
+double webBenchChildCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which may hold spaces, in brackets.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return -1;
+    }
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One live page in a 1920 × 1080 window, shown in further windows as
+// snapshots: their cost as the page's own log reports it, beside the
+// yardstick of grabbing a plain item of the same size.
+struct WebBenchWindows {
+    WebPagePreloadCache preloads;
+    WebPageSourcePool pool{webBenchFixture().services, &preloads};
+    std::vector<std::unique_ptr<QQuickWindow>> windows;
+    std::vector<std::unique_ptr<WebPageView>> views;
+
+    explicit WebBenchWindows(int viewers)
+    {
+        const QUuid output = QUuid::createUuid();
+        for (int i = 0; i <= viewers; ++i) {
+            auto window = std::make_unique<QQuickWindow>();
+            window->resize(1920, 1080);
+            window->show();
+            auto view = std::make_unique<WebPageView>();
+            view->setParentItem(window->contentItem());
+            view->setSize({1920, 1080});
+            view->setOutputID(output.toString(QUuid::WithoutBraces));
+            view->setContentID(QStringLiteral("bench"));
+            view->setPool(&pool);
+            view->setItem(webBenchFixture().live());
+            windows.push_back(std::move(window));
+            views.push_back(std::move(view));
+        }
+    }
+    ~WebBenchWindows()
+    {
+        views.clear();
+        windows.clear();
+        QCoreApplication::processEvents();
+    }
+    WebPageSource& source() const { return *views.front()->source(); }
+};
+
+void webBenchRun(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void BM_SnapshotsAt1080pWithTwoViewers(benchmark::State& state)
+{
+    for (auto _ : state) {
+        WebBenchWindows shown(2);
+        if (!webBenchWait([&] { return shown.source().state() != WebPageLoadState::loading; })) {
+            state.SkipWithError("page not settled in 15 s");
+            break;
+        }
+        webBenchRun(1000); // the first snapshots, while the page still paints
+        const SnapshotStats before = shown.source().snapshotStats();
+        webBenchRun(3000);
+        const SnapshotStats stats = shown.source().snapshotStats();
+        const qint64 count = stats.count - before.count;
+        state.counters["snapshots"] = double(count);
+        state.counters["meanMs"] = count > 0 ? (stats.total - before.total) / double(count) * 1000.0 : 0.0;
+        state.counters["maxMs"] = stats.maximum * 1000.0;
+    }
+}
+BENCHMARK(BM_SnapshotsAt1080pWithTwoViewers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The yardstick: the same grab of a plain coloured item, 1920 × 1080.
+void BM_YardstickGrabPlainItemAt1080p(benchmark::State& state)
+{
+    QQuickWindow window;
+    window.resize(1920, 1080);
+    window.show();
+    QQuickItem item(window.contentItem());
+    item.setSize({1920, 1080});
+    item.setFlag(QQuickItem::ItemHasContents, false);
+    webBenchRun(200);
+    for (auto _ : state) {
+        const QSharedPointer<QQuickItemGrabResult> result = item.grabToImage(QSize(1920, 1080));
+        bool ready = false;
+        QObject::connect(result.data(), &QQuickItemGrabResult::ready, [&] { ready = true; });
+        if (!webBenchWait([&] { return ready; })) {
+            state.SkipWithError("grab not done in 15 s");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_YardstickGrabPlainItemAt1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+// The CPU one live page costs while three further windows show it.
+void BM_CpuOfALivePageWithThreeViewers(benchmark::State& state)
+{
+    for (auto _ : state) {
+        WebBenchWindows shown(3);
+        if (!webBenchWait([&] { return shown.source().state() != WebPageLoadState::loading; })) {
+            state.SkipWithError("page not settled in 15 s");
+            break;
+        }
+        webBenchRun(1000);
+        auto* view = dynamic_cast<QuickWebView*>(&shown.source().webView());
+        const qint64 renderer = view && view->item() ? view->item()->property("renderProcessPid").toLongLong() : 0;
+        const double processBefore = webBenchProcessCpuSeconds();
+        const double rendererBefore = webBenchChildCpuSeconds(renderer);
+        QElapsedTimer wall;
+        wall.start();
+        webBenchRun(3000);
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        state.counters["processCpuPercent"] = (webBenchProcessCpuSeconds() - processBefore) / seconds * 100.0;
+        const double rendererAfter = webBenchChildCpuSeconds(renderer);
+        state.counters["rendererCpuPercent"] =
+            rendererBefore < 0 || rendererAfter < 0 ? -1.0 : (rendererAfter - rendererBefore) / seconds * 100.0;
+    }
+}
+BENCHMARK(BM_CpuOfALivePageWithThreeViewers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 } // namespace vorlane::bench

@@ -2,6 +2,7 @@
 
 #include "App/QmlModule.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItemGrabResult>
@@ -196,8 +197,17 @@ void QuickWebView::grab(int width, std::function<void(const QImage&)> done)
         QTimer::singleShot(0, this, [done = std::move(done)] { done(QImage()); });
         return;
     }
-    connect(result.data(), &QQuickItemGrabResult::ready, this,
-        [result, done = std::move(done)] { done(result->image()); });
+    // The render thread reports to the result after this view may have gone
+    // (a page that ends during a snapshot): the result keeps itself alive
+    // until it has reported, and is let go on a later turn, outside its own
+    // signal. done guards itself against a source that went meanwhile.
+    connect(
+        result.data(), &QQuickItemGrabResult::ready, result.data(),
+        [result, done = std::move(done)] {
+            done(result->image());
+            QTimer::singleShot(0, QCoreApplication::instance(), [result] {});
+        },
+        Qt::SingleShotConnection);
 }
 
 void QuickWebView::decideNavigation(QWebEngineNavigationRequest* request)

@@ -177,6 +177,32 @@ TEST_F(WebPageViewGlTest, OnePageLiveInTheLargestWindowSnapshotsElsewhereAndMove
     EXPECT_EQ(source->state(), WebPageLoadState::ready);
 }
 
+// A page that ends while a snapshot is being taken: the render thread still
+// reports the snapshot after the page and its views have gone.
+TEST_F(WebPageViewGlTest, APageThatEndsDuringASnapshotGoesQuietly)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<QQuickWindow>> windows;
+        for (int i = 0; i < 3; ++i) {
+            windows.push_back(std::make_unique<QQuickWindow>());
+            windows.back()->resize(1920, 1080);
+            windows.back()->show();
+            addView(*windows.back(), livePage(), QStringLiteral("c1"));
+        }
+        WebPageSource* source = views.front()->source();
+        ASSERT_TRUE(webViewGlWaitFor([&] { return source->state() == WebPageLoadState::ready; }));
+        webViewGlWaitFor([] { return false; }, 1500); // snapshots all along
+        ASSERT_TRUE(webViewGlWaitFor([&] { return source->isSnapshotting(); }, 5000));
+        // The last users and their windows go at once, the snapshot still out.
+        views.clear();
+        catchers.clear();
+        windows.clear();
+        webViewGlWaitFor([] { return false; }, 300);
+        EXPECT_EQ(pool->size(), 0);
+    }
+}
+
 TEST_F(WebPageViewGlTest, AFailedPageShowsItsFallbackFittedAndFilled)
 {
     QTemporaryDir dir;
