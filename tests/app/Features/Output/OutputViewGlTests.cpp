@@ -8,8 +8,10 @@
 #include "Rendering/FrameContent.h"
 #include "Rendering/QRCodeLayerView.h"
 #include "Rendering/TextLayerView.h"
+#include "Rendering/WebPageSourcePool.h"
 #include "UI/Theme.h"
 #include "app/RenderTestSupport.h"
+#include "app/Rendering/WebTestSupport.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
@@ -134,6 +136,10 @@ protected:
     CueEngine engine{time, time, audio, GroupOrder::Shuffle()};
     VideoPlayback videos{engine};
     test::TestRenderServices render;
+    // Web pages, where a test gives the views a pool: fake engine views.
+    test::FakeWebViews webViews;
+    WebPageServices webServices;
+    std::unique_ptr<WebPageSourcePool> webPages;
     std::unique_ptr<OutputPresentation> presentation;
     std::unique_ptr<OutputStage> stage;
     QQuickView window;
@@ -353,7 +359,15 @@ TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
     const QUrl video = writeColourVideo(folder, 0xff00a050);
     ASSERT_FALSE(video.isEmpty());
     std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 60.0).content).item.url = video;
-    builder.web(QStringLiteral("W"), 60.0);
+    // A page that fails shows its fallback picture, fitted like a still.
+    const QColor webColour(0x1e, 0x50, 0xc8);
+    std::get<ShowCue::Media>(builder.web(QStringLiteral("W"), 60.0).content).item.fallbackImageURL =
+        test::writePicture(folder, QStringLiteral("web.png"), QSize(160, 90), webColour);
+    webServices.makeView = webViews.factory();
+    webServices.scheduler = &time;
+    webServices.images = &render.images;
+    webPages = std::make_unique<WebPageSourcePool>(webServices, nullptr);
+    render.services.setWebPages(webPages.get());
     open(QSize(800, 450), true);
     // The right half of a surface two screens wide, its projector pinned 10 %
     // inwards on every side.
@@ -379,10 +393,12 @@ TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
         engine.mediaIsReady(loading.cueID, loading.step);
     }
     settle();
+    ASSERT_FALSE(webViews.made.empty());
+    webViews.last().client->loadFailed(WebLoadError{WebLoadError::Kind::other, 0, QStringLiteral("fehlt")});
+    settle();
     image = grab();
-    const QColor webColour(0x1e, 0x50, 0xc8);
     EXPECT_TRUE(near(image.pixelColor(onScreen(200, 225)), webColour));
-    EXPECT_TRUE(near(image.pixelColor(onScreen(600, 225)), webColour));
+    EXPECT_EQ(image.pixelColor(onScreen(600, 225)), black);
     EXPECT_EQ(image.pixelColor(20, 20), black);
 }
 
