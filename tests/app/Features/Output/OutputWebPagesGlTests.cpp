@@ -137,6 +137,11 @@ TEST(OutputWebPages, APreloadedPageIsTakenOverOnEveryOutputAndLoadedOnceEach)
     OutputPreview preview(delegate.engine(), builder.output(1), delegate.renderServices(), previewScheduler);
     preview.resize(480, 135);
     preview.show();
+    // The second output has no screen: its window stays off, and only its
+    // preview shows the page.
+    OutputPreview secondPreview(delegate.engine(), builder.output(2), delegate.renderServices(), previewScheduler);
+    secondPreview.resize(320, 180);
+    secondPreview.show();
 
     // GO holds each page cue until the preloader has loaded its page, one
     // copy per output; the output views then take those over.
@@ -185,6 +190,14 @@ TEST(OutputWebPages, APreloadedPageIsTakenOverOnEveryOutputAndLoadedOnceEach)
                     || (outputWebIsGreen(view->picture()) && outputWebHasHeading(view->picture()));
             });
     }));
+    ASSERT_TRUE(outputWebWaitFor([&] {
+        const QImage shot = secondPreview.grabFramebuffer();
+        return outputWebIsGreen(shot) && outputWebHasHeading(shot);
+    })) << "the second output's preview";
+    // There the preview itself carries the live page.
+    const std::vector<WebPageView*> secondViews = webPageViewsIn(secondPreview.rootObject());
+    ASSERT_EQ(secondViews.size(), 1u);
+    EXPECT_EQ(secondViews.front()->source()->host(), secondViews.front());
     QTest::qWait(300);
     // Both halves of the wall and the preview show the same page: live in the
     // window that carries it, as snapshots elsewhere.
