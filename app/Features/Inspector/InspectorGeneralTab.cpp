@@ -173,12 +173,19 @@ void InspectorGeneralTab::setContext(const InspectorContext& context)
         m_action->setAction(*cue.action, cue, m_document.get().project);
     } else {
         m_medium->setText(generalMediumTitle(model));
-        m_medium->setIcon(
-            systemSymbol(model.isMissing() ? u"exclamationmark.triangle.fill" : u"photo.on.rectangle"));
+        const QString symbol = model.isMissing() ? QStringLiteral("exclamationmark.triangle.fill")
+                                                 : QStringLiteral("photo.on.rectangle");
+        m_medium->setIcon(systemSymbol(symbol));
+        m_medium->setProperty(symbolNameProperty, symbol);
         m_medium->setEnabled(isSingle);
         m_medium->setToolTip(isSingle ? vtr("Medium ersetzen oder fehlende Datei neu verknüpfen")
                                       : vtr("Medium nur bei einem Cue ersetzen"));
     }
+}
+
+MediumFileDialog* InspectorGeneralTab::filePicker() const
+{
+    return m_picker;
 }
 
 QColor InspectorGeneralTab::shownColor() const
@@ -216,6 +223,7 @@ void InspectorGeneralTab::fillMediumMenu()
         // The name as it is: an ampersand is no mnemonic here.
         entry->setText(QString(medium.displayName).replace(QLatin1Char('&'), QLatin1String("&&")));
         entry->setIconVisibleInMenu(true);
+        entry->setProperty(symbolNameProperty, mediumKindSymbol(medium.kind));
         entry->setData(medium.id);
         connect(entry, &QAction::triggered, this, [this, id = medium.id] { sendEdit(CueEdit{CueEdit::Medium{id}}); });
     }

@@ -35,6 +35,10 @@ class WebArchiveUnpacker;
 class InspectorGeneralTab final : public QWidget {
     Q_OBJECT
 public:
+    // The interface's symbol name of the medium button and the menu entries,
+    // kept as a property of each, since an icon does not tell it.
+    static constexpr const char* symbolNameProperty = "symbolName";
+
     // The document must stay valid as long as the tab.
     explicit InspectorGeneralTab(DocumentBinding document, QWidget* parent = nullptr);
     ~InspectorGeneralTab() override;
@@ -54,7 +58,7 @@ public:
     ActionCueEditor* actionEditor() const { return m_action; }
     ImportErrorAlert* importErrors() const { return m_importErrors; }
     // The open file picker, if any.
-    MediumFileDialog* filePicker() const { return m_picker; }
+    MediumFileDialog* filePicker() const;
     // The colour that the colour button shows.
     QColor shownColor() const;
 
