@@ -138,6 +138,27 @@ ActionCueEditor::ActionCueEditor(ChangeHandler onChange, QWidget* parent)
 {
     m_form->setContentsMargins(0, 0, 0, 0);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QStringList ActionCueEditor::rowLabels()
+{
+    return {vtr("Ziel"), vtr("Lautstärke"), vtr("Deckkraft"), vtr("Dauer"), vtr("Ausblenden")};
+}
+
+void ActionCueEditor::setLabelWidth(int width)
+{
+    m_labelWidth = width;
+    alignLabels();
+}
+
+void ActionCueEditor::alignLabels()
+{
+    for (int row = 0; row < m_form->rowCount(); ++row) {
+        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+            item->widget()->setMinimumWidth(m_labelWidth);
+        }
+    }
 }
 
 void ActionCueEditor::clearRows()
@@ -172,6 +193,7 @@ void ActionCueEditor::buildFadeEditor()
     m_form->addRow(vtr("Deckkraft"), m_opacity);
     m_form->addRow(vtr("Dauer"), m_fadeDuration);
     m_form->addRow(m_stopsTarget);
+    alignLabels();
 
     connect(m_fadeTarget, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && std::size_t(index) < m_fadeTargets.size()) {
@@ -197,6 +219,7 @@ void ActionCueEditor::buildStopEditor()
     m_stopFadeOut->setToolTip(vtr("Bild blendet in dieser Zeit auf Schwarz, Ton blendet aus"));
     m_form->addRow(vtr("Ziel"), m_stopTarget);
     m_form->addRow(vtr("Ausblenden"), m_stopFadeOut);
+    alignLabels();
 
     connect(m_stopTarget, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || std::size_t(index) >= m_stopTargets.size() || !m_stopTargets[std::size_t(index)]) {

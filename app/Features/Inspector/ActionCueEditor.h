@@ -5,6 +5,7 @@
 #include "Model/Project.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 
@@ -75,6 +76,11 @@ public:
     // keep their place when the case stays, so that a slider being dragged
     // goes on.
     void setAction(const CueAction& action, const Cue& cue, const Project& project);
+    // The labels of the rows of both cases, so that the form around the editor
+    // can give its own labels the same column.
+    static QStringList rowLabels();
+    // Lines the rows' labels up with the form around the editor.
+    void setLabelWidth(int width);
     const CueAction& action() const { return m_action; }
 
     // The fade's fields; null while a stop is shown.
@@ -91,6 +97,7 @@ private:
     void buildFadeEditor();
     void buildStopEditor();
     void clearRows();
+    void alignLabels();
     void showFade(const FadeAction& fade, const std::vector<ActionTargetCue>& targets);
     void showStop(const StopAction& stop, const std::vector<ActionTargetCue>& targets, const Project& project);
     void changeFade(const std::function<void(FadeAction&)>& change);
@@ -99,6 +106,7 @@ private:
     ChangeHandler m_onChange;
     CueAction m_action;
     QFormLayout* m_form;
+    int m_labelWidth = 0;
     // The targets of the entries of the pickers, by entry index; section
     // titles stand for nothing.
     std::vector<std::optional<QUuid>> m_fadeTargets;

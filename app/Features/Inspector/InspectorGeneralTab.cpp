@@ -93,7 +93,6 @@ InspectorGeneralTab::InspectorGeneralTab(DocumentBinding document, QWidget* pare
 
     m_notes->setTabChangesFocus(true);
     m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_color->setAccessibleName(vtr("Farbe"));
@@ -123,6 +122,20 @@ InspectorGeneralTab::InspectorGeneralTab(DocumentBinding document, QWidget* pare
     m_form->addRow(vtr("Farbe"), m_colorRow);
     m_form->addRow(vtr("Medium"), m_medium);
     m_form->addRow(m_action);
+    // The action's rows stand in the medium's place: one label column for
+    // both forms.
+    const QStringList labels = QStringList{vtr("Nummer"), vtr("Name"), vtr("Notiz"), vtr("Farbe"), vtr("Medium")}
+        + ActionCueEditor::rowLabels();
+    int labelWidth = 0;
+    for (const QString& label : labels) {
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(label));
+    }
+    for (int row = 0; row < m_form->rowCount(); ++row) {
+        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+            item->widget()->setMinimumWidth(labelWidth);
+        }
+    }
+    m_action->setLabelWidth(labelWidth);
 
     // Every change of a text is an edit of its own; the undo history joins
     // a burst of them into one step.
@@ -283,11 +296,15 @@ void InspectorGeneralTab::updateNotesHeight()
         lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
     }
     const int shown = std::clamp(lines, notesMinimumLines, notesMaximumLines);
-    const int frame = 2 * m_notes->frameWidth() + int(std::ceil(2 * m_notes->document()->documentMargin()));
+    // The frame, the document's margin above and below, and the style's
+    // spacing around the viewport (without it the scroll bar shows early).
+    const int frame = 2 * m_notes->frameWidth() + int(std::ceil(2 * m_notes->document()->documentMargin())) + 4;
     const int height = shown * metrics.lineSpacing() + frame;
     if (m_notes->height() != height || m_notes->minimumHeight() != height) {
         m_notes->setFixedHeight(height);
     }
+    // Up to six lines everything shows; the scroll bar only takes room then.
+    m_notes->setVerticalScrollBarPolicy(lines > notesMaximumLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 } // namespace vorlane

@@ -69,6 +69,7 @@ void InspectorTabBar::setState(InspectorTab shown, const SelectedKinds& kinds, b
         if (styleChanges) {
             tabButton->setStyleSheet(tabButtonStyle(tab == shown));
             tabButton->setMaximumWidth(isWide ? tabButtonWideWidth : QWIDGETSIZE_MAX);
+            tabButton->setMinimumWidth(isWide ? tabButtonWideWidth : 0);
             tabButton->setSizePolicy(
                 isWide ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Preferred);
             m_row->setStretchFactor(tabButton, isWide ? 0 : 1);
