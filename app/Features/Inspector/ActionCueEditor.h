@@ -111,7 +111,6 @@ private:
     // titles stand for nothing.
     std::vector<std::optional<QUuid>> m_fadeTargets;
     std::vector<std::optional<std::optional<StopAction::Target>>> m_stopTargets;
-    std::vector<QString> m_targetTitles;
     QComboBox* m_fadeTarget = nullptr;
     ActionLevelRow* m_volume = nullptr;
     ActionLevelRow* m_opacity = nullptr;

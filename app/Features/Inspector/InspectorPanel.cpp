@@ -40,9 +40,7 @@ QWidget* inspectorEmptyState()
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(8);
     auto* symbol = new QLabel;
-    symbol->setPixmap(systemSymbolImage(u"sidebar.right", 40, Theme::textSecondary()).isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(systemSymbolImage(u"sidebar.right", 40, Theme::textSecondary())));
+    symbol->setPixmap(QPixmap::fromImage(systemSymbolImage(u"sidebar.right", 40, Theme::textSecondary())));
     symbol->setAlignment(Qt::AlignHCenter);
     auto* title = new QLabel(vtr("Kein Cue ausgewählt"));
     title->setObjectName(QStringLiteral("emptyTitle"));

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-
 namespace vorlane {
 
 QStringList importablePatterns()
