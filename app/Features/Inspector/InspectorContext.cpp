@@ -25,7 +25,7 @@ InspectorSelection inspectorSelection(const Project& project, const QSet<QUuid>&
     if (selection.isEmpty()) {
         return result;
     }
-    const QSet<QUuid> ids = project.cueIDs(selection);
+    QSet<QUuid> ids = project.cueIDs(selection);
     if (ids.isEmpty()) {
         return result;
     }
@@ -37,13 +37,12 @@ InspectorSelection inspectorSelection(const Project& project, const QSet<QUuid>&
     }
     result.cueIDs.reserve(std::size_t(ids.size()));
     result.kinds.reserve(std::size_t(ids.size()));
-    QSet<QUuid> seen;
     for (const Cue& cue : project.cues) {
-        // Two cues with one id (a damaged file) stand for one selected cue.
-        if (!ids.contains(cue.id) || seen.contains(cue.id)) {
+        // Taken out once found: two cues with one id (a damaged file) stand
+        // for one selected cue, the first.
+        if (!ids.remove(cue.id)) {
             continue;
         }
-        seen.insert(cue.id);
         result.cueIDs.push_back(cue.id);
         const auto kind = cue.mediumID ? kinds.constFind(*cue.mediumID) : kinds.constEnd();
         result.kinds.push_back(kind != kinds.constEnd() ? std::optional(*kind) : std::nullopt);

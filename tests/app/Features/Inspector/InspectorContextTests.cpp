@@ -63,6 +63,15 @@ TEST(InspectorSelectionTest, SelectedRowsStandForTheirCuesInListOrder)
     EXPECT_FALSE(inspectorSelection(project, test::ids({1, 4, 5})).isSound());
 }
 
+TEST(InspectorSelectionTest, ACueIdThatAppearsTwiceIsOneSelectedCue)
+{
+    Project project = inspectorProject();
+    project.cues.push_back(test::cue(1, 12)); // a damaged file: the id again, with a sound
+    const InspectorSelection selection = inspectorSelection(project, test::ids({1}));
+    EXPECT_EQ(selectedNumbers(selection), std::vector<int>{1});
+    EXPECT_EQ(selection.kinds, SelectedKinds{Kind::image});
+}
+
 struct RoutingCase {
     const char* name;
     CueEdit edit;
