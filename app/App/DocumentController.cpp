@@ -66,6 +66,14 @@ void OpenProject::setProject(Project project)
     replace(std::move(project), true);
 }
 
+void OpenProject::setDocument(ProjectDocument document)
+{
+    // Undo restores the project only: the added files stay in the store, so
+    // that a redo finds them again.
+    m_document.media = std::move(document.media);
+    replace(std::move(document.project), true);
+}
+
 void OpenProject::replace(Project project, bool isEdit)
 {
     if (project == m_document.project) {

@@ -42,6 +42,9 @@ public:
     // as changed, unless the project is equal to the one held. Every change of
     // the project goes through here, except the writes of undo and redo.
     void setProject(Project project);
+    // The same for an edit that also adds files to the media store (an
+    // import): the store is taken as it is, the project as by setProject.
+    void setDocument(ProjectDocument document);
 
     // The edits' undo history; undoing and redoing write the project back
     // (and mark the document as changed).

@@ -40,6 +40,15 @@ constexpr SymbolName symbolNames[] = {
     {u"arrow.turn.down.right", u"key-enter"},
     {u"chevron.right", u"go-next"},
     {u"chevron.down", u"go-down"},
+    {u"info.circle", u"help-about"},
+    {u"speaker.wave.2", u"audio-volume-medium"},
+    {u"scissors", u"edit-cut"},
+    {u"textformat", u"draw-text"},
+    {u"xmark.circle", u"edit-clear"},
+    {u"photo.on.rectangle", u"insert-image"},
+    {u"sidebar.right", u"view-right-new"},
+    {u"rectangle.bottomthird.inset.filled", u"view-split-top-bottom"},
+    {u"rectangle.righthalf.inset.filled", u"view-split-left-right"},
 };
 
 } // namespace

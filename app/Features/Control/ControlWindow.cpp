@@ -1,6 +1,7 @@
 #include "Features/Control/ControlWindow.h"
 
 #include "App/DocumentController.h"
+#include "Features/Inspector/InspectorPanel.h"
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
 #include "Playback/MediaLengths.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,13 +26,13 @@ enum Column { playheadColumn, numberColumn, nameColumn };
 ControlWindow::ControlWindow(
     OpenProject& project, CueEngine& engine, SettingsStore& settings, MediaLengths* lengths, QWidget* parent)
     : QMainWindow(parent), m_project(project), m_engine(engine), m_settings(settings), m_lengths(lengths),
-      m_cueList(new QTreeWidget),
+      m_cueList(new QTreeWidget), m_inspector(new InspectorPanel(project, settings, lengths, false)),
       m_goButton(new QPushButton(vtr("GO"))), m_stopButton(new QPushButton(vtr("Stopp")))
 {
     m_cueList->setColumnCount(3);
     m_cueList->setHeaderLabels({QString(), vtr("Nr."), vtr("Name")});
     m_cueList->setRootIsDecorated(false);
-    m_cueList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_cueList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_cueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_cueList->setFocusPolicy(Qt::NoFocus);
     m_cueList->header()->setStretchLastSection(true);
@@ -50,9 +52,16 @@ ControlWindow::ControlWindow(
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->addLayout(buttons);
-    stack->addWidget(m_cueList);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(m_cueList);
+    split->addWidget(m_inspector);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setChildrenCollapsible(false);
+    stack->addWidget(split);
     setCentralWidget(content);
-    resize(720, 520);
+    resize(1080, 560);
+    split->setSizes({700, 380});
 
     connect(m_goButton, &QPushButton::clicked, this, [this] {
         if (!ownsEngine()) {
@@ -67,6 +76,8 @@ ControlWindow::ControlWindow(
             m_engine.setPlayhead(row->data(0, Qt::UserRole).toUuid());
         }
     });
+    connect(m_cueList, &QTreeWidget::itemSelectionChanged, this,
+        [this] { m_inspector->setSelection(selectedRows()); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
         if (ownsEngine()) {
             m_engine.stopAll();
@@ -152,14 +163,33 @@ void ControlWindow::compile()
 
 void ControlWindow::fillList()
 {
-    m_cueList->clear();
-    for (const ShowCue& cue : m_show->cues) {
-        auto* row = new QTreeWidgetItem(m_cueList);
-        row->setText(numberColumn, cue.number);
-        row->setText(nameColumn, cue.title);
-        row->setData(0, Qt::UserRole, cue.id);
+    // The rows are made anew; the cues selected in them stay selected, and the
+    // inspector hears of the selection once, as it is afterwards.
+    const QSet<QUuid> selected = selectedRows();
+    {
+        const QSignalBlocker blocker(m_cueList);
+        m_cueList->clear();
+        for (const ShowCue& cue : m_show->cues) {
+            auto* row = new QTreeWidgetItem(m_cueList);
+            row->setText(numberColumn, cue.number);
+            row->setText(nameColumn, cue.title);
+            row->setData(0, Qt::UserRole, cue.id);
+            if (selected.contains(cue.id)) {
+                row->setSelected(true);
+            }
+        }
     }
+    m_inspector->setSelection(selectedRows());
     markPlayhead();
+}
+
+QSet<QUuid> ControlWindow::selectedRows() const
+{
+    QSet<QUuid> ids;
+    for (const QTreeWidgetItem* row : m_cueList->selectedItems()) {
+        ids.insert(row->data(0, Qt::UserRole).toUuid());
+    }
+    return ids;
 }
 
 void ControlWindow::markPlayhead()

@@ -4,6 +4,7 @@
 #include "Playback/SessionSnapshot.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QUuid>
 
 class QPushButton;
@@ -11,13 +12,15 @@ class QTreeWidget;
 
 namespace vorlane {
 class CueEngine;
+class InspectorPanel;
 class MediaLengths;
 class OpenProject;
 class SettingsStore;
 
 // The window of one open project, as small as it can honestly be: the
 // project's name as title, its cues as a read-only list of number and name with
-// the playhead marked, and GO and Stop. The engine plays one window's show at a
+// the playhead marked, the inspector of the cues selected in it, and GO and
+// Stop. The engine plays one window's show at a
 // time: the window claims it when it opens while no window owns it, and when GO
 // is pressed; a window that goes while it owns the engine takes its show along.
 // While it owns the engine and its project is saved, it keeps the playback
@@ -39,6 +42,7 @@ public:
     const CueShow& show() const { return *m_show; }
 
     QTreeWidget* cueList() const { return m_cueList; }
+    InspectorPanel* inspector() const { return m_inspector; }
     QPushButton* goButton() const { return m_goButton; }
     QPushButton* stopButton() const { return m_stopButton; }
 
@@ -50,6 +54,7 @@ private:
     void compile();
     void fillList();
     void markPlayhead();
+    QSet<QUuid> selectedRows() const;
     void updateTitle();
     void saveSession();
 
@@ -61,6 +66,7 @@ private:
     QUuid m_id = QUuid::createUuid();
     CueShowPtr m_show; // never null
     QTreeWidget* m_cueList;
+    InspectorPanel* m_inspector;
     QPushButton* m_goButton;
     QPushButton* m_stopButton;
 };

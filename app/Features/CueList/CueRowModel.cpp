@@ -1,6 +1,7 @@
 #include "Features/CueList/CueRowModel.h"
 
 #include "Foundation/Tr.h"
+#include "Model/CuePositions.h"
 #include "Model/CueTitles.h"
 
 namespace vorlane {
@@ -44,8 +45,11 @@ CueRowModelBuilder::CueRowModelBuilder(const Project& project) : m_project(proje
     for (const OutputDefinition& output : project.outputs) {
         insertFirst(m_outputs, output.id, &output);
     }
+    // One index of the list for all groups: a search through the list per
+    // group made a long show with many loops slow to inspect.
+    const CuePositions positions(project);
     for (const CueGroup& group : project.groups) {
-        if (const std::optional<CueRange> range = project.cueRange(group)) {
+        if (const std::optional<CueRange> range = positions.range(group)) {
             for (std::size_t index = range->first; index <= range->last; ++index) {
                 insertFirst(m_isLastInGroup, project.cues[index].id, index == range->last);
             }

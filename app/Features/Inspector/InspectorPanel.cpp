@@ -1,0 +1,212 @@
+#include "Features/Inspector/InspectorPanel.h"
+
+#include "App/DocumentController.h"
+#include "Features/Inspector/InspectorGeneralTab.h"
+#include "Features/Inspector/InspectorTabBar.h"
+#include "Foundation/Tr.h"
+#include "Playback/MediaLengths.h"
+#include "System/SettingsHub.h"
+#include "UI/PanelHeader.h"
+#include "UI/SystemSymbol.h"
+#include "UI/Theme.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorlane {
+
+namespace {
+
+QFrame* inspectorDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, Theme::subtle());
+    line->setPalette(palette);
+    return line;
+}
+
+QWidget* inspectorEmptyState()
+{
+    auto* view = new QWidget;
+    auto* stack = new QVBoxLayout(view);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(8);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(QPixmap::fromImage(systemSymbolImage(u"sidebar.right", 40, Theme::textSecondary())));
+    symbol->setAlignment(Qt::AlignHCenter);
+    auto* title = new QLabel(vtr("Kein Cue ausgewählt"));
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setFont(Theme::font(Theme::TextStyle::Title3));
+    title->setAlignment(Qt::AlignHCenter);
+    auto* description = new QLabel(vtr("Cue in der Liste markieren, um ihn hier zu bearbeiten."));
+    description->setObjectName(QStringLiteral("emptyDescription"));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignHCenter);
+    QPalette palette = description->palette();
+    palette.setColor(QPalette::WindowText, Theme::textSecondary());
+    description->setPalette(palette);
+    stack->addStretch(1);
+    stack->addWidget(symbol);
+    stack->addWidget(title);
+    stack->addWidget(description);
+    stack->addStretch(1);
+    return view;
+}
+
+} // namespace
+
+InspectorPanel::InspectorPanel(
+    OpenProject& project, SettingsStore& settings, MediaLengths* lengths, bool isWide, QWidget* parent)
+    : QWidget(parent), m_project(project), m_settings(settings), m_lengths(lengths), m_isWide(isWide),
+      m_selected(std::make_shared<const InspectorSelection>()), m_header(new PanelHeader(vtr("Inspektor"))),
+      m_pages(new QStackedWidget), m_empty(inspectorEmptyState()), m_content(new QWidget),
+      m_tabBar(new InspectorTabBar), m_scroll(new QScrollArea), m_sectionTitle(new QLabel),
+      m_general(new InspectorGeneralTab(DocumentBinding{
+          [&project]() -> const ProjectDocument& { return project.document(); },
+          [&project](ProjectDocument document) { project.setDocument(std::move(document)); },
+      }))
+{
+    m_sectionTitle->setFont(Theme::font(Theme::TextStyle::Headline));
+    m_sectionTitle->setTextFormat(Qt::PlainText);
+
+    auto* page = new QWidget;
+    auto* pageStack = new QVBoxLayout(page);
+    pageStack->setContentsMargins(12, 10, 12, 12);
+    pageStack->setSpacing(8);
+    pageStack->addWidget(m_sectionTitle);
+    pageStack->addWidget(m_general);
+    pageStack->addStretch(1);
+    m_scroll->setWidget(page);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    content->addWidget(m_tabBar);
+    content->addWidget(inspectorDivider());
+    content->addWidget(m_scroll, 1);
+
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(m_content);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(m_header);
+    stack->addWidget(inspectorDivider());
+    stack->addWidget(m_pages, 1);
+    setMinimumWidth(280);
+
+    connect(m_tabBar, &InspectorTabBar::tabChosen, this, &InspectorPanel::choose);
+    connect(&m_project, &OpenProject::projectChanged, this, &InspectorPanel::refresh);
+    // A saved package moves the media files that the lengths are asked for.
+    connect(&m_project, &OpenProject::displayNameChanged, this, &InspectorPanel::refresh);
+    if (m_lengths) {
+        connect(m_lengths, &MediaLengths::lengthsChanged, this, &InspectorPanel::refresh);
+    }
+    if (auto* hub = dynamic_cast<SettingsHub*>(&m_settings)) {
+        connect(hub, &SettingsHub::changed, this, [this](const QString& key) {
+            if (key == QLatin1String(InspectorTabSetting::key)) {
+                refresh();
+            }
+        });
+    }
+    refresh();
+}
+
+InspectorPanel::~InspectorPanel() = default;
+
+void InspectorPanel::setWide(bool isWide)
+{
+    if (isWide != m_isWide) {
+        m_isWide = isWide;
+        refresh();
+    }
+}
+
+InspectorTab InspectorPanel::chosenTab() const
+{
+    return InspectorTabSetting::read(m_settings);
+}
+
+bool InspectorPanel::showsEmptyState() const
+{
+    return m_pages->currentWidget() == m_empty;
+}
+
+QToolButton* InspectorPanel::tabButton(InspectorTab tab) const
+{
+    return m_tabBar->button(tab);
+}
+
+void InspectorPanel::setSelection(const QSet<QUuid>& selection)
+{
+    if (selection != m_selection) {
+        m_selection = selection;
+        refresh();
+    }
+}
+
+void InspectorPanel::choose(InspectorTab tab)
+{
+    // Every panel follows the setting, this one included.
+    InspectorTabSetting::write(m_settings, tab);
+    if (!dynamic_cast<SettingsHub*>(&m_settings)) {
+        refresh();
+    }
+}
+
+void InspectorPanel::refresh()
+{
+    const ProjectDocument& document = m_project.document();
+    auto selected = std::make_shared<const InspectorSelection>(inspectorSelection(document.project, m_selection));
+    m_selected = selected;
+    m_header->setCount(int(selected->cueIDs.size()));
+    if (selected->isEmpty()) {
+        m_pages->setCurrentWidget(m_empty);
+        return;
+    }
+    m_pages->setCurrentWidget(m_content);
+    m_shownTab = vorlane::shownTab(chosenTab(), selected->kinds);
+    m_tabBar->setState(m_shownTab, selected->kinds, m_isWide);
+
+    // Wide, the trim tab fills the whole area without a section title.
+    const bool isBare = m_isWide && m_shownTab == InspectorTab::trim;
+    m_sectionTitle->setVisible(!isBare);
+    m_sectionTitle->setText(title(m_shownTab));
+
+    const std::optional<QString>& package = m_project.packagePath();
+    InspectorContext context;
+    context.model = inspectorRowModel(document, selected->primary(), package, m_lengths);
+    context.count = int(selected->cueIDs.size());
+    context.isSound = selected->isSound();
+    // The selection the edit was made for, even when it changes meanwhile.
+    context.onEdit = [this, selected](const CueEdit& edit) { apply(edit, *selected); };
+
+    m_general->setVisible(m_shownTab == InspectorTab::general);
+    if (m_shownTab == InspectorTab::general) {
+        m_general->setContext(context);
+    }
+}
+
+void InspectorPanel::apply(const CueEdit& edit, const InspectorSelection& selection)
+{
+    const DocumentBinding document{
+        [this]() -> const ProjectDocument& { return m_project.document(); },
+        // A cue edit leaves the media store alone.
+        [this](ProjectDocument changed) { m_project.setProject(std::move(changed.project)); },
+    };
+    applyInspectorEdit(document, edit, selection, m_project.packagePath(), m_lengths);
+}
+
+} // namespace vorlane
