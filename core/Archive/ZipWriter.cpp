@@ -3,6 +3,7 @@
 #include "Archive/ArchiveError.h"
 #include "Archive/Crc32.h"
 #include "Archive/ZipBytes.h"
+#include "Foundation/WorkProgress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +83,9 @@ void ZipWriter::addEntry(const QString& name, quint64 size, Body&& body)
         // Its length does not fit the 16-bit field; the export never makes one.
         throw ArchiveError::unsafePath(name);
     }
+    if (m_progress != nullptr) {
+        m_progress->checkCancelled();
+    }
     const quint64 offset = m_bufferOffset + quint64(m_buffer.size());
     write(localHeader(nameBytes, size));
 
@@ -93,6 +97,9 @@ void ZipWriter::addEntry(const QString& name, quint64 size, Body&& body)
         crc.update(chunk.first(qsizetype(fits)));
         write(chunk.first(qsizetype(fits)));
         count += quint64(chunk.size());
+        if (m_progress != nullptr) {
+            m_progress->advance(fits);
+        }
     });
     if (count != size) {
         throw ArchiveError::sourceChanged(name);
