@@ -36,7 +36,7 @@ AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, cons
       m_shortcuts(makeAction(vtr("Tastenkürzel"))), m_welcome(makeAction(vtr("Willkommensfenster"))),
       m_archive(new ArchiveCommands(
           ArchiveCommands::Documents{[&documents](const QString& path) { documents.saveChanges(path); },
-              [&documents](const QString& path) { documents.openPackage(path); }},
+              [&documents](const QString& path) { documents.openPackage(path); }, &documents.jobs()},
           std::make_unique<ArchiveDialogs>(), this)),
       m_undo(new UndoCommands(undoState, settings, this))
 {

@@ -44,4 +44,27 @@ bool confirm(bool isOutputActive, QWidget* parent)
     return alert->clickedButton() == alert->defaultButton();
 }
 
+std::unique_ptr<QMessageBox> makeJobAlert(const QString& question, QWidget* parent)
+{
+    auto alert = std::make_unique<QMessageBox>(parent);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(question);
+    alert->setText(question);
+    alert->setInformativeText(
+        vtr("Beim Beenden wird der Vorgang abgebrochen; was er bisher geschrieben hat, wird entfernt."));
+    alert->setTextFormat(Qt::PlainText);
+    alert->addButton(vtr("Beenden"), QMessageBox::AcceptRole);
+    QPushButton* cancel = alert->addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    return alert;
+}
+
+bool confirmStoppingJob(const QString& question, QWidget* parent)
+{
+    const std::unique_ptr<QMessageBox> alert = makeJobAlert(question, parent);
+    alert->exec();
+    return alert->clickedButton() != nullptr && alert->clickedButton() != alert->defaultButton();
+}
+
 } // namespace vorlane::QuitConfirmation

@@ -1,7 +1,9 @@
 #include "Features/Archive/ArchiveCommands.h"
 
+#include "App/FileJobs.h"
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
+#include "Foundation/WorkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +131,8 @@ void ArchiveCommands::exportProject()
             m_prompts->inform(vtr("Archiv erstellt, aber %1 Medien fehlten im Projekt und sind nicht enthalten.")
                                   .arg(qint64(result.missingMedia.size())));
         }
+    } catch (const WorkCancelled&) {
+        // Cancelled by the operator: nothing was written, nothing to say.
     } catch (const Error& error) {
         m_prompts->warn(error.description());
     }
@@ -140,7 +144,15 @@ ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, c
     if (m_documents.saveChanges) {
         m_documents.saveChanges(packagePath);
     }
-    return ProjectArchive::exportArchive(packagePath, destination);
+    if (m_documents.jobs == nullptr) {
+        return ProjectArchive::exportArchive(packagePath, destination);
+    }
+    ArchiveExport result;
+    m_documents.jobs->run(FileJobs::Kind::exportArchive, packagePath, QApplication::activeWindow(),
+        [&result, package = packagePath, archive = destination](WorkProgress& progress) {
+            result = ProjectArchive::exportArchive(package, archive, progress);
+        });
+    return result;
 }
 
 void ArchiveCommands::importProject()
@@ -156,7 +168,17 @@ void ArchiveCommands::importArchive(const QString& archive)
 {
     ArchiveImport result;
     try {
-        result = ProjectArchive::importArchive(archive, QFileInfo(archive).absolutePath(), packageExtension);
+        const QString folder = QFileInfo(archive).absolutePath();
+        if (m_documents.jobs == nullptr) {
+            result = ProjectArchive::importArchive(archive, folder, packageExtension);
+        } else {
+            m_documents.jobs->run(FileJobs::Kind::importArchive, archive, QApplication::activeWindow(),
+                [&result, archive, folder](WorkProgress& progress) {
+                    result = ProjectArchive::importArchive(archive, folder, packageExtension, progress);
+                });
+        }
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const Error& error) {
         m_prompts->warn(error.description());
         return;
