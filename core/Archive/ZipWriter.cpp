@@ -57,14 +57,19 @@ void ZipWriter::addFile(const QString& name, const QString& sourcePath)
     addEntry(name, size, [&](auto&& deliver) {
         // One byte past the size is enough to know that the file grew; a file
         // that keeps growing is never read to its end.
-        QByteArray chunk(chunkSize, Qt::Uninitialized);
+        // One buffer for all files: a web page of many small files would
+        // otherwise map and fault in a fresh MiB for each of them.
+        if (m_readBuffer.size() < chunkSize) {
+            m_readBuffer.resize(chunkSize);
+        }
+        char* const chunk = m_readBuffer.data();
         quint64 wanted = size + 1;
         while (wanted > 0) {
-            const qsizetype got = source.read(chunk.data(), qsizetype(std::min<quint64>(wanted, chunkSize)));
+            const qsizetype got = source.read(chunk, qsizetype(std::min<quint64>(wanted, chunkSize)));
             if (got == 0) {
                 break;
             }
-            deliver(QByteArrayView(chunk.constData(), got));
+            deliver(QByteArrayView(chunk, got));
             wanted -= quint64(got);
         }
     });

@@ -92,6 +92,8 @@ private:
     QByteArray m_buffer;
     quint64 m_bufferOffset = 0; // file position of the buffer's first byte
     WorkProgress* m_progress = nullptr;
+    QByteArray m_readBuffer; // for the files' contents
+
 };
 
 } // namespace vorlane
