@@ -12,6 +12,16 @@ namespace {
 
 constexpr int minimumTextWidth = 460;
 
+// A message box is only as wide as its title line, which breaks the
+// informative text into many short lines; this width holds it in two.
+void widenQuitAlert(QMessageBox& alert)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(alert.layout())) {
+        grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+            1, grid->columnCount());
+    }
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> makeAlert(bool isOutputActive, QWidget* parent)
@@ -28,12 +38,7 @@ std::unique_ptr<QMessageBox> makeAlert(bool isOutputActive, QWidget* parent)
     QPushButton* cancel = alert->addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
     alert->setDefaultButton(quit);
     alert->setEscapeButton(cancel);
-    // A message box is only as wide as its title line, which breaks the
-    // informative text into many short lines; this width holds it in two.
-    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout())) {
-        grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-            1, grid->columnCount());
-    }
+    widenQuitAlert(*alert);
     return alert;
 }
 
@@ -57,6 +62,7 @@ std::unique_ptr<QMessageBox> makeJobAlert(const QString& question, QWidget* pare
     QPushButton* cancel = alert->addButton(vtr("Abbrechen"), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
+    widenQuitAlert(*alert);
     return alert;
 }
 

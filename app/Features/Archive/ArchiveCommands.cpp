@@ -118,6 +118,9 @@ void ArchiveCommands::exportProject()
     if (!m_packagePath) {
         return;
     }
+    // The window the command came from, taken before the panel: once the panel
+    // has closed, no window may be active yet.
+    const QPointer<QWidget> window = QApplication::activeWindow();
     const QString package = *m_packagePath;
     const QString proposed = QFileInfo(package).absolutePath() + u'/' + projectName(package) + u'.'
         + ProjectArchive::fileExtension;
@@ -126,7 +129,7 @@ void ArchiveCommands::exportProject()
         return;
     }
     try {
-        const ArchiveExport result = exportSavingChanges(package, *destination);
+        const ArchiveExport result = exportSavingChanges(package, *destination, window);
         if (!result.missingMedia.empty()) {
             m_prompts->inform(vtr("Archiv erstellt, aber %1 Medien fehlten im Projekt und sind nicht enthalten.")
                                   .arg(qint64(result.missingMedia.size())));
@@ -138,7 +141,7 @@ void ArchiveCommands::exportProject()
     }
 }
 
-ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, const QString& destination)
+ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, const QString& destination, QWidget* window)
 {
     // The package on disk must hold what the open document shows.
     if (m_documents.saveChanges) {
@@ -148,7 +151,7 @@ ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, c
         return ProjectArchive::exportArchive(packagePath, destination);
     }
     ArchiveExport result;
-    m_documents.jobs->run(FileJobs::Kind::exportArchive, packagePath, QApplication::activeWindow(),
+    m_documents.jobs->run(FileJobs::Kind::exportArchive, packagePath, window,
         [&result, package = packagePath, archive = destination](WorkProgress& progress) {
             result = ProjectArchive::exportArchive(package, archive, progress);
         });
@@ -157,14 +160,20 @@ ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, c
 
 void ArchiveCommands::importProject()
 {
+    const QPointer<QWidget> window = QApplication::activeWindow();
     const std::optional<QString> archive = m_prompts->archiveToRead();
     if (!archive || archive->isEmpty()) {
         return;
     }
-    importArchive(*archive);
+    importArchive(*archive, window);
 }
 
 void ArchiveCommands::importArchive(const QString& archive)
+{
+    importArchive(archive, QApplication::activeWindow());
+}
+
+void ArchiveCommands::importArchive(const QString& archive, QWidget* window)
 {
     ArchiveImport result;
     try {
@@ -172,7 +181,7 @@ void ArchiveCommands::importArchive(const QString& archive)
         if (m_documents.jobs == nullptr) {
             result = ProjectArchive::importArchive(archive, folder, packageExtension);
         } else {
-            m_documents.jobs->run(FileJobs::Kind::importArchive, archive, QApplication::activeWindow(),
+            m_documents.jobs->run(FileJobs::Kind::importArchive, archive, window,
                 [&result, archive, folder](WorkProgress& progress) {
                     result = ProjectArchive::importArchive(archive, folder, packageExtension, progress);
                 });

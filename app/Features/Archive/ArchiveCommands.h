@@ -4,6 +4,7 @@
 
 #include <QLatin1StringView>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -93,7 +94,8 @@ public:
     void importArchive(const QString& archive);
 
 private:
-    ArchiveExport exportSavingChanges(const QString& packagePath, const QString& destination);
+    ArchiveExport exportSavingChanges(const QString& packagePath, const QString& destination, QWidget* window);
+    void importArchive(const QString& archive, QWidget* window);
 
     Documents m_documents;
     std::unique_ptr<ArchivePrompts> m_prompts;
