@@ -98,7 +98,7 @@ void writeBytes(const QByteArray& bytes, const QString& path)
     finish(out, path);
 }
 
-quint64 fileSize(int fd)
+quint64 wrapperFileSize(int fd)
 {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && status.st_size > 0 ? quint64(status.st_size) : 0;
@@ -106,20 +106,20 @@ quint64 fileSize(int fd)
 
 // A copy that is watched moves in pieces of this size, so that the progress
 // moves and a cancel is seen; one that is not moves in as few calls as it can.
-constexpr size_t watchedPiece = 8 << 20;
+constexpr size_t wrapperWatchedPiece = 8 << 20;
 
 void copyContents(int in, int out, const QString& source, const QString& destination, WorkProgress* progress)
 {
     if (::ioctl(out, FICLONE, in) == 0) {
         if (progress != nullptr) {
-            progress->advance(fileSize(in));
+            progress->advance(wrapperFileSize(in));
         }
         return;
     }
     bool inKernel = true;
     for (;;) {
         if (inKernel) {
-            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, progress ? watchedPiece : 1 << 30, 0);
+            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, progress ? wrapperWatchedPiece : 1 << 30, 0);
             if (copied > 0) {
                 if (progress != nullptr) {
                     progress->advance(quint64(copied));
@@ -347,12 +347,12 @@ std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit) const
 
 namespace {
 
-bool isInside(const QString& source, const QString& original)
+bool isInsideOriginal(const QString& source, const QString& original)
 {
     return !original.isEmpty() && source.startsWith(original + QLatin1Char('/'));
 }
 
-quint64 sizeAt(const QString& path)
+quint64 wrapperItemSize(const QString& path)
 {
     struct stat status {};
     return ::stat(native(path).constData(), &status) == 0 && status.st_size > 0 ? quint64(status.st_size) : 0;
@@ -366,7 +366,7 @@ quint64 PortableFileWrapper::byteCount(const QString& originalContents, bool onl
         return onlyCopied ? 0 : quint64(bytes->size());
     }
     if (const auto* source = std::get_if<QString>(&m_content)) {
-        return onlyCopied && isInside(*source, originalContents) ? 0 : sizeAt(*source);
+        return onlyCopied && isInsideOriginal(*source, originalContents) ? 0 : wrapperItemSize(*source);
     }
     quint64 sum = 0;
     for (const auto& [name, child] : std::get<Children>(m_content)) {
@@ -393,10 +393,10 @@ void PortableFileWrapper::writeNode(const QString& path, const QString& original
             progress->advance(quint64(bytes->size()));
         }
     } else if (const auto* source = std::get_if<QString>(&m_content)) {
-        if (isInside(*source, original)
+        if (isInsideOriginal(*source, original)
             && ::linkat(AT_FDCWD, native(*source).constData(), AT_FDCWD, native(path).constData(), AT_SYMLINK_FOLLOW) == 0) {
             if (progress != nullptr) {
-                progress->advance(sizeAt(path));
+                progress->advance(wrapperItemSize(path));
             }
             return;
         }
