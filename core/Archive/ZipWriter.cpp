@@ -53,7 +53,7 @@ ZipWriter::DosDateTime ZipWriter::dosDateTime(Instant date, const Calendar& cale
 void ZipWriter::addFile(const QString& name, const QString& sourcePath)
 {
     FileDescriptor source = FileDescriptor::openRegularFile(sourcePath, FileDescriptor::Links::refuse);
-    const quint64 size = source.size();
+    const quint64 size = source.sizeWhenOpened();
     addEntry(name, size, [&](auto&& deliver) {
         // One byte past the size is enough to know that the file grew; a file
         // that keeps growing is never read to its end.
