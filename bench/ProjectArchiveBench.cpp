@@ -5,7 +5,10 @@
 // folder of many small files. Prints the time ratios and the peak memory of
 // one export and one import in a fresh process at the end; the goal is at most
 // 1.2 times Info-ZIP's time and no slower than tar for the web page, with
-// memory independent of the media's size.
+// memory independent of the media's size. The export and the import are also
+// run watched, as the application runs them (reporting every piece into the
+// job's counters and checking its cancel flag); goal: within 5 % of the plain
+// runs.
 //
 // Sizes: VORLANE_ARCHIVE_BENCH_MIB (MiB per video, default 256) and
 // VORLANE_ARCHIVE_BENCH_FILES (files of the web page, default 20000). The
@@ -13,6 +16,7 @@
 // system's) and removed at the end.
 
 #include "Archive/ProjectArchive.h"
+#include "Foundation/WorkProgress.h"
 #include "Model/Project.h"
 #include "PeakMemory.h"
 #include "Storage/FileReplacement.h"
@@ -30,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -172,6 +177,52 @@ void exportArchive(benchmark::State& state, const char* kind)
     }
 }
 
+// What the application's job does with every report.
+struct WatchedJob {
+    std::atomic<bool> cancelled{false};
+    std::atomic<quint64> done{0};
+    std::atomic<quint64> total{0};
+
+    WorkProgress progress()
+    {
+        return WorkProgress(
+            [this](quint64 d, quint64 t) {
+                total.store(t, std::memory_order_relaxed);
+                done.store(d, std::memory_order_relaxed);
+            },
+            &cancelled);
+    }
+};
+
+void exportWatched(benchmark::State& state, const char* kind)
+{
+    for (auto _ : state) {
+        QFile::remove(archivePath(kind));
+        WatchedJob job;
+        WorkProgress progress = job.progress();
+        QElapsedTimer timer;
+        timer.start();
+        ProjectArchive::exportArchive(packagePath(kind), archivePath(kind), progress);
+        record(state, std::string("watched export/") + kind, double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void importWatched(benchmark::State& state, const char* kind)
+{
+    ensureArchive(kind);
+    for (auto _ : state) {
+        FileReplacement::removeItem(importFolder(kind));
+        QDir().mkpath(importFolder(kind));
+        WatchedJob job;
+        WorkProgress progress = job.progress();
+        QElapsedTimer timer;
+        timer.start();
+        ProjectArchive::importArchive(archivePath(kind), importFolder(kind), QStringLiteral("vellamoor"), progress);
+        record(state, std::string("watched import/") + kind, double(timer.nsecsElapsed()) / 1e9);
+    }
+    FileReplacement::removeItem(importFolder(kind));
+}
+
 void zipTree(benchmark::State& state, const char* kind)
 {
     const QString zip = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.zip");
@@ -272,6 +323,15 @@ BENCHMARK_CAPTURE(exportArchive, web, "web")->UseManualTime()->Unit(benchmark::k
 BENCHMARK_CAPTURE(unzipArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(untarTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(importArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Watched against plain, back to back on the same files.
+BENCHMARK_CAPTURE(exportArchive, videos2, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(exportWatched, videos, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importArchive, videos2, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importWatched, videos, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(exportArchive, web2, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(exportWatched, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importArchive, web2, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importWatched, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One export or import alone in a fresh process: its peak memory.
 int measurePeak(const char* operation, const char* root, const char* kind)
@@ -328,6 +388,15 @@ void report(const char* self, qint64 mib, qint64 files)
         const auto b = g_seconds.find("tar -xf/web");
         return a == g_seconds.end() || b == g_seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
     }());
+    std::printf("\nWatched / plain, as the application runs them (goal at most 1.05):\n");
+    for (const char* kind : kinds) {
+        const auto ratio = [&](const char* operation) {
+            const auto a = g_seconds.find(std::string("watched ") + operation + '/' + kind);
+            const auto b = g_seconds.find(std::string(operation) + '/' + kind);
+            return a == g_seconds.end() || b == g_seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+        };
+        std::printf("  %-8s export %5.2f    import %5.2f\n", kind, ratio("export"), ratio("import"));
+    }
     std::printf("\nPeak memory of one run in a fresh process:\n");
     for (const char* kind : kinds) {
         const auto exported = peakMiB(self, "export", kind);

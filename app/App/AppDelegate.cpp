@@ -238,10 +238,23 @@ void AppDelegate::reopenLastProject()
 
 bool AppDelegate::shouldTerminate(QuitReason reason)
 {
+    FileJobs& jobs = m_documents.jobs();
     if (reason == QuitReason::system) {
+        jobs.cancelAll();
         return true;
     }
-    return QuitConfirmation::confirm(!m_engine.visibleCueIDs().empty(), QApplication::activeWindow());
+    // Asked first, and the job goes on unless every question is answered with "Beenden".
+    if (const std::optional<FileJobs::Kind> running = jobs.runningKind()) {
+        if (!QuitConfirmation::confirmStoppingJob(FileJobs::quitQuestion(*running), QApplication::activeWindow())) {
+            return false;
+        }
+    }
+    if (!QuitConfirmation::confirm(!m_engine.visibleCueIDs().empty(), QApplication::activeWindow())) {
+        return false;
+    }
+    // Its dialog's loop ends with the application's; the job removes what it wrote.
+    jobs.cancelAll();
+    return true;
 }
 
 void AppDelegate::willTerminate()

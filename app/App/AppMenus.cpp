@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QWindow>
 
 namespace vorlane {
@@ -36,7 +37,7 @@ AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, cons
       m_shortcuts(makeAction(vtr("Tastenkürzel"))), m_welcome(makeAction(vtr("Willkommensfenster"))),
       m_archive(new ArchiveCommands(
           ArchiveCommands::Documents{[&documents](const QString& path) { documents.saveChanges(path); },
-              [&documents](const QString& path) { documents.openPackage(path); }},
+              [&documents](const QString& path) { documents.openPackage(path); }, &documents.jobs()},
           std::make_unique<ArchiveDialogs>(), this)),
       m_undo(new UndoCommands(undoState, settings, this))
 {
@@ -71,6 +72,9 @@ AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, cons
             m_commands.quit();
         }
     });
+    // A job's dialog blocks its window and with it the menu's keys; quitting
+    // (which asks about the job first) stays reachable from the dialog.
+    connect(&documents.jobs(), &FileJobs::dialogShown, this, [this](QProgressDialog* dialog) { dialog->addAction(m_quit); });
     connect(m_new, &QAction::triggered, this, [this] { m_documents.newDocument(); });
     connect(m_open, &QAction::triggered, this, [this] { m_documents.showOpenDialog(QApplication::activeWindow()); });
     connect(m_close, &QAction::triggered, this, [] {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
+#include "Foundation/WorkProgress.h"
 #include "Storage/PackageLocation.h"
 #include "Storage/ProjectPackage.h"
 #include "UI/ErrorAlert.h"
@@ -91,13 +92,13 @@ void OpenProject::replace(Project project, bool isEdit)
     }
 }
 
-void OpenProject::setSaved(const QString& packagePath)
+void OpenProject::setSaved(const QString& packagePath, bool stillModified)
 {
     const QString oldName = displayName();
     m_packagePath = packagePath;
-    if (m_isModified) {
-        m_isModified = false;
-        Q_EMIT modifiedChanged(false);
+    if (m_isModified != stillModified) {
+        m_isModified = stillModified;
+        Q_EMIT modifiedChanged(stillModified);
     }
     if (displayName() != oldName) {
         Q_EMIT displayNameChanged(displayName());
@@ -280,24 +281,65 @@ bool DocumentController::saveTo(OpenProject& project, const QString& path, QWidg
             return false;
         }
     }
+    bool isComplete = false;
     try {
-        project.document().save(packagePath);
+        isComplete = writePackage(project, packagePath, parent);
+    } catch (const WorkCancelled&) {
+        // The operator stopped it; the package is as it was.
+        return false;
     } catch (const Error& error) {
         showErrorAlert(parent, title, error.description());
         return false;
     }
-    project.setSaved(packagePath);
+    project.setSaved(packagePath, !isComplete);
     noteRecent(packagePath);
     return true;
 }
 
+bool DocumentController::writePackage(OpenProject& project, const QString& packagePath, QWidget* parent)
+{
+    const auto busy = [&](const std::optional<QString>& path) { return path && m_jobs.isBusy(*path); };
+    if (busy(packagePath) || busy(project.packagePath())) {
+        throw FileJobBusy();
+    }
+    // The tree is made here from the document as it is now; only writing it
+    // may run elsewhere. Its media nodes are shared with the open document,
+    // which is why they are switched to their new copies back here.
+    const PortableFileWrapper::Ptr tree = project.document().fileWrapper();
+    if (tree->bytesToCopy(packagePath) == 0) {
+        tree->write(packagePath, PortableFileWrapper::atomic, packagePath);
+        tree->readFromWrittenCopy(packagePath);
+        return true;
+    }
+    // The tablet can still edit the project while the window waits.
+    const Project written = project.project();
+    const QPointer<OpenProject> stillOpen(&project);
+    m_jobs.run(FileJobs::Kind::copyMedia, packagePath, parent, [&tree, &packagePath](WorkProgress& progress) {
+        tree->write(packagePath, PortableFileWrapper::atomic, packagePath, progress);
+    });
+    tree->readFromWrittenCopy(packagePath);
+    if (!stillOpen) {
+        // Its window was closed meanwhile (the application quits): nobody is left to tell.
+        throw WorkCancelled();
+    }
+    return project.project() == written;
+}
+
 void DocumentController::saveChanges(const QString& packagePath)
 {
+    // A save may wait for a job, while documents open and close.
+    std::vector<QPointer<OpenProject>> matching;
     for (const Entry& entry : m_entries) {
         OpenProject& project = *entry.project;
         if (project.packagePath() && isSamePackage(*project.packagePath(), packagePath) && project.isModified()) {
-            project.document().save(*project.packagePath());
-            project.setSaved(*project.packagePath());
+            matching.emplace_back(&project);
+        }
+    }
+    for (const QPointer<OpenProject>& project : matching) {
+        if (project && project->packagePath()) {
+            const QString path = *project->packagePath();
+            const bool isComplete = writePackage(*project, path, window(*project));
+            project->setSaved(path, !isComplete);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/FileJobs.h"
 #include "Features/Undo/ProjectUndo.h"
 #include "Foundation/Clock.h"
 #include "Storage/ProjectDocument.h"
@@ -58,7 +59,9 @@ Q_SIGNALS:
 
 private:
     friend class DocumentController;
-    void setSaved(const QString& packagePath);
+    // stillModified: the project changed while it was being written, so the
+    // package lacks the latest edits.
+    void setSaved(const QString& packagePath, bool stillModified = false);
     // Stores a project that differs from the one held; an edit is recorded
     // for undo, a write of undo or redo is not.
     void replace(Project project, bool isEdit);
@@ -129,8 +132,14 @@ public:
     bool saveTo(OpenProject& project, const QString& path, QWidget* parent);
 
     // Saves the changes of the open document of the package, if there is one,
-    // where it lives. Throws vorlane::Error.
+    // where it lives. Throws vorlane::Error (WorkCancelled when the operator
+    // cancelled copying media).
     void saveChanges(const QString& packagePath);
+
+    // The long file work of the documents and the archive commands. A save
+    // that has to copy media runs there as a job with its progress dialog;
+    // saving a package that a job works on is refused.
+    FileJobs& jobs() { return m_jobs; }
 
     // Before the document's window closes: asks whether to save its changes.
     // True when it may close (saved, changes dropped, or nothing to save).
@@ -163,6 +172,10 @@ private:
     };
 
     OpenProject* openDocument(const QString& path);
+    // Writes the document's package at path; media that must be copied are
+    // copied by a job over parent, while the main thread goes on. True when
+    // the project was not edited meanwhile. Throws vorlane::Error.
+    bool writePackage(OpenProject& project, const QString& packagePath, QWidget* parent);
     bool confirmReplace(const QString& packagePath, QWidget* parent);
     OpenProject* present(std::unique_ptr<OpenProject> project);
     void forget(const OpenProject* project);
@@ -174,6 +187,7 @@ private:
     WindowFactory m_makeWindow;
     std::vector<Entry> m_entries;
     int m_untitledCount = 0;
+    FileJobs m_jobs;
 };
 
 } // namespace vorlane

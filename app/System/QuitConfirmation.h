@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QString;
+
 class QMessageBox;
 class QWidget;
 
@@ -15,5 +17,13 @@ std::unique_ptr<QMessageBox> makeAlert(bool isOutputActive, QWidget* parent = nu
 
 // Runs the alert modally; true only when "Beenden" was chosen.
 bool confirm(bool isOutputActive, QWidget* parent = nullptr);
+
+// The question before quitting while a long file job runs: question is the
+// job's ("Export läuft noch …"); "Beenden" stops the job and removes what it
+// wrote, "Abbrechen" (the default, as the job is lost otherwise) lets it go on.
+std::unique_ptr<QMessageBox> makeJobAlert(const QString& question, QWidget* parent = nullptr);
+
+// Runs that alert modally; true only when "Beenden" was chosen.
+bool confirmStoppingJob(const QString& question, QWidget* parent = nullptr);
 
 } // namespace vorlane::QuitConfirmation

@@ -44,10 +44,10 @@ FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
     if (!S_ISREG(info.st_mode)) {
         throw FileError(FileError::Kind::notRegularFile, path);
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-        fail(errno, path, FileError::Access::reading);
-    }
+    // O_NONBLOCK changes nothing for a regular file, whose reads never wait
+    // for data; it stays set rather than cost two calls per file of a web
+    // page of thousands.
+    file.m_sizeWhenOpened = quint64(info.st_size);
     return file;
 }
 
@@ -67,6 +67,7 @@ FileDescriptor FileDescriptor::create(const QString& path)
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
     , m_path(std::move(other.m_path))
+    , m_sizeWhenOpened(other.m_sizeWhenOpened)
 {
 }
 
@@ -78,6 +79,7 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
         }
         m_fd = std::exchange(other.m_fd, -1);
         m_path = std::move(other.m_path);
+        m_sizeWhenOpened = other.m_sizeWhenOpened;
     }
     return *this;
 }

@@ -33,6 +33,9 @@ public:
 
     // The size of the open file now.
     quint64 size() const;
+    // The size of a file of openRegularFile() as it was opened, without asking
+    // again; 0 for other files.
+    quint64 sizeWhenOpened() const { return m_sizeWhenOpened; }
 
     // Reads up to count bytes at the current position; fewer only at the end.
     qsizetype read(char* into, qsizetype count);
@@ -51,6 +54,7 @@ private:
 
     int m_fd = -1;
     QString m_path;
+    quint64 m_sizeWhenOpened = 0;
 };
 
 } // namespace vorlane

@@ -12,6 +12,7 @@
 #include "Foundation/FileName.h"
 #include "Foundation/Json.h"
 #include "Foundation/Uuid.h"
+#include "Foundation/WorkProgress.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
@@ -58,28 +59,34 @@ QString nameWithoutExtension(const QString& path)
     return dot > 0 ? name.left(dot) : name;
 }
 
-enum class Item { none, file, folder };
+enum class ItemKind { none, file, folder };
+
+struct Item {
+    ItemKind kind = ItemKind::none;
+    quint64 size = 0; // of a file
+};
 
 // Only a regular file or a real folder is archived. A symbolic link would
 // carry whatever it points at, anywhere on the machine, into the archive.
 Item itemAt(const QString& mediaFolder, const QString& name)
 {
     if (!isSinglePathComponent(name)) {
-        return Item::none;
+        return Item{};
     }
     struct stat status {};
     if (::lstat(QFile::encodeName(mediaFolder + u'/' + name).constData(), &status) != 0) {
-        return Item::none;
+        return Item{};
     }
     if (S_ISREG(status.st_mode)) {
-        return Item::file;
+        return Item{ItemKind::file, quint64(status.st_size)};
     }
-    return S_ISDIR(status.st_mode) ? Item::folder : Item::none;
+    return Item{S_ISDIR(status.st_mode) ? ItemKind::folder : ItemKind::none, 0};
 }
 
 struct FolderFile {
     QByteArray native; // the relative path as the file system spells it
     QString relative;
+    quint64 size = 0;
 };
 
 void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::vector<FolderFile>& files)
@@ -108,8 +115,9 @@ void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::v
             continue;
         }
         unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat status {};
+        struct stat status {};
+        // A regular file's size counts towards the progress' total.
+        if (type == DT_UNKNOWN || type == DT_REG) {
             if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 throw FileError::fromErrno(errno, QFile::decodeName(folder + '/' + name), FileError::Access::reading);
             }
@@ -125,7 +133,7 @@ void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::v
             if (QFile::encodeName(text) != relative) {
                 throw ArchiveError::unsafePath(text);
             }
-            files.push_back(FolderFile{relative, text});
+            files.push_back(FolderFile{relative, text, quint64(status.st_size)});
         }
     }
     for (const QByteArray& subfolder : subfolders) {
@@ -174,6 +182,12 @@ void checkSafe(const QString& path)
 
 ArchiveExport exportArchive(const QString& packagePath, const QString& destination, quint64 zip64Threshold)
 {
+    WorkProgress unobserved;
+    return exportArchive(packagePath, destination, unobserved, zip64Threshold);
+}
+
+ArchiveExport exportArchive(const QString& packagePath, const QString& destination, WorkProgress& progress, quint64 zip64Threshold)
+{
     const QString package = QDir::cleanPath(QFileInfo(packagePath).absoluteFilePath());
     const Project project = ProjectCodec::decode(readProjectFile(package + u'/' + ProjectPackage::projectFileName));
     const QString mediaFolder = package + u'/' + ProjectPackage::mediaFolderName;
@@ -201,7 +215,7 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
         if (medium.fileName.isEmpty()) {
             continue;
         }
-        if (item(medium.fileName) == Item::none) {
+        if (item(medium.fileName).kind == ItemKind::none) {
             result.missingMedia.push_back(medium);
         }
         medium = medium.renamed(portableNames[nameIndex.value(ArchiveEntryNames::canonical(medium.fileName))]);
@@ -225,26 +239,32 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     check.accept(manifestEntryName);
     check.accept(projectEntryName);
     std::vector<PlannedEntry> planned;
+    quint64 total = quint64(manifestBytes.size()) + quint64(projectBytes.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
+        progress.checkCancelled();
         const QString entry = ArchiveEntryNames::mediaPrefix + portableNames[i];
         const QString source = mediaFolder + u'/' + names[i];
-        switch (item(names[i])) {
-        case Item::none:
+        const Item found = item(names[i]);
+        switch (found.kind) {
+        case ItemKind::none:
             break;
-        case Item::file:
+        case ItemKind::file:
             check.accept(entry);
             planned.push_back(PlannedEntry{entry, source});
+            total += found.size;
             break;
-        case Item::folder:
+        case ItemKind::folder:
             for (const FolderFile& file : webFolderFiles(source)) {
                 checkSafe(file.relative);
                 const QString name = entry + u'/' + file.relative;
                 check.accept(name);
                 planned.push_back(PlannedEntry{name, source + u'/' + file.relative});
+                total += file.size;
             }
             break;
         }
     }
+    progress.setTotal(total);
 
     // What a killed export left beside its archive goes now; a running one's is locked.
     const QString destinationFolder = QFileInfo(destination).absolutePath();
@@ -252,6 +272,7 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     const ScratchItem temporary = ScratchItem::create(destinationFolder, ScratchItem::Kind::archivePart);
     {
         ZipWriter writer(temporary.path(), SystemClock().now(), zip64Threshold);
+        writer.setProgress(&progress);
         writer.addData(manifestEntryName, manifestBytes);
         writer.addData(projectEntryName, projectBytes);
         for (const PlannedEntry& entry : planned) {
@@ -259,12 +280,14 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
         }
         writer.finish();
     }
+    progress.checkCancelled();
     // A folder of the archive's name is never replaced by the archive.
     struct stat status {};
     if (::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
         throw FileError(FileError::Kind::notRegularFile, destination);
     }
     FileReplacement::replace(destination, temporary.path());
+    progress.finish();
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace vorlane {
+class WorkProgress;
 
 // What an export did beyond writing the archive.
 struct ArchiveExport {
@@ -58,6 +59,12 @@ inline constexpr QLatin1StringView projectEntryName{"project.json"};
 // ArchiveError (unsafePath, duplicateEntry, sourceChanged) and FileError.
 ArchiveExport exportArchive(const QString& packagePath, const QString& destination,
     quint64 zip64Threshold = ZipWriter::maxZip64Threshold);
+// The same, reporting the bytes of the entries' data written of all of them,
+// and checking for cancellation between entries and after every MiB inside
+// one. A cancelled export throws WorkCancelled and leaves what a failed one
+// leaves: the destination as it was and no temporary file.
+ArchiveExport exportArchive(const QString& packagePath, const QString& destination, WorkProgress& progress,
+    quint64 zip64Threshold = ZipWriter::maxZip64Threshold);
 
 // Unpacks the archive into a new package "<name>.<packageExtension>" in
 // targetFolder, named after the manifest (" 2", " 3" … when taken); nothing
@@ -69,6 +76,12 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
 //
 // Throws ArchiveError, ProjectError, the project codec's errors and FileError.
 ArchiveImport importArchive(const QString& archivePath, const QString& targetFolder, const QString& packageExtension);
+// The same, reporting the bytes of the media extracted of all that the project
+// uses, and checking for cancellation as the export does. A cancelled import
+// throws WorkCancelled and leaves what a failed one leaves: no temporary
+// folder and no package.
+ArchiveImport importArchive(const QString& archivePath, const QString& targetFolder, const QString& packageExtension,
+    WorkProgress& progress);
 
 // Refuses (ArchiveError::unsafePath with the whole path) a path that is empty,
 // begins with "/", holds "\", ":" or a control character, or has an empty, "."

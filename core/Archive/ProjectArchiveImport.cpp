@@ -10,6 +10,7 @@
 #include "Foundation/FileError.h"
 #include "Foundation/Json.h"
 #include "Foundation/Uuid.h"
+#include "Foundation/WorkProgress.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
@@ -152,15 +153,22 @@ void throwArchiveFault(const FileError& error, const QString& folder)
     }
 }
 
-ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension);
+ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension, WorkProgress& progress);
 
 } // namespace
 
 ArchiveImport importArchive(const QString& archivePath, const QString& targetFolder, const QString& packageExtension)
 {
+    WorkProgress unobserved;
+    return importArchive(archivePath, targetFolder, packageExtension, unobserved);
+}
+
+ArchiveImport importArchive(const QString& archivePath, const QString& targetFolder, const QString& packageExtension,
+    WorkProgress& progress)
+{
     const QString folder = QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath());
     try {
-        return unpack(archivePath, folder, packageExtension);
+        return unpack(archivePath, folder, packageExtension, progress);
     } catch (const FileError& error) {
         throwArchiveFault(error, folder);
         throw;
@@ -169,7 +177,12 @@ ArchiveImport importArchive(const QString& archivePath, const QString& targetFol
 
 namespace {
 
-ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension)
+struct Extraction {
+    const ZipEntry* entry = nullptr;
+    QString target;
+};
+
+ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension, WorkProgress& progress)
 {
     ZipReader reader(archivePath);
     const Directory directory = validatedEntries(reader.entries());
@@ -202,9 +215,12 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
         }
     }
 
+    // Every target is known, and checked, before the first file is written,
+    // so that the progress has its total from the start.
     QSet<QString> extractedFiles;
     QSet<QString> extractedWebFolders;
-    QSet<QString> madeFolders;
+    std::vector<Extraction> extractions;
+    quint64 total = 0;
     for (const ZipEntry* entry : directory.files) {
         if (!entry->name.startsWith(ArchiveEntryNames::mediaPrefix)) {
             continue;
@@ -216,18 +232,27 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
                 continue;
             }
             extractedWebFolders.insert(ArchiveEntryNames::canonical(web->folder));
-            const QString target = contained(web->relative, containedIn(*folderName, media));
-            const QString parent = QFileInfo(target).path();
-            if (!madeFolders.contains(parent)) {
-                FileReplacement::makeFolder(parent);
-                madeFolders.insert(parent);
-            }
-            reader.extract(*entry, target);
+            extractions.push_back(Extraction{entry, contained(web->relative, containedIn(*folderName, media))});
         } else if (const auto fileName = fileNames.constFind(ArchiveEntryNames::canonical(rest)); fileName != fileNames.cend()) {
-            reader.extract(*entry, containedIn(*fileName, media));
+            extractions.push_back(Extraction{entry, containedIn(*fileName, media)});
             extractedFiles.insert(ArchiveEntryNames::canonical(rest));
+        } else {
+            continue;
         }
+        total += entry->size;
     }
+    progress.setTotal(total);
+
+    QSet<QString> madeFolders;
+    for (const Extraction& extraction : extractions) {
+        const QString parent = QFileInfo(extraction.target).path();
+        if (parent != media && !madeFolders.contains(parent)) {
+            FileReplacement::makeFolder(parent);
+            madeFolders.insert(parent);
+        }
+        reader.extract(*extraction.entry, extraction.target, &progress);
+    }
+    progress.checkCancelled();
 
     ArchiveImport result;
     result.project = project;
@@ -241,6 +266,7 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
         }
     }
     result.packagePath = moveToFreeName(building.path(), folder, PortableName::component(manifest.name), packageExtension);
+    progress.finish();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "Archive/Crc32.h"
 #include "Archive/ZipBytes.h"
 #include "Foundation/FileError.h"
+#include "Foundation/WorkProgress.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>
@@ -340,10 +341,18 @@ QByteArray ZipReader::data(const ZipEntry& entry, quint64 limit)
     return bytes;
 }
 
-void ZipReader::extract(const ZipEntry& entry, const QString& path)
+void ZipReader::extract(const ZipEntry& entry, const QString& path, WorkProgress* progress)
 {
+    if (progress != nullptr) {
+        progress->checkCancelled();
+    }
     FileDescriptor target = FileDescriptor::create(path);
-    stream(entry, [&](QByteArrayView piece) { target.write(piece); });
+    stream(entry, [&](QByteArrayView piece) {
+        target.write(piece);
+        if (progress != nullptr) {
+            progress->advance(quint64(piece.size()));
+        }
+    });
     target.close();
 }
 

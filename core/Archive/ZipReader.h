@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace vorlane {
+class WorkProgress;
 
 // Reads ZIP files of stored, unencrypted entries (those of ZipWriter and any
 // other that keeps to that subset), with ZIP64, checking the CRC-32 of every
@@ -49,8 +50,10 @@ public:
 
     // Writes the entry's data into a new file at path (an existing file is
     // emptied; a symbolic link there is not followed). After a CRC mismatch the
-    // file holds all of the data and the caller discards it.
-    void extract(const ZipEntry& entry, const QString& path);
+    // file holds all of the data and the caller discards it. With a progress,
+    // every piece written advances it, and a cancelled work stops after the
+    // piece (WorkCancelled; the partial file is the caller's to discard).
+    void extract(const ZipEntry& entry, const QString& path, WorkProgress* progress = nullptr);
 
 private:
     template <class Body>

@@ -3,6 +3,7 @@
 #include "Archive/ArchiveError.h"
 #include "Archive/Crc32.h"
 #include "Archive/ZipBytes.h"
+#include "Foundation/WorkProgress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,18 +53,23 @@ ZipWriter::DosDateTime ZipWriter::dosDateTime(Instant date, const Calendar& cale
 void ZipWriter::addFile(const QString& name, const QString& sourcePath)
 {
     FileDescriptor source = FileDescriptor::openRegularFile(sourcePath, FileDescriptor::Links::refuse);
-    const quint64 size = source.size();
+    const quint64 size = source.sizeWhenOpened();
     addEntry(name, size, [&](auto&& deliver) {
         // One byte past the size is enough to know that the file grew; a file
         // that keeps growing is never read to its end.
-        QByteArray chunk(chunkSize, Qt::Uninitialized);
+        // One buffer for all files: a web page of many small files would
+        // otherwise map and fault in a fresh MiB for each of them.
+        if (m_readBuffer.size() < chunkSize) {
+            m_readBuffer.resize(chunkSize);
+        }
+        char* const chunk = m_readBuffer.data();
         quint64 wanted = size + 1;
         while (wanted > 0) {
-            const qsizetype got = source.read(chunk.data(), qsizetype(std::min<quint64>(wanted, chunkSize)));
+            const qsizetype got = source.read(chunk, qsizetype(std::min<quint64>(wanted, chunkSize)));
             if (got == 0) {
                 break;
             }
-            deliver(QByteArrayView(chunk.constData(), got));
+            deliver(QByteArrayView(chunk, got));
             wanted -= quint64(got);
         }
     });
@@ -82,6 +88,9 @@ void ZipWriter::addEntry(const QString& name, quint64 size, Body&& body)
         // Its length does not fit the 16-bit field; the export never makes one.
         throw ArchiveError::unsafePath(name);
     }
+    if (m_progress != nullptr) {
+        m_progress->checkCancelled();
+    }
     const quint64 offset = m_bufferOffset + quint64(m_buffer.size());
     write(localHeader(nameBytes, size));
 
@@ -93,6 +102,9 @@ void ZipWriter::addEntry(const QString& name, quint64 size, Body&& body)
         crc.update(chunk.first(qsizetype(fits)));
         write(chunk.first(qsizetype(fits)));
         count += quint64(chunk.size());
+        if (m_progress != nullptr) {
+            m_progress->advance(fits);
+        }
     });
     if (count != size) {
         throw ArchiveError::sourceChanged(name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace vorlane {
+class WorkProgress;
 
 // Writes a ZIP file of stored (uncompressed) entries with UTF-8 names, streaming
 // each entry's data with its CRC-32 and switching sizes, offsets and the end
@@ -52,6 +53,10 @@ public:
     void addFile(const QString& name, const QString& sourcePath);
     // Appends the bytes. Throws as addFile.
     void addData(const QString& name, QByteArrayView data);
+    // From now on every entry's data advances the progress as it is written,
+    // and each add first checks whether the work was cancelled (WorkCancelled).
+    // The progress must outlive the writer; null stops reporting.
+    void setProgress(WorkProgress* progress) { m_progress = progress; }
     // Writes the central directory and the end records and closes the file.
     // Called once, after the last add. Throws FileError.
     void finish();
@@ -86,6 +91,9 @@ private:
     // CRC go into this buffer while their header is still in it.
     QByteArray m_buffer;
     quint64 m_bufferOffset = 0; // file position of the buffer's first byte
+    WorkProgress* m_progress = nullptr;
+    QByteArray m_readBuffer; // for the files' contents
+
 };
 
 } // namespace vorlane

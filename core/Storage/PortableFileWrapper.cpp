@@ -3,6 +3,7 @@
 #include "Foundation/FileError.h"
 #include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
+#include "Foundation/WorkProgress.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/TemporaryItem.h"
 
@@ -97,16 +98,32 @@ void writeBytes(const QByteArray& bytes, const QString& path)
     finish(out, path);
 }
 
-void copyContents(int in, int out, const QString& source, const QString& destination)
+quint64 wrapperFileSize(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && status.st_size > 0 ? quint64(status.st_size) : 0;
+}
+
+// A copy that is watched moves in pieces of this size, so that the progress
+// moves and a cancel is seen; one that is not moves in as few calls as it can.
+constexpr size_t wrapperWatchedPiece = 8 << 20;
+
+void copyContents(int in, int out, const QString& source, const QString& destination, WorkProgress* progress)
 {
     if (::ioctl(out, FICLONE, in) == 0) {
+        if (progress != nullptr) {
+            progress->advance(wrapperFileSize(in));
+        }
         return;
     }
     bool inKernel = true;
     for (;;) {
         if (inKernel) {
-            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, progress ? wrapperWatchedPiece : 1 << 30, 0);
             if (copied > 0) {
+                if (progress != nullptr) {
+                    progress->advance(quint64(copied));
+                }
                 continue;
             }
             if (copied == 0) {
@@ -133,11 +150,14 @@ void copyContents(int in, int out, const QString& source, const QString& destina
                 return;
             }
             writeAll(out, buffer.data(), count, destination);
+            if (progress != nullptr) {
+                progress->advance(quint64(count));
+            }
         }
     }
 }
 
-void copyFile(const QString& source, const QString& destination)
+void copyFile(const QString& source, const QString& destination, WorkProgress* progress)
 {
     Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
@@ -148,9 +168,9 @@ void copyFile(const QString& source, const QString& destination)
         throw FileError::fromErrno(errno, destination, FileError::Access::writing);
     }
     try {
-        copyContents(in.get(), out.get(), source, destination);
+        copyContents(in.get(), out.get(), source, destination, progress);
         finish(out, destination);
-    } catch (const FileError&) {
+    } catch (...) {
         ::unlink(native(destination).constData());
         throw;
     }
@@ -325,17 +345,62 @@ std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit) const
     return bytes;
 }
 
-void PortableFileWrapper::writeNode(const QString& path, const QString& original) const
+namespace {
+
+bool isInsideOriginal(const QString& source, const QString& original)
+{
+    return !original.isEmpty() && source.startsWith(original + QLatin1Char('/'));
+}
+
+quint64 wrapperItemSize(const QString& path)
+{
+    struct stat status {};
+    return ::stat(native(path).constData(), &status) == 0 && status.st_size > 0 ? quint64(status.st_size) : 0;
+}
+
+} // namespace
+
+quint64 PortableFileWrapper::byteCount(const QString& originalContents, bool onlyCopied) const
 {
     if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
+        return onlyCopied ? 0 : quint64(bytes->size());
+    }
+    if (const auto* source = std::get_if<QString>(&m_content)) {
+        return onlyCopied && isInsideOriginal(*source, originalContents) ? 0 : wrapperItemSize(*source);
+    }
+    quint64 sum = 0;
+    for (const auto& [name, child] : std::get<Children>(m_content)) {
+        if (child) {
+            sum += child->byteCount(originalContents, onlyCopied);
+        }
+    }
+    return sum;
+}
+
+quint64 PortableFileWrapper::bytesToCopy(const std::optional<QString>& originalContents) const
+{
+    return byteCount(originalContents ? absoluteClean(*originalContents) : QString(), true);
+}
+
+void PortableFileWrapper::writeNode(const QString& path, const QString& original, WorkProgress* progress) const
+{
+    if (progress != nullptr) {
+        progress->checkCancelled();
+    }
+    if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
         writeBytes(*bytes, path);
+        if (progress != nullptr) {
+            progress->advance(quint64(bytes->size()));
+        }
     } else if (const auto* source = std::get_if<QString>(&m_content)) {
-        const bool isInsideOriginal = !original.isEmpty() && source->startsWith(original + QLatin1Char('/'));
-        if (isInsideOriginal
+        if (isInsideOriginal(*source, original)
             && ::linkat(AT_FDCWD, native(*source).constData(), AT_FDCWD, native(path).constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (progress != nullptr) {
+                progress->advance(wrapperItemSize(path));
+            }
             return;
         }
-        copyFile(*source, path);
+        copyFile(*source, path, progress);
     } else {
         FileReplacement::makeFolder(path);
         for (const auto& [name, child] : std::get<Children>(m_content)) {
@@ -345,7 +410,7 @@ void PortableFileWrapper::writeNode(const QString& path, const QString& original
             if (!isSinglePathComponent(name)) {
                 throw FileError::fromErrno(EINVAL, childPath(path, name), FileError::Access::writing);
             }
-            child->writeNode(childPath(path, name), original);
+            child->writeNode(childPath(path, name), original, progress);
         }
         // The folder's entries must reach the disk with the files' contents,
         // or a power cut after the package is swapped in can lose them.
@@ -381,7 +446,7 @@ QString inDestination(const QString& failed, const QString& temporary, const QSt
 
 } // namespace
 
-void PortableFileWrapper::writeFileInto(int fd, const QString& path) const
+void PortableFileWrapper::writeFileInto(int fd, const QString& path, WorkProgress* progress) const
 {
     Descriptor out(::dup(fd));
     if (out.get() < 0) {
@@ -389,22 +454,40 @@ void PortableFileWrapper::writeFileInto(int fd, const QString& path) const
     }
     if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
         writeAll(out.get(), bytes->constData(), bytes->size(), path);
+        if (progress != nullptr) {
+            progress->advance(quint64(bytes->size()));
+        }
     } else if (const auto* source = std::get_if<QString>(&m_content)) {
         Descriptor in(::open(native(*source).constData(), O_RDONLY | O_CLOEXEC));
         if (in.get() < 0) {
             throw FileError::fromErrno(errno, *source, FileError::Access::reading);
         }
-        copyContents(in.get(), out.get(), *source, path);
+        copyContents(in.get(), out.get(), *source, path, progress);
     }
     finish(out, path);
 }
 
 void PortableFileWrapper::write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents) const
 {
+    writeNodes(path, options, originalContents, nullptr);
+}
+
+void PortableFileWrapper::write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents,
+    WorkProgress& progress) const
+{
+    const QString original = originalContents ? absoluteClean(*originalContents) : QString();
+    progress.setTotal(byteCount(original, false));
+    writeNodes(path, options, originalContents, &progress);
+    progress.finish();
+}
+
+void PortableFileWrapper::writeNodes(const QString& path, WritingOptions options, const std::optional<QString>& originalContents,
+    WorkProgress* progress) const
+{
     const QString destination = absoluteClean(path);
     const QString original = originalContents ? absoluteClean(*originalContents) : QString();
     if (!options.contains(atomic)) {
-        writeNode(destination, original);
+        writeNode(destination, original, progress);
         return;
     }
     const QString folder = QFileInfo(destination).absolutePath();
@@ -425,14 +508,18 @@ void PortableFileWrapper::write(const QString& path, WritingOptions options, con
     try {
         try {
             if (isDirectory()) {
-                writeNode(temporary.path(), original);
+                writeNode(temporary.path(), original, progress);
             } else {
-                writeFileInto(temporary.descriptor(), temporary.path());
+                writeFileInto(temporary.descriptor(), temporary.path(), progress);
             }
         } catch (const FileError& error) {
             // The hidden temporary item means nothing to the user: name the item
             // being saved instead, where the failure lies inside it.
             throw FileError(error.kind(), inDestination(error.path(), temporary.path(), destination), error.systemError());
+        }
+        // Past this point the new item replaces the old one: a cancel comes too late.
+        if (progress != nullptr) {
+            progress->checkCancelled();
         }
         FileReplacement::recover(destination);
         if (FileReplacement::itemExists(destination)) {

@@ -11,6 +11,7 @@
 #include <variant>
 
 namespace vorlane {
+class WorkProgress;
 
 // A set of options over a 64-bit raw value, combined like bits.
 template <class Tag>
@@ -99,6 +100,18 @@ public:
     // the size of its media. Copies are reflinked where the file system can.
     // Throws FileError.
     void write(const QString& path, WritingOptions options = {}, const std::optional<QString>& originalContents = std::nullopt) const;
+    // The same, reporting the bytes written, linked or copied of all the
+    // tree's bytes, and checking for cancellation between files and every few
+    // MiB inside one. A cancelled write throws WorkCancelled before the swap,
+    // and leaves what a failed one leaves: with `atomic`, the old item and no
+    // temporary item.
+    void write(const QString& path, WritingOptions options, const std::optional<QString>& originalContents,
+        WorkProgress& progress) const;
+
+    // The bytes that writing the tree with originalContents would have to copy
+    // (files read from disk outside originalContents); those inside are linked.
+    // Files that cannot be looked at count nothing.
+    quint64 bytesToCopy(const std::optional<QString>& originalContents) const;
 
     // Makes every file of this tree that is read from disk read from its copy
     // below path from now on, where the tree has just been written: the copies
@@ -107,9 +120,13 @@ public:
     void readFromWrittenCopy(const QString& path);
 
 private:
-    void writeNode(const QString& path, const QString& original) const;
+    void writeNodes(const QString& path, WritingOptions options, const std::optional<QString>& originalContents,
+        WorkProgress* progress) const;
+    void writeNode(const QString& path, const QString& original, WorkProgress* progress) const;
     // A file node's contents into an open file, flushed to the disk.
-    void writeFileInto(int fd, const QString& path) const;
+    void writeFileInto(int fd, const QString& path, WorkProgress* progress) const;
+    // All bytes of the tree, or only those that writing would copy.
+    quint64 byteCount(const QString& original, bool onlyCopied) const;
 
     std::variant<QString, QByteArray, Children> m_content; // file path, bytes or children
 };

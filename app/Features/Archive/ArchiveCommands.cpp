@@ -1,7 +1,9 @@
 #include "Features/Archive/ArchiveCommands.h"
 
+#include "App/FileJobs.h"
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
+#include "Foundation/WorkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +118,9 @@ void ArchiveCommands::exportProject()
     if (!m_packagePath) {
         return;
     }
+    // The window the command came from, taken before the panel: once the panel
+    // has closed, no window may be active yet.
+    const QPointer<QWidget> window = QApplication::activeWindow();
     const QString package = *m_packagePath;
     const QString proposed = QFileInfo(package).absolutePath() + u'/' + projectName(package) + u'.'
         + ProjectArchive::fileExtension;
@@ -124,39 +129,65 @@ void ArchiveCommands::exportProject()
         return;
     }
     try {
-        const ArchiveExport result = exportSavingChanges(package, *destination);
+        const ArchiveExport result = exportSavingChanges(package, *destination, window);
         if (!result.missingMedia.empty()) {
             m_prompts->inform(vtr("Archiv erstellt, aber %1 Medien fehlten im Projekt und sind nicht enthalten.")
                                   .arg(qint64(result.missingMedia.size())));
         }
+    } catch (const WorkCancelled&) {
+        // Cancelled by the operator: nothing was written, nothing to say.
     } catch (const Error& error) {
         m_prompts->warn(error.description());
     }
 }
 
-ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, const QString& destination)
+ArchiveExport ArchiveCommands::exportSavingChanges(const QString& packagePath, const QString& destination, QWidget* window)
 {
     // The package on disk must hold what the open document shows.
     if (m_documents.saveChanges) {
         m_documents.saveChanges(packagePath);
     }
-    return ProjectArchive::exportArchive(packagePath, destination);
+    if (m_documents.jobs == nullptr) {
+        return ProjectArchive::exportArchive(packagePath, destination);
+    }
+    ArchiveExport result;
+    m_documents.jobs->run(FileJobs::Kind::exportArchive, packagePath, window,
+        [&result, package = packagePath, archive = destination](WorkProgress& progress) {
+            result = ProjectArchive::exportArchive(package, archive, progress);
+        });
+    return result;
 }
 
 void ArchiveCommands::importProject()
 {
+    const QPointer<QWidget> window = QApplication::activeWindow();
     const std::optional<QString> archive = m_prompts->archiveToRead();
     if (!archive || archive->isEmpty()) {
         return;
     }
-    importArchive(*archive);
+    importArchive(*archive, window);
 }
 
 void ArchiveCommands::importArchive(const QString& archive)
 {
+    importArchive(archive, QApplication::activeWindow());
+}
+
+void ArchiveCommands::importArchive(const QString& archive, QWidget* window)
+{
     ArchiveImport result;
     try {
-        result = ProjectArchive::importArchive(archive, QFileInfo(archive).absolutePath(), packageExtension);
+        const QString folder = QFileInfo(archive).absolutePath();
+        if (m_documents.jobs == nullptr) {
+            result = ProjectArchive::importArchive(archive, folder, packageExtension);
+        } else {
+            m_documents.jobs->run(FileJobs::Kind::importArchive, archive, window,
+                [&result, archive, folder](WorkProgress& progress) {
+                    result = ProjectArchive::importArchive(archive, folder, packageExtension, progress);
+                });
+        }
+    } catch (const WorkCancelled&) {
+        return;
     } catch (const Error& error) {
         m_prompts->warn(error.description());
         return;

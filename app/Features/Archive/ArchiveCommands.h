@@ -4,6 +4,7 @@
 
 #include <QLatin1StringView>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QMessageBox;
 class QWidget;
 
 namespace vorlane {
+class FileJobs;
 
 // What the archive commands ask of the operator: a file to write or to read,
 // and alerts. ArchiveDialogs shows the real panels; tests answer in their place.
@@ -50,7 +52,9 @@ public:
 // writes the focused document's package into one archive file,
 // "Projekt importieren (.vorlane) …" unpacks one into a new package beside it
 // and opens that. Outcomes and errors are shown in alerts; a cancelled panel
-// does nothing. Both run on the main thread and block it while they work.
+// does nothing. With jobs, the export and the import run as jobs on a worker
+// thread with their progress dialog, and one cancelled there shows nothing;
+// without, they run on the calling thread.
 class ArchiveCommands final : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +70,8 @@ public:
         // Opens the package as a document and shows its window. Throws
         // vorlane::Error.
         std::function<void(const QString& packagePath)> open;
+        // Where the export and the import run; none runs them in place.
+        FileJobs* jobs = nullptr;
     };
 
     ArchiveCommands(Documents documents, std::unique_ptr<ArchivePrompts> prompts, QObject* parent = nullptr);
@@ -88,7 +94,8 @@ public:
     void importArchive(const QString& archive);
 
 private:
-    ArchiveExport exportSavingChanges(const QString& packagePath, const QString& destination);
+    ArchiveExport exportSavingChanges(const QString& packagePath, const QString& destination, QWidget* window);
+    void importArchive(const QString& archive, QWidget* window);
 
     Documents m_documents;
     std::unique_ptr<ArchivePrompts> m_prompts;

@@ -5,6 +5,7 @@
 #include "UI/PackageFileDialog.h"
 #include "support/FileTree.h"
 #include "support/ManualClock.h"
+#include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemView>
@@ -18,9 +19,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace vorlane {
 namespace {
@@ -493,6 +498,61 @@ TEST_F(DocumentControllerTest, OfferToSaveAllAsksOnlyForChangedDocumentsAndStops
     EXPECT_TRUE(answers.seen()[1].text.contains(QStringLiteral("„C“")));
     EXPECT_EQ(ProjectDocument::open(a).project.cues.front().name, QStringLiteral("a"));
     EXPECT_EQ(ProjectDocument::open(c).project.cues.front().name, QStringLiteral("c2"));
+}
+
+} // namespace
+} // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// "Speichern unter" elsewhere copies every medium: that runs as a job, while
+// the main thread (and the tablet's edits) go on.
+TEST_F(DocumentControllerTest, ASaveThatCopiesMediaRunsAsAJobAndKeepsEditsMadeMeanwhile)
+{
+    test::PackageOnDisk package(folder.filePath(QStringLiteral("Messe.vellamoor")));
+    package.add(Medium::Kind::video, QStringLiteral("Film.mov"), QByteArray(3 << 20, 'v'));
+    package.write();
+    OpenProject* project = controller.open(package.path, true);
+    ASSERT_NE(project, nullptr);
+    const QString copy = folder.filePath(QStringLiteral("Kopie.vellamoor"));
+    bool ranDuringTheSave = false;
+    QTimer::singleShot(0, project, [&] {
+        ranDuringTheSave = controller.jobs().isBusy(copy);
+        project->setProject(namedProject(QStringLiteral("Während des Kopierens")));
+    });
+
+    ASSERT_TRUE(controller.saveTo(*project, copy, nullptr));
+
+    EXPECT_TRUE(ranDuringTheSave);
+    EXPECT_EQ(test::readFile(copy + QStringLiteral("/Media/Film.mov")), QByteArray(3 << 20, 'v'));
+    EXPECT_EQ(project->packagePath(), copy);
+    EXPECT_TRUE(project->isModified()); // the copy lacks the edit
+}
+
+TEST_F(DocumentControllerTest, SavingAPackageThatAJobWorksOnIsRefused)
+{
+    const QString path = writePackage(QStringLiteral("Messe"), QStringLiteral("Intro"));
+    OpenProject* project = controller.open(path, true);
+    ASSERT_NE(project, nullptr);
+    project->setProject(namedProject(QStringLiteral("Neu")));
+    test::AlertAnswers answers({QStringLiteral("OK")});
+    std::atomic<bool> saved{true};
+    QTimer::singleShot(0, project, [&] { saved = controller.saveTo(*project, path, nullptr); });
+
+    controller.jobs().run(FileJobs::Kind::exportArchive, path, nullptr, [&](WorkProgress& progress) {
+        while (saved) {
+            progress.checkCancelled();
+            QThread::yieldCurrentThread();
+        }
+    });
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen().front().informativeText,
+        QStringLiteral("Mit diesem Projekt wird gerade gearbeitet. Bitte warten, bis der laufende Vorgang beendet ist."));
+    EXPECT_TRUE(project->isModified());
+    EXPECT_EQ(ProjectDocument::open(path).project.cues.front().name, QStringLiteral("Intro"));
 }
 
 } // namespace
