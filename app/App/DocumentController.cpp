@@ -66,6 +66,14 @@ void OpenProject::setProject(Project project)
     replace(std::move(project), true);
 }
 
+void OpenProject::setDocument(ProjectDocument document)
+{
+    // Files added to the store stay there even when the project is undone:
+    // redo brings back media that name them.
+    m_document.media = std::move(document.media);
+    replace(std::move(document.project), true);
+}
+
 void OpenProject::replace(Project project, bool isEdit)
 {
     if (project == m_document.project) {

@@ -42,6 +42,9 @@ public:
     // as changed, unless the project is equal to the one held. Every change of
     // the project goes through here, except the writes of undo and redo.
     void setProject(Project project);
+    // The same for an edit that also added files to the package (a drop of
+    // files): the media store is taken over, the project recorded as above.
+    void setDocument(ProjectDocument document);
 
     // The edits' undo history; undoing and redoing write the project back
     // (and mark the document as changed).

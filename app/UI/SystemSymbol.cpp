@@ -40,6 +40,14 @@ constexpr SymbolName symbolNames[] = {
     {u"arrow.turn.down.right", u"key-enter"},
     {u"chevron.right", u"go-next"},
     {u"chevron.down", u"go-down"},
+    {u"tablecells", u"insert-table"},
+    {u"plus", u"list-add"},
+    {u"slider.horizontal.below.square.filled.and.square", u"games-config-options"},
+    {u"square.stack.3d.down.right", u"object-group"},
+    {u"square.stack.3d.down.right.fill", u"object-ungroup"},
+    {u"textformat", u"draw-text"},
+    {u"trash", u"edit-delete"},
+    {u"list.number", u"format-list-ordered"},
 };
 
 } // namespace
