@@ -397,9 +397,10 @@ std::vector<CueListEntry> CueListPanel::buildEntries()
             continue;
         }
         const auto& cueRow = std::get<CueListRow::Cue>(row.row);
+        // The headers above are done with the models: each moves into its row.
         CueRowModel& model = models[indexOf.value(cueRow.cue.id)];
         model.bracket = cueRow.bracket;
-        entries.emplace_back(model);
+        entries.emplace_back(std::move(model));
     }
     return entries;
 }
