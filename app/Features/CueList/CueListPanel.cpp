@@ -319,11 +319,11 @@ void CueListPanel::refresh()
     const bool hasCues = !project().cues.empty();
     m_stack->setCurrentWidget(hasCues ? static_cast<QWidget*>(m_list) : m_empty);
     m_header->setCount(int(project().cues.size()));
-    // Rows that are gone leave the selection.
+    // Rows that are gone leave the selection; cues under a collapsed header
+    // stay selected (they are in the group table).
     QSet<QUuid> kept;
-    const QSet<QUuid> shown(m_list->items().cbegin(), m_list->items().cend());
     for (const QUuid& id : std::as_const(m_selection)) {
-        if (shown.contains(id) || project().cue(id) != nullptr) {
+        if (m_delegate->entry(id) != nullptr || m_groupOf.contains(id)) {
             kept.insert(id);
         }
     }

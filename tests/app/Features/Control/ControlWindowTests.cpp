@@ -90,8 +90,8 @@ TEST_F(ControlWindowTest, AClickPutsThePlayheadOnACueOnlyWhileTheWindowOwnsTheEn
     OpenProject second = makeProject(std::nullopt, first.project());
     ControlWindow owner(first, engine, settings);
     ControlWindow other(second, engine, settings);
-    owner.show();
-    other.show();
+    owner.setVisible(true);
+    other.setVisible(true);
     ASSERT_TRUE(owner.ownsEngine());
 
     clickRow(owner, 2);

@@ -409,7 +409,7 @@ TEST_F(CueListPanelTest, StartingAHeaderStartsItsFirstCueAndClaims)
     ASSERT_TRUE(other.ownsEngine());
 
     ReorderableList* list = panel().list();
-    window->show();
+    window->setVisible(true);
     const QRect header = list->visualRect(list->model()->index(1, 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, header.center());
     EXPECT_TRUE(window->ownsEngine());
@@ -423,8 +423,7 @@ TEST_F(CueListPanelTest, StartingAHeaderStartsItsFirstCueAndClaims)
 TEST_F(CueListPanelTest, GroupShortcutsActOnlyWhileTheActionsBarShows)
 {
     open();
-    // Wider than the offscreen screen: show() would leave it hidden there.
-    window->setVisible(true);
+    window->setVisible(true); // show() names the window's compiled show
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     panel().setSelection(test::ids({4, 5}));
