@@ -49,13 +49,13 @@ protected:
     CueEngine engine{scheduler, scheduler, audio, {}};
 };
 
-std::optional<CueStatus> shownStatus(const ControlWindow& window, const QUuid& cueID)
+std::optional<CueStatus> controlWindowRowStatus(const ControlWindow& window, const QUuid& cueID)
 {
     const CueRowModel* row = cueRowOf(window.cueList()->rows()->entry(cueID));
     return row ? row->status : std::nullopt;
 }
 
-void clickRow(const ControlWindow& window, int row)
+void clickControlWindowRow(const ControlWindow& window, int row)
 {
     ReorderableList* list = window.cueList()->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
@@ -69,8 +69,8 @@ TEST_F(ControlWindowTest, ShowsTheProjectsNameAndItsCues)
     EXPECT_EQ(window.cueList()->header()->count(), 3);
     EXPECT_EQ(window.cueList()->list()->items().size(), 3);
     // The playhead starts on the first cue.
-    EXPECT_EQ(shownStatus(window, project.project().cues[0].id), CueStatus::playhead);
-    EXPECT_EQ(shownStatus(window, project.project().cues[1].id), std::nullopt);
+    EXPECT_EQ(controlWindowRowStatus(window, project.project().cues[0].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(window, project.project().cues[1].id), std::nullopt);
 
     project.setProject(Project());
     EXPECT_EQ(window.cueList()->list()->items().size(), 0);
@@ -94,15 +94,15 @@ TEST_F(ControlWindowTest, AClickPutsThePlayheadOnACueOnlyWhileTheWindowOwnsTheEn
     other.setVisible(true);
     ASSERT_TRUE(owner.ownsEngine());
 
-    clickRow(owner, 2);
+    clickControlWindowRow(owner, 2);
     EXPECT_EQ(engine.playheadID(), first.project().cues[2].id);
-    EXPECT_EQ(shownStatus(owner, first.project().cues[2].id), CueStatus::playhead);
-    EXPECT_EQ(shownStatus(other, first.project().cues[2].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(owner, first.project().cues[2].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(other, first.project().cues[2].id), CueStatus::playhead);
 
     engine.go();
     ASSERT_EQ(engine.running().size(), 1u);
     const std::optional<QUuid> playhead = engine.playheadID();
-    clickRow(other, 0);
+    clickControlWindowRow(other, 0);
     EXPECT_TRUE(owner.ownsEngine());
     EXPECT_EQ(engine.running().size(), 1u);
     EXPECT_EQ(engine.playheadID(), playhead);
@@ -126,8 +126,8 @@ TEST_F(ControlWindowTest, TheFirstWindowClaimsTheEngineAndGoClaimsItForAnother)
     EXPECT_EQ(engine.show(), secondWindow.show());
     EXPECT_EQ(&engine.show(), &secondWindow.show());
     EXPECT_EQ(engine.playheadID(), second.project().cues[1].id);
-    EXPECT_EQ(shownStatus(secondWindow, second.project().cues[1].id), CueStatus::playhead);
-    EXPECT_EQ(shownStatus(*firstWindow, first.project().cues[0].id), std::nullopt);
+    EXPECT_EQ(controlWindowRowStatus(secondWindow, second.project().cues[1].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(*firstWindow, first.project().cues[0].id), std::nullopt);
 
     // The first window's buttons no longer reach the other window's show.
     firstWindow.reset();
