@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <deque>
+
 namespace vorlane {
 
 namespace {
@@ -315,7 +317,9 @@ void CueListPanel::followSelectionWithPlayhead()
 
 void CueListPanel::refresh()
 {
-    m_delegate->setEntries(buildEntries());
+    m_spareEntries = m_delegate->setEntries(buildEntries());
+    // Its memory serves the next build; the rows it held go now.
+    m_spareEntries.clear();
     const bool hasCues = !project().cues.empty();
     m_stack->setCurrentWidget(hasCues ? static_cast<QWidget*>(m_list) : m_empty);
     m_header->setCount(int(project().cues.size()));
@@ -347,18 +351,12 @@ std::vector<CueListEntry> CueListPanel::buildEntries()
     const CueRowModelBuilder builder(shown);
     const std::optional<QString> package = m_context.packagePath ? m_context.packagePath() : std::nullopt;
     const ProjectDocument& document = m_context.document.get();
-    std::vector<CueRowModel> models;
-    models.reserve(shown.cues.size());
-    QHash<QUuid, std::size_t> indexOf;
-    indexOf.reserve(qsizetype(shown.cues.size()));
-    for (std::size_t i = 0; i < shown.cues.size(); ++i) {
-        const Cue& cue = shown.cues[i];
-        indexOf.insert(cue.id, i);
+    const auto makeModel = [&](const Cue& cue, const std::optional<GroupBracket>& bracket) {
         std::optional<double> length;
         if (m_context.lengths) {
             length = mediaLength(cue, document, package, *m_context.lengths);
         }
-        CueRowModel model = builder.model(cue, std::nullopt, length);
+        CueRowModel model = builder.model(cue, bracket, length);
         if (m_context.lengths) {
             model.lengthFailure = mediaLengthFailure(cue, document, package, *m_context.lengths);
         }
@@ -367,40 +365,50 @@ std::vector<CueListEntry> CueListPanel::buildEntries()
             m_playingCues.insert(cue.id);
         }
         setPlayback(model, playback);
-        models.push_back(std::move(model));
-    }
+        return model;
+    };
 
-    // Group headers, computed before their members move into the rows.
-    QHash<QUuid, CueGroupHeaderEntry> headers;
-    for (const CueListRow& row : m_rows) {
-        const auto* header = std::get_if<CueListRow::Group>(&row.row);
-        if (header == nullptr) {
-            continue;
-        }
-        std::vector<const CueRowModel*> members;
-        const auto first = indexOf.constFind(header->group.firstCueID);
-        const auto last = indexOf.constFind(header->group.lastCueID);
-        if (first != indexOf.cend() && last != indexOf.cend() && *first <= *last) {
-            for (std::size_t i = *first; i <= *last; ++i) {
-                members.push_back(&models[i]);
-                m_groupOf.insert(models[i].cue.id, header->group.id);
-            }
-        }
-        headers.insert(header->group.id, groupEntry(header->group, members));
+    QHash<QUuid, std::size_t> indexOf;
+    indexOf.reserve(qsizetype(shown.cues.size()));
+    for (std::size_t i = 0; i < shown.cues.size(); ++i) {
+        indexOf.insert(shown.cues[i].id, i);
     }
-
-    std::vector<CueListEntry> entries;
+    // Each row's model is made in its place: the models are large, and a
+    // long list spends its time moving them. Reserved in full, so that the
+    // pointers to the models stay valid.
+    std::vector<CueListEntry> entries = std::move(m_spareEntries);
+    entries.clear();
     entries.reserve(m_rows.size());
+    std::vector<const CueRowModel*> modelOf(shown.cues.size(), nullptr);
+    std::vector<std::size_t> headerRows;
     for (const CueListRow& row : m_rows) {
         if (const auto* header = std::get_if<CueListRow::Group>(&row.row)) {
-            entries.emplace_back(headers.value(header->group.id));
+            headerRows.push_back(entries.size());
+            entries.emplace_back(CueGroupHeaderEntry{header->group, {}});
             continue;
         }
         const auto& cueRow = std::get<CueListRow::Cue>(row.row);
-        // The headers above are done with the models: each moves into its row.
-        CueRowModel& model = models[indexOf.value(cueRow.cue.id)];
-        model.bracket = cueRow.bracket;
-        entries.emplace_back(std::move(model));
+        CueListEntry& entry = entries.emplace_back(std::in_place_type<CueRowModel>, makeModel(cueRow.cue, cueRow.bracket));
+        modelOf[indexOf.value(cueRow.cue.id)] = &std::get<CueRowModel>(entry);
+    }
+
+    // Members under a collapsed header have no row but count for its status.
+    std::deque<CueRowModel> hidden;
+    for (const std::size_t headerRow : headerRows) {
+        const CueGroup group = std::get<CueGroupHeaderEntry>(entries[headerRow]).group;
+        std::vector<const CueRowModel*> members;
+        const auto first = indexOf.constFind(group.firstCueID);
+        const auto last = indexOf.constFind(group.lastCueID);
+        if (first != indexOf.cend() && last != indexOf.cend() && *first <= *last) {
+            for (std::size_t i = *first; i <= *last; ++i) {
+                if (modelOf[i] == nullptr) {
+                    modelOf[i] = &hidden.emplace_back(makeModel(shown.cues[i], std::nullopt));
+                }
+                members.push_back(modelOf[i]);
+                m_groupOf.insert(shown.cues[i].id, group.id);
+            }
+        }
+        entries[headerRow] = groupEntry(group, members);
     }
     return entries;
 }

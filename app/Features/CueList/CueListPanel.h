@@ -141,6 +141,10 @@ private:
 
     Context m_context;
     std::vector<CueListRow> m_rows; // as shown
+    // The rows shown before the last build, emptied: a list of thousands of
+    // large rows is built again on every edit, and fresh memory for it costs
+    // more than the build.
+    std::vector<CueListEntry> m_spareEntries;
     QSet<QUuid> m_selection;
     QSet<QUuid> m_librarySelection;
     bool m_isLocked = false;

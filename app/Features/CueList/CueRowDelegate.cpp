@@ -75,9 +75,9 @@ CueRowDelegate::CueRowDelegate(ReorderableList& list, const Clock& clock, Handle
 
 CueRowDelegate::~CueRowDelegate() = default;
 
-void CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
+std::vector<CueListEntry> CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
 {
-    m_entries = std::move(entries);
+    std::swap(m_entries, entries);
     m_rowOf.clear();
     QList<QUuid> ids;
     ids.reserve(qsizetype(m_entries.size()));
@@ -98,6 +98,7 @@ void CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
         bindHeader(static_cast<CueGroupHeaderRow*>(m_editor.data()), m_pending->id);
     }
     updateTimer();
+    return entries;
 }
 
 void CueRowDelegate::collectTicking()

@@ -72,8 +72,10 @@ public:
     CueRowDelegate(ReorderableList& list, const Clock& clock, Handlers handlers);
     ~CueRowDelegate() override;
 
-    // Shows these rows: the list's items become their ids, in order.
-    void setEntries(std::vector<CueListEntry> entries);
+    // Shows these rows: the list's items become their ids, in order. Gives
+    // back the rows shown before, so that a caller that builds long lists
+    // again and again can reuse their memory.
+    std::vector<CueListEntry> setEntries(std::vector<CueListEntry> entries);
     const CueListEntry* entry(const QUuid& id) const;
     // Replaces the shown entries with these ids (others are ignored) and
     // redraws only their rows: the list's items stay as they are.
