@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vorlane {
 
 ControlWindow::ControlWindow(
@@ -100,10 +102,11 @@ ControlWindow::ControlWindow(
 
 ControlWindow::~ControlWindow()
 {
-    // A window that goes has nothing left to mark or keep: the engine's
-    // reports no longer reach it, so that unloading below does not walk the
-    // whole list once more.
+    // A window that goes has nothing left to show or keep: the engine's
+    // reports no longer reach it, and its list goes first, so that unloading
+    // below does not build the whole list once more.
     disconnect(&m_engine, nullptr, this, nullptr);
+    delete std::exchange(m_cueList, nullptr);
     // A show without a window to control it does not play on.
     if (ownsEngine()) {
         m_engine.load(CueShow(), std::nullopt);
