@@ -2,6 +2,7 @@
 
 #include "App/DocumentController.h"
 #include "Features/CueList/CueListPanel.h"
+#include "Features/CueList/CueListTransport.h"
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
 #include "Playback/MediaLengths.h"
@@ -12,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace vorlane {
 
@@ -103,10 +102,13 @@ ControlWindow::ControlWindow(
 ControlWindow::~ControlWindow()
 {
     // A window that goes has nothing left to show or keep: the engine's
-    // reports no longer reach it, and its list goes first, so that unloading
-    // below does not build the whole list once more.
+    // reports no longer reach it or its list, so that unloading below does
+    // not build the whole list once more.
+    // The list itself must not go before the window: a shown list that is
+    // deleted handles the pointer's leave event while half destroyed.
     disconnect(&m_engine, nullptr, this, nullptr);
-    delete std::exchange(m_cueList, nullptr);
+    disconnect(&m_engine, nullptr, m_cueList, nullptr);
+    disconnect(&m_engine, nullptr, m_cueList->transport(), nullptr);
     // A show without a window to control it does not play on.
     if (ownsEngine()) {
         m_engine.load(CueShow(), std::nullopt);
