@@ -44,7 +44,8 @@ public:
     // the project goes through here, except the writes of undo and redo.
     void setProject(Project project);
     // The same for an edit that also adds files to the media store (an
-    // import): the store is taken as it is, the project as by setProject.
+    // import or a drop of files): the store is taken over as it is, the
+    // project recorded as by setProject.
     void setDocument(ProjectDocument document);
 
     // The edits' undo history; undoing and redoing write the project back

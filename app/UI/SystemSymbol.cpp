@@ -49,6 +49,13 @@ constexpr SymbolName symbolNames[] = {
     {u"sidebar.right", u"view-right-new"},
     {u"rectangle.bottomthird.inset.filled", u"view-split-top-bottom"},
     {u"rectangle.righthalf.inset.filled", u"view-split-left-right"},
+    {u"tablecells", u"insert-table"},
+    {u"plus", u"list-add"},
+    {u"slider.horizontal.below.square.filled.and.square", u"games-config-options"},
+    {u"square.stack.3d.down.right", u"object-group"},
+    {u"square.stack.3d.down.right.fill", u"object-ungroup"},
+    {u"trash", u"edit-delete"},
+    {u"list.number", u"format-list-ordered"},
 };
 
 } // namespace

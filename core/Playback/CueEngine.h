@@ -61,6 +61,9 @@ public:
     std::optional<QUuid> inactiveTargetCueID() const { return m_inactiveTargetCueID; }
     const LevelFades& levels() const { return m_levels; } // keyed by the faded cue
     std::optional<QUuid> ownerID() const { return m_ownerID; } // the window whose show is loaded
+    // The clock the engine times everything on; views that show remaining
+    // times read the same one.
+    const Clock& clock() const { return m_clock; }
 
     // Stops everything (sound fading over audioStopFade), installs the show and
     // puts the playhead on its first cue. Black and the step counter are kept.

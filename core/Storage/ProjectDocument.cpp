@@ -58,6 +58,31 @@ ProjectDocument::ImportResult ProjectDocument::importMedia(const QStringList& pa
     return result;
 }
 
+ProjectDocument::DroppedMedia ProjectDocument::mediaFor(
+    const std::vector<CueListDrop>& items, const WebArchiveUnpacker& unpacker)
+{
+    DroppedMedia result;
+    QStringList files;
+    for (const CueListDrop& drop : items) {
+        if (const auto* medium = std::get_if<CueListDrop::Medium>(&drop.item)) {
+            result.ids.push_back(medium->id);
+        } else {
+            files.append(std::get<CueListDrop::File>(drop.item).path);
+        }
+    }
+    if (files.isEmpty()) {
+        return result;
+    }
+    const ImportResult imported = importMedia(files, qsizetype(project.media.size()), unpacker);
+    for (const Medium& medium : imported.media) {
+        result.ids.push_back(medium.id);
+    }
+    for (const std::shared_ptr<const Error>& failure : imported.failures) {
+        result.errors.append(failure->description());
+    }
+    return result;
+}
+
 Medium ProjectDocument::addLivePage(const QString& typed)
 {
     const std::optional<QUrl> url = WebPage::liveURL(typed);

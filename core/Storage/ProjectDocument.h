@@ -3,6 +3,7 @@
 #include "Foundation/Error.h"
 #include "Model/Medium.h"
 #include "Model/Project.h"
+#include "Storage/CueListDrop.h"
 #include "Storage/MediaStore.h"
 #include "Storage/PortableFileWrapper.h"
 
@@ -60,6 +61,14 @@ struct ProjectDocument {
     // block at index, held to the media list. Never throws: each failing path
     // gives one failure, whose description is its line in the import alert.
     ImportResult importMedia(const QStringList& paths, qsizetype index, const WebArchiveUnpacker& unpacker);
+    struct DroppedMedia {
+        std::vector<QUuid> ids; // the referenced media in drop order, then the imported ones
+        QStringList errors;     // one line per file that could not be imported
+    };
+    // Resolves dropped items to media ids: references are passed on unchecked,
+    // files are imported and appended to the media list. Without files the
+    // document stays unchanged. Never throws.
+    DroppedMedia mediaFor(const std::vector<CueListDrop>& items, const WebArchiveUnpacker& unpacker);
     // Appends a live page for the address as typed. Throws
     // MediaError::unsupportedWebAddress quoting the text as typed.
     Medium addLivePage(const QString& typed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Storage/ZipWebArchiveUnpacker.h"
 #include "Playback/CueShow.h"
 #include "Playback/SessionSnapshot.h"
 
@@ -8,21 +9,21 @@
 #include <QUuid>
 
 class QPushButton;
-class QTreeWidget;
 
 namespace vorlane {
 class CueEngine;
+class CueListPanel;
 class InspectorPanel;
 class MediaLengths;
 class OpenProject;
-class SettingsStore;
+class SettingsHub;
 
-// The window of one open project, as small as it can honestly be: the
-// project's name as title, its cues as a read-only list of number and name with
-// the playhead marked, the inspector of the cues selected in it, and GO and
-// Stop. The engine plays one window's show at a
-// time: the window claims it when it opens while no window owns it, and when GO
-// is pressed; a window that goes while it owns the engine takes its show along.
+// The window of one open project: the project's name as title, GO and Stop,
+// the cue list and, at its right, the inspector of the cues selected in it.
+// The engine plays one window's show at a time: the window claims it when it
+// opens while no window owns it, when GO is pressed and when the cue list
+// starts a cue, moves the playhead or plays the list; a window that goes while
+// it owns the engine takes its show along.
 // While it owns the engine and its project is saved, it keeps the playback
 // session in the settings, so that the project reopens after a crash.
 class ControlWindow final : public QMainWindow {
@@ -31,7 +32,7 @@ public:
     // project, engine, settings and lengths must outlive the window. The show
     // takes the durations of videos and sounds from lengths and is compiled
     // again whenever one arrives; without lengths they play to their end.
-    ControlWindow(OpenProject& project, CueEngine& engine, SettingsStore& settings, MediaLengths* lengths = nullptr,
+    ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,
         QWidget* parent = nullptr);
     ~ControlWindow() override;
 
@@ -41,7 +42,7 @@ public:
     // The show of the project as the window last compiled it.
     const CueShow& show() const { return *m_show; }
 
-    QTreeWidget* cueList() const { return m_cueList; }
+    CueListPanel* cueList() const { return m_cueList; }
     InspectorPanel* inspector() const { return m_inspector; }
     QPushButton* goButton() const { return m_goButton; }
     QPushButton* stopButton() const { return m_stopButton; }
@@ -52,20 +53,18 @@ public:
 
 private:
     void compile();
-    void fillList();
-    void markPlayhead();
-    QSet<QUuid> selectedRows() const;
     void updateTitle();
     void saveSession();
 
     OpenProject& m_project;
     CueEngine& m_engine;
-    SettingsStore& m_settings;
+    SettingsHub& m_settings;
     MediaLengths* m_lengths;
     std::optional<SessionSnapshot> m_savedSession;
     QUuid m_id = QUuid::createUuid();
     CueShowPtr m_show; // never null
-    QTreeWidget* m_cueList;
+    ZipWebArchiveUnpacker m_unpacker;
+    CueListPanel* m_cueList;
     InspectorPanel* m_inspector;
     QPushButton* m_goButton;
     QPushButton* m_stopButton;

@@ -75,23 +75,18 @@ CueRowDelegate::CueRowDelegate(ReorderableList& list, const Clock& clock, Handle
 
 CueRowDelegate::~CueRowDelegate() = default;
 
-void CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
+std::vector<CueListEntry> CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
 {
-    m_entries = std::move(entries);
+    std::swap(m_entries, entries);
     m_rowOf.clear();
-    m_ticking.clear();
     QList<QUuid> ids;
     ids.reserve(qsizetype(m_entries.size()));
     for (int row = 0; row < int(m_entries.size()); ++row) {
         const QUuid id = idOf(m_entries[std::size_t(row)]);
         ids.append(id);
         m_rowOf.insert(id, row);
-        if (const CueRowModel* cue = cueRowOf(&m_entries[std::size_t(row)])) {
-            if (cue->player && cue->progress && !cue->progress->pausedAt) {
-                m_ticking.push_back(id);
-            }
-        }
     }
+    collectTicking();
     for (auto picture = m_headerPictures.begin(); picture != m_headerPictures.end();) {
         picture = m_rowOf.contains(picture.key()) ? std::next(picture) : m_headerPictures.erase(picture);
     }
@@ -103,6 +98,44 @@ void CueRowDelegate::setEntries(std::vector<CueListEntry> entries)
         bindHeader(static_cast<CueGroupHeaderRow*>(m_editor.data()), m_pending->id);
     }
     updateTimer();
+    return entries;
+}
+
+void CueRowDelegate::collectTicking()
+{
+    m_ticking.clear();
+    for (const CueListEntry& entry : m_entries) {
+        if (const CueRowModel* cue = cueRowOf(&entry)) {
+            if (cue->player && cue->progress && !cue->progress->pausedAt) {
+                m_ticking.push_back(cue->cue.id);
+            }
+        }
+    }
+}
+
+void CueRowDelegate::updateEntries(std::vector<CueListEntry> changed)
+{
+    bool touchesPlayers = false;
+    for (CueListEntry& entry : changed) {
+        const QUuid id = idOf(entry);
+        const auto found = m_rowOf.constFind(id);
+        if (found == m_rowOf.cend()) {
+            continue;
+        }
+        CueListEntry& shown = m_entries[std::size_t(*found)];
+        const CueRowModel* before = cueRowOf(&shown);
+        const CueRowModel* after = cueRowOf(&entry);
+        touchesPlayers = touchesPlayers || (before && before->player) || (after && after->player);
+        shown = std::move(entry);
+        m_list.update(indexOf(id));
+        if (m_editor && m_pending && !m_pending->column && m_pending->id == id) {
+            bindHeader(static_cast<CueGroupHeaderRow*>(m_editor.data()), id);
+        }
+    }
+    if (touchesPlayers) {
+        collectTicking();
+        updateTimer();
+    }
 }
 
 const CueListEntry* CueRowDelegate::entry(const QUuid& id) const

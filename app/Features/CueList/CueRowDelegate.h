@@ -72,9 +72,15 @@ public:
     CueRowDelegate(ReorderableList& list, const Clock& clock, Handlers handlers);
     ~CueRowDelegate() override;
 
-    // Shows these rows: the list's items become their ids, in order.
-    void setEntries(std::vector<CueListEntry> entries);
+    // Shows these rows: the list's items become their ids, in order. Gives
+    // back the rows shown before, so that a caller that builds long lists
+    // again and again can reuse their memory.
+    std::vector<CueListEntry> setEntries(std::vector<CueListEntry> entries);
     const CueListEntry* entry(const QUuid& id) const;
+    // Replaces the shown entries with these ids (others are ignored) and
+    // redraws only their rows: the list's items stay as they are.
+    void updateEntries(std::vector<CueListEntry> changed);
+    const std::vector<CueListEntry>& entries() const { return m_entries; }
 
     const CueColumnVisibility& columns() const { return m_columns; }
     void setColumns(const CueColumnVisibility& columns);
@@ -127,6 +133,7 @@ private:
     };
 
     QModelIndex indexOf(const QUuid& id) const;
+    void collectTicking();
     QWidget* open(const QUuid& id, std::optional<CueColumn> column);
     QWidget* makeCellEditor(QWidget* parent, const CueRowModel& model, CueColumn column) const;
     void closeEditorLater();

@@ -375,6 +375,73 @@ TEST_F(ProjectDocumentTest, ImportReportsEachFailingFileAndAddsTheRest)
     EXPECT_NE(dynamic_cast<const FileError*>(result.failures[1].get()), nullptr);
 }
 
+TEST_F(ProjectDocumentTest, DroppedReferencesComeBeforeImportedFilesAndFailuresAreListed)
+{
+    ProjectDocument document;
+    document.importMedia({file("schon.png")}, 0, m_unpacker);
+    const QUuid known = document.project.media.front().id;
+    const QUuid stranger = QUuid::createUuid();
+    const std::vector<CueListDrop> drop = {{CueListDrop::File{file("a.png")}}, {CueListDrop::Medium{known}},
+        {CueListDrop::File{file("Notizen.txt")}}, {CueListDrop::File{file("b.mov")}},
+        {CueListDrop::Medium{stranger}}};
+
+    const ProjectDocument::DroppedMedia result = document.mediaFor(drop, m_unpacker);
+
+    ASSERT_EQ(document.project.media.size(), 3u);
+    EXPECT_EQ(document.project.media[1].displayName, u("a.png"));
+    EXPECT_EQ(document.project.media[2].displayName, u("b.mov"));
+    // References pass unchecked, in drop order, before the files.
+    EXPECT_EQ(result.ids,
+        (std::vector<QUuid>{known, stranger, document.project.media[1].id, document.project.media[2].id}));
+    EXPECT_EQ(result.errors, QStringList{u("„Notizen.txt“ ist kein unterstütztes Bild- oder Videoformat.")});
+}
+
+TEST_F(ProjectDocumentTest, DroppingOnlyReferencesLeavesTheDocumentAlone)
+{
+    ProjectDocument document;
+    document.importMedia({file("a.png")}, 0, m_unpacker);
+    const Project before = document.project;
+    const QUuid id = before.media.front().id;
+    const auto result = document.mediaFor({{CueListDrop::Medium{id}}}, m_unpacker);
+    EXPECT_EQ(result.ids, std::vector<QUuid>{id});
+    EXPECT_TRUE(result.errors.isEmpty());
+    EXPECT_EQ(document.project, before);
+}
+
+TEST(MediumReferenceTest, IsAnObjectWithTheUpperCaseIdAlone)
+{
+    const QUuid id = QUuid::fromString(u("{6f1c2e9a-0b3d-4c5e-8f70-a1b2c3d4e5f6}"));
+    EXPECT_EQ(encodeMediumReference(MediumReference{id}), QByteArray(R"({"id":"6F1C2E9A-0B3D-4C5E-8F70-A1B2C3D4E5F6"})"));
+}
+
+TEST(MediumReferenceTest, ReadsTheIdInAnyCaseAndRefusesEverythingElse)
+{
+    const QUuid id = QUuid::fromString(u("{6f1c2e9a-0b3d-4c5e-8f70-a1b2c3d4e5f6}"));
+    const struct {
+        const char* json;
+        bool accepted;
+    } cases[] = {
+        {R"({"id":"6F1C2E9A-0B3D-4C5E-8F70-A1B2C3D4E5F6"})", true},
+        {R"({"id":"6f1c2e9a-0b3d-4c5e-8f70-a1b2c3d4e5f6"})", true},
+        {R"({"id":"6F1C2E9A-0B3D-4C5E-8F70-A1B2C3D4E5F6","name":"x"})", true},
+        {R"({"id":"{6F1C2E9A-0B3D-4C5E-8F70-A1B2C3D4E5F6}"})", false},
+        {R"({"id":"Bühne"})", false},
+        {R"({"id":42})", false},
+        {R"({"ID":"6F1C2E9A-0B3D-4C5E-8F70-A1B2C3D4E5F6"})", false},
+        {R"(["6F1C2E9A-0B3D-4C5E-8F70-A1B2C3D4E5F6"])", false},
+        {"file:///tmp/a.png", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::optional<MediumReference> read = decodeMediumReference(QByteArray(c.json));
+        EXPECT_EQ(read.has_value(), c.accepted);
+        if (read) {
+            EXPECT_EQ(read->id, id);
+        }
+    }
+}
+
 TEST_F(ProjectDocumentTest, LivePagesAreAppendedOrRefusedAsTyped)
 {
     ProjectDocument document;

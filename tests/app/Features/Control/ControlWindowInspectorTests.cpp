@@ -1,9 +1,11 @@
 #include "Features/Control/ControlWindow.h"
 
 #include "App/DocumentController.h"
+#include "Features/CueList/CueListPanel.h"
 #include "Features/Inspector/InspectorGeneralTab.h"
 #include "Features/Inspector/InspectorPanel.h"
 #include "Playback/CueEngine.h"
+#include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
 #include "UI/PanelHeader.h"
 #include "support/ManualScheduler.h"
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ namespace {
 TEST(ControlWindowInspectorTest, TheListsSelectionIsInspectedAndEditsShowInTheListAndUndo)
 {
     QTemporaryDir folder;
-    QSettingsStore settings(folder.filePath(QStringLiteral("Vorlane.conf")));
+    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
+    SettingsHub settings(store);
     test::ManualScheduler scheduler;
     test::RecordingAudioOutput audio;
     CueEngine engine(scheduler, scheduler, audio, {});
@@ -34,25 +36,25 @@ TEST(ControlWindowInspectorTest, TheListsSelectionIsInspectedAndEditsShowInTheLi
     OpenProject project(std::move(document), std::nullopt, QStringLiteral("Unbenannt"), scheduler);
     ControlWindow window(project, engine, settings);
     InspectorPanel* inspector = window.inspector();
-    QTreeWidget* list = window.cueList();
+    CueListPanel* list = window.cueList();
     EXPECT_TRUE(inspector->showsEmptyState());
 
-    list->topLevelItem(1)->setSelected(true);
+    const QUuid second = project.project().cues[1].id;
+    list->setSelection({second});
     EXPECT_EQ(inspector->header()->count(), 1);
     EXPECT_EQ(inspector->selectedCues().primary(), project.project().cues[1].id);
 
     Q_EMIT inspector->generalTab()->nameField()->textEdited(QStringLiteral("Auftritt"));
     EXPECT_EQ(project.project().cues[1].name, QStringLiteral("Auftritt"));
-    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("Auftritt"));
-    // The list is made anew; the row stays selected and inspected.
-    EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+    // The list follows the edit; the row stays selected and inspected.
+    EXPECT_EQ(list->selection(), QSet<QUuid>{second});
     EXPECT_EQ(inspector->header()->count(), 1);
 
     project.undo().stack().undo();
     EXPECT_EQ(project.project().cues[1].name, QString());
     EXPECT_EQ(inspector->generalTab()->nameField()->text(), QString());
 
-    list->clearSelection();
+    list->setSelection({});
     EXPECT_TRUE(inspector->showsEmptyState());
 }
 

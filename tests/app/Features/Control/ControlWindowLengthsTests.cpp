@@ -3,6 +3,7 @@
 #include "App/DocumentController.h"
 #include "Playback/CueEngine.h"
 #include "Playback/MediaLengths.h"
+#include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
@@ -34,7 +35,8 @@ TEST(ControlWindowLengthsTest, AnArrivingLengthRecompilesTheShowAndReachesTheOwn
     document.project.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), medium.id, std::nullopt));
     test::ManualScheduler scheduler;
     OpenProject project(std::move(document), package, QStringLiteral("Unbenannt"), scheduler);
-    QSettingsStore settings(folder.filePath(QStringLiteral("Vorlane.conf")));
+    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
+    SettingsHub settings(store);
     test::RecordingAudioOutput audio;
     CueEngine engine(scheduler, scheduler, audio, {});
     std::atomic<int> measured = 0;

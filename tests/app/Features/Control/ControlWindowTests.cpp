@@ -1,9 +1,13 @@
 #include "Features/Control/ControlWindow.h"
 
 #include "App/DocumentController.h"
+#include "Features/CueList/CueListPanel.h"
 #include "Playback/CueEngine.h"
 #include "System/SessionStore.h"
+#include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
+#include "UI/PanelHeader.h"
+#include "UI/ReorderableList.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingAudioOutput.h"
@@ -11,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -31,62 +34,79 @@ Project threeCues()
 
 class ControlWindowTest : public ::testing::Test {
 protected:
-    OpenProject makeProject(std::optional<QString> path)
+    OpenProject makeProject(std::optional<QString> path, const Project& cues = threeCues())
     {
         ProjectDocument document;
-        document.project = threeCues();
+        document.project = cues;
         return OpenProject(std::move(document), std::move(path), QStringLiteral("Unbenannt"), scheduler);
     }
 
     QTemporaryDir folder;
-    QSettingsStore settings{folder.filePath(QStringLiteral("Vorlane.conf"))};
+    QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
+    SettingsHub settings{store};
     test::ManualScheduler scheduler;
     test::RecordingAudioOutput audio;
     CueEngine engine{scheduler, scheduler, audio, {}};
 };
 
-TEST_F(ControlWindowTest, ShowsTheProjectsNameAndItsCuesReadOnly)
+std::optional<CueStatus> controlWindowRowStatus(const ControlWindow& window, const QUuid& cueID)
+{
+    const CueRowModel* row = cueRowOf(window.cueList()->rows()->entry(cueID));
+    return row ? row->status : std::nullopt;
+}
+
+void clickControlWindowRow(const ControlWindow& window, int row)
+{
+    ReorderableList* list = window.cueList()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+}
+
+TEST_F(ControlWindowTest, ShowsTheProjectsNameAndItsCues)
 {
     OpenProject project = makeProject(QStringLiteral("/shows/Messe Halle 3.vellamoor"));
     ControlWindow window(project, engine, settings);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Messe Halle 3[*]"));
-    QTreeWidget* list = window.cueList();
-    ASSERT_EQ(list->topLevelItemCount(), 3);
-    for (int row = 0; row < 3; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(list->topLevelItem(row)->text(1), QString::number(row + 1));
-        EXPECT_EQ(list->topLevelItem(row)->text(2), QStringLiteral("Cue-Name %1").arg(row + 1));
-        EXPECT_FALSE(list->topLevelItem(row)->flags() & Qt::ItemIsEditable);
-    }
+    EXPECT_EQ(window.cueList()->header()->count(), 3);
+    EXPECT_EQ(window.cueList()->list()->items().size(), 3);
     // The playhead starts on the first cue.
-    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("▶"));
-    EXPECT_TRUE(list->topLevelItem(1)->text(0).isEmpty());
+    EXPECT_EQ(controlWindowRowStatus(window, project.project().cues[0].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(window, project.project().cues[1].id), std::nullopt);
 
     project.setProject(Project());
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(window.cueList()->list()->items().size(), 0);
+    EXPECT_EQ(window.cueList()->header()->count(), 0);
     EXPECT_TRUE(window.isWindowModified());
 }
 
 TEST_F(ControlWindowTest, AClickPutsThePlayheadOnACueOnlyWhileTheWindowOwnsTheEngine)
 {
-    OpenProject first = makeProject(std::nullopt);
-    OpenProject second = makeProject(std::nullopt);
+    Project waiting = threeCues();
+    for (Cue& cue : waiting.cues) {
+        cue.wait = 5.0; // so that a started cue stays running
+    }
+    OpenProject first = makeProject(std::nullopt, waiting);
+    // The same cues in a second window: both lists show the engine's state,
+    // but only the owner's clicks may move its playhead.
+    OpenProject second = makeProject(std::nullopt, first.project());
     ControlWindow owner(first, engine, settings);
     ControlWindow other(second, engine, settings);
-    owner.show();
-    other.show();
-    engine.stopAll();
-    engine.setPlayhead(std::nullopt);
+    owner.setVisible(true);
+    other.setVisible(true);
+    ASSERT_TRUE(owner.ownsEngine());
 
-    QTreeWidget* list = owner.cueList();
-    const QRect third = list->visualItemRect(list->topLevelItem(2));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    clickControlWindowRow(owner, 2);
     EXPECT_EQ(engine.playheadID(), first.project().cues[2].id);
-    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("▶"));
+    EXPECT_EQ(controlWindowRowStatus(owner, first.project().cues[2].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(other, first.project().cues[2].id), CueStatus::playhead);
 
-    QTreeWidget* otherList = other.cueList();
-    QTest::mouseClick(otherList->viewport(), Qt::LeftButton, {}, otherList->visualItemRect(otherList->topLevelItem(0)).center());
-    EXPECT_EQ(engine.playheadID(), first.project().cues[2].id);
+    engine.go();
+    ASSERT_EQ(engine.running().size(), 1u);
+    const std::optional<QUuid> playhead = engine.playheadID();
+    clickControlWindowRow(other, 0);
+    EXPECT_TRUE(owner.ownsEngine());
+    EXPECT_EQ(engine.running().size(), 1u);
+    EXPECT_EQ(engine.playheadID(), playhead);
+    EXPECT_EQ(other.cueList()->selection(), QSet<QUuid>{first.project().cues[0].id});
 }
 
 TEST_F(ControlWindowTest, TheFirstWindowClaimsTheEngineAndGoClaimsItForAnother)
@@ -106,8 +126,8 @@ TEST_F(ControlWindowTest, TheFirstWindowClaimsTheEngineAndGoClaimsItForAnother)
     EXPECT_EQ(engine.show(), secondWindow.show());
     EXPECT_EQ(&engine.show(), &secondWindow.show());
     EXPECT_EQ(engine.playheadID(), second.project().cues[1].id);
-    EXPECT_EQ(secondWindow.cueList()->topLevelItem(1)->text(0), QStringLiteral("▶"));
-    EXPECT_TRUE(firstWindow->cueList()->topLevelItem(0)->text(0).isEmpty());
+    EXPECT_EQ(controlWindowRowStatus(secondWindow, second.project().cues[1].id), CueStatus::playhead);
+    EXPECT_EQ(controlWindowRowStatus(*firstWindow, first.project().cues[0].id), std::nullopt);
 
     // The first window's buttons no longer reach the other window's show.
     firstWindow.reset();

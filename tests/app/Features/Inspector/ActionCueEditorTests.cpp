@@ -1,4 +1,5 @@
 #include "Features/Inspector/ActionCueEditor.h"
+#include "Model/CueTitles.h"
 
 #include "UI/DurationField.h"
 #include "support/EditingProjects.h"
