@@ -124,10 +124,15 @@ bool isIntegerText(std::string_view text)
 // deep nesting costs memory, never the call stack.
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
-    explicit TreeBuilder(JsonTree& tree, size_t sourceSize) : m_tree(tree)
+    explicit TreeBuilder(JsonTree& tree, const char* source, size_t sourceSize) : m_tree(tree)
     {
+        // Both buffers are reserved once at their greatest size instead of
+        // growing: every regrowth copies the whole buffer into fresh pages,
+        // and the pages of a fresh process are dear. A reservation costs
+        // address space only; what is never written is never paged in.
         // Decoded texts are never longer than their source.
-        m_tree.text.reserve(sourceSize / 2);
+        m_tree.text.reserve(sourceSize);
+        m_tree.elements.reserve(elementBound(source, sourceSize));
         m_stack.reserve(256);
     }
 
@@ -193,6 +198,18 @@ private:
         return push(JsonElement{type, false, count, static_cast<quint32>(first)});
     }
 
+    // Every key follows a ':' with its value, and every element of an array
+    // but the first follows a ','; so no document has more children than this.
+    static size_t elementBound(const char* source, size_t size)
+    {
+        size_t bound = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = source[i];
+            bound += c == ':' ? 2 : (c == ',' || c == '[') ? 1 : 0;
+        }
+        return bound;
+    }
+
     JsonTree& m_tree;
     std::vector<JsonElement> m_stack;
     int m_depth = 0;
@@ -203,7 +220,7 @@ private:
 std::shared_ptr<const JsonTree> parseTree(const char* data, size_t size)
 {
     auto tree = std::make_shared<JsonTree>();
-    TreeBuilder builder(*tree, size);
+    TreeBuilder builder(*tree, data, size);
     rapidjson::Reader reader;
     rapidjson::MemoryStream bytes(data, size);
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
@@ -220,8 +237,6 @@ std::shared_ptr<const JsonTree> parseTree(const char* data, size_t size)
     if (bytes.Tell() != size) {
         throw corrupted(QStringLiteral("Unexpected zero byte at offset %1").arg(bytes.Tell()));
     }
-    tree->elements.shrink_to_fit();
-    tree->text.shrink_to_fit();
     return tree;
 }
 
