@@ -199,7 +199,10 @@ private:
     }
 
     // Every key follows a ':' with its value, and every element of an array
-    // but the first follows a ','; so no document has more children than this.
+    // but the first follows a ','; so no document has more children than
+    // this. Nor has it more than one for every two bytes ("0," or "\"\":0,"),
+    // which keeps text that is no JSON, a run of colons, from reserving more
+    // than a valid document of its size would need.
     static size_t elementBound(const char* source, size_t size)
     {
         size_t bound = 0;
@@ -207,7 +210,7 @@ private:
             const char c = source[i];
             bound += c == ':' ? 2 : (c == ',' || c == '[') ? 1 : 0;
         }
-        return bound;
+        return std::min(bound, size / 2 + 1);
     }
 
     JsonTree& m_tree;
