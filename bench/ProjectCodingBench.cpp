@@ -1,7 +1,9 @@
 // Decoding and encoding a large project file, against python3's json module
 // (load, then dump with sorted keys and indent) as the yardstick. Prints the
-// peak memory of one round trip in a fresh process for both at the end, and
-// how far encoding alone raises it (the goal: at most twice the file).
+// peak memory of one round trip in a fresh process for both at the end, how
+// far encoding alone raises it (the goal: at most twice the file), the time of
+// one decode in a fresh process beside python's, and whether the file written
+// again is byte for byte the one read.
 //
 // `ProjectCodingBench --write-package FOLDER CUES` writes the generated
 // project with CUES cues as the package FOLDER, for timing the application's
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -184,7 +187,10 @@ int measurePeak(const char* path)
         return 1;
     }
     const QByteArray bytes = file.readAll();
+    QElapsedTimer timer;
+    timer.start();
     const Project decoded = ProjectCodec::decode(bytes);
+    const double decodeSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const long afterDecode = bench::peakKiB();
     // Starts the high-water mark afresh at what the process holds now.
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -193,8 +199,8 @@ int measurePeak(const char* path)
     const long before = bench::currentKiB();
     const QByteArray written = ProjectCodec::encode(decoded);
     const long encodeRise = isReset ? bench::peakKiB() - before : -1;
-    std::printf("%ld %lld %ld\n", std::max(afterDecode, bench::peakKiB()), static_cast<long long>(written.size()),
-        encodeRise);
+    std::printf("%ld %lld %ld %f %d\n", std::max(afterDecode, bench::peakKiB()), static_cast<long long>(written.size()),
+        encodeRise, decodeSeconds, written == bytes ? 1 : 0);
     return 0;
 }
 
@@ -218,10 +224,17 @@ void reportPeaks(const char* self)
     ours.waitForFinished(120000);
     const QList<QByteArray> fields = ours.readAllStandardOutput().trimmed().split(' ');
     const auto theirs = runPython("both");
+    const auto theirLoad = runPython("load");
     std::printf("\nPeak memory of one load and dump of a %.1f MiB project file (fresh process):\n",
         static_cast<double>(projectFile().size()) / (1024.0 * 1024.0));
     std::printf("  Vorlane  %8.1f MiB\n", fields.isEmpty() ? 0.0 : fields[0].toDouble() / 1024.0);
-    if (fields.size() == 3 && fields[2].toDouble() >= 0) {
+    if (fields.size() == 5) {
+        std::printf("  Decoding in a fresh process: Vorlane %.0f ms, python3 json.loads %s ms; written again %s\n",
+            fields[3].toDouble() * 1000.0,
+            theirLoad ? QByteArray::number(theirLoad->seconds * 1000.0, 'f', 0).constData() : "(not available)",
+            fields[4] == "1" ? "byte for byte identical" : "DIFFERENT from the file");
+    }
+    if (fields.size() >= 3 && fields[2].toDouble() >= 0) {
         std::printf("  Vorlane, encoding alone  %8.1f MiB over what it held before (%.2f x the file)\n",
             fields[2].toDouble() / 1024.0, fields[2].toDouble() * 1024.0 / static_cast<double>(projectFile().size()));
     }

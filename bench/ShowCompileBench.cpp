@@ -10,6 +10,7 @@
 #include "PeakMemory.h"
 #include "Playback/ShowCompiler.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
 
@@ -90,21 +91,25 @@ int measurePeak(int cueCount)
 {
     const Project project = largeProject(cueCount, 2000, 1);
     const long before = bench::peakKiB();
+    QElapsedTimer timer;
+    timer.start();
     const CueShow show = compileShow(project, MediaStore(), QStringLiteral("/shows/Messe.vellamoor"), {});
+    const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     benchmark::DoNotOptimize(show);
-    std::printf("%ld\n", bench::peakKiB() - before);
+    std::printf("%ld %f\n", bench::peakKiB() - before, milliseconds);
     return 0;
 }
 
 void reportPeaks(const char* self)
 {
-    std::printf("\nPeak memory of one compile with a clock on every cue (fresh process):\n");
+    std::printf("\nPeak memory and time of one compile with a clock on every cue (fresh process):\n");
     for (const int cueCount : {10000, 100000}) {
         QProcess process;
         process.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), QString::number(cueCount)});
         process.waitForFinished(300000);
-        const double kib = process.readAllStandardOutput().trimmed().toDouble();
-        std::printf("  %6d cues  %8.1f MiB\n", cueCount, kib / 1024.0);
+        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+        std::printf("  %6d cues  %8.1f MiB  %8.1f ms\n", cueCount, fields.value(0).toDouble() / 1024.0,
+            fields.value(1).toDouble());
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -123,10 +124,15 @@ bool isIntegerText(std::string_view text)
 // deep nesting costs memory, never the call stack.
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
-    explicit TreeBuilder(JsonTree& tree, size_t sourceSize) : m_tree(tree)
+    explicit TreeBuilder(JsonTree& tree, const char* source, size_t sourceSize) : m_tree(tree)
     {
+        // Both buffers are reserved once at their greatest size instead of
+        // growing: every regrowth copies the whole buffer into fresh pages,
+        // and the pages of a fresh process are dear. A reservation costs
+        // address space only; what is never written is never paged in.
         // Decoded texts are never longer than their source.
-        m_tree.text.reserve(sourceSize / 2);
+        m_tree.text.reserve(sourceSize);
+        m_tree.elements.reserve(elementBound(source, sourceSize));
         m_stack.reserve(256);
     }
 
@@ -192,6 +198,21 @@ private:
         return push(JsonElement{type, false, count, static_cast<quint32>(first)});
     }
 
+    // Every key follows a ':' with its value, and every element of an array
+    // but the first follows a ','; so no document has more children than
+    // this. Nor has it more than one for every two bytes ("0," or "\"\":0,"),
+    // which keeps text that is no JSON, a run of colons, from reserving more
+    // than a valid document of its size would need.
+    static size_t elementBound(const char* source, size_t size)
+    {
+        size_t bound = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = source[i];
+            bound += c == ':' ? 2 : (c == ',' || c == '[') ? 1 : 0;
+        }
+        return std::min(bound, size / 2 + 1);
+    }
+
     JsonTree& m_tree;
     std::vector<JsonElement> m_stack;
     int m_depth = 0;
@@ -202,7 +223,7 @@ private:
 std::shared_ptr<const JsonTree> parseTree(const char* data, size_t size)
 {
     auto tree = std::make_shared<JsonTree>();
-    TreeBuilder builder(*tree, size);
+    TreeBuilder builder(*tree, data, size);
     rapidjson::Reader reader;
     rapidjson::MemoryStream bytes(data, size);
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
@@ -219,8 +240,6 @@ std::shared_ptr<const JsonTree> parseTree(const char* data, size_t size)
     if (bytes.Tell() != size) {
         throw corrupted(QStringLiteral("Unexpected zero byte at offset %1").arg(bytes.Tell()));
     }
-    tree->elements.shrink_to_fit();
-    tree->text.shrink_to_fit();
     return tree;
 }
 
@@ -995,10 +1014,162 @@ void JsonWriter::setJson(QAnyStringView key, const QJsonValue& value)
 
 void JsonWriter::setNode(QAnyStringView key, JsonNode node)
 {
+    if (m_out) {
+        beginMember(key);
+        node.write(*m_out, true, m_level + 1);
+        endMember();
+        return;
+    }
     if (m_members.empty()) {
         m_members.reserve(8);
     }
     m_members.push_back(JsonNode::Member{utf8Key(key), std::move(node)});
+}
+
+JsonWriter::JsonWriter(QByteArray& out, int level)
+    : m_out(&out)
+    , m_level(level)
+    , m_start(out.size())
+{
+}
+
+// A member goes into the buffer as its line and ",\n"; finish() drops the
+// last separator once the order is known.
+void JsonWriter::beginMember(QAnyStringView key)
+{
+    if (!m_isOpen) {
+        m_out->truncate(m_start);
+        m_out->append("{\n");
+        m_isOpen = true;
+        m_isStreamedValue = false;
+    }
+    const StreamedMember& member = m_streamed.emplace_back(StreamedMember{utf8Key(key), m_out->size(), -1});
+    appendIndent(*m_out, m_level + 1);
+    m_out->push_back('"');
+    m_out->append(member.key.data(), static_cast<qsizetype>(member.key.size()));
+    m_out->append("\": ");
+}
+
+void JsonWriter::endMember()
+{
+    m_out->append(",\n");
+    m_streamed.back().end = m_out->size();
+}
+
+void JsonWriter::restart()
+{
+    m_out->truncate(m_start);
+    m_streamed.clear();
+    m_isOpen = false;
+    m_isStreamedValue = false;
+}
+
+namespace {
+
+// Moves [middle, last) in front of [first, middle) through a buffer of the
+// smaller part only, so that sorting the members of a whole project file
+// never holds a second copy of it.
+void rotateBytes(char* first, char* middle, char* last)
+{
+    const size_t front = static_cast<size_t>(middle - first);
+    const size_t back = static_cast<size_t>(last - middle);
+    if (front == 0 || back == 0) {
+        return;
+    }
+    if (back <= front) {
+        const std::string moved(middle, back);
+        std::memmove(first + back, first, front);
+        std::memcpy(first, moved.data(), back);
+    } else {
+        const std::string moved(first, front);
+        std::memmove(first, middle, back);
+        std::memcpy(first + back, moved.data(), front);
+    }
+}
+
+// Puts the streamed members, which lie one after another up to the end of the
+// buffer, in key order; of equal keys only the one set last stays.
+void arrangeMembers(QByteArray& out, const std::vector<JsonWriter::StreamedMember>& members)
+{
+    std::vector<size_t> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+        [&members](size_t a, size_t b) { return keyLess(members[a].key, members[b].key); });
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && members[order[i + 1]].key == members[order[i]].key) {
+            continue;
+        }
+        order[kept++] = order[i];
+    }
+    order.resize(kept);
+    bool isInPlace = kept == members.size();
+    for (size_t i = 0; isInPlace && i < kept; ++i) {
+        isInPlace = order[i] == i;
+    }
+    if (isInPlace) {
+        return;
+    }
+    const qsizetype regionStart = members.front().begin;
+    const qsizetype regionSize = out.size() - regionStart;
+    constexpr qsizetype copiedRegionLimit = 1 << 20;
+    constexpr size_t rotatedMemberLimit = 64;
+    if (regionSize <= copiedRegionLimit || members.size() > rotatedMemberLimit) {
+        // Records are small: a copy of the region is the quickest way.
+        const std::string region(out.constData() + regionStart, static_cast<size_t>(regionSize));
+        out.truncate(regionStart);
+        for (const size_t index : order) {
+            const JsonWriter::StreamedMember& member = members[index];
+            out.append(region.data() + (member.begin - regionStart), member.end - member.begin);
+        }
+        return;
+    }
+    // A large object with few members (the project itself): each member in
+    // turn is rotated to the front of what is still unsorted.
+    std::vector<qsizetype> begins(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        begins[i] = members[i].begin;
+    }
+    char* data = out.data();
+    qsizetype cursor = regionStart;
+    for (const size_t index : order) {
+        const qsizetype length = members[index].end - members[index].begin;
+        const qsizetype begin = begins[index];
+        rotateBytes(data + cursor, data + begin, data + begin + length);
+        for (qsizetype& other : begins) {
+            if (other >= cursor && other < begin) {
+                other += length;
+            }
+        }
+        begins[index] = cursor;
+        cursor += length;
+    }
+    out.truncate(cursor);
+}
+
+} // namespace
+
+void JsonWriter::finish()
+{
+    if (!m_out || m_isStreamedValue) {
+        return;
+    }
+    if (m_streamed.empty()) {
+        restart();
+        m_out->append("{\n");
+        appendIndent(*m_out, m_level);
+        m_out->push_back('}');
+        return;
+    }
+    arrangeMembers(*m_out, m_streamed);
+    m_out->chop(2); // the last ",\n"
+    m_out->push_back('\n');
+    appendIndent(*m_out, m_level);
+    m_out->push_back('}');
+    m_streamed.clear();
+    m_isOpen = false;
 }
 
 EncodingError JsonWriter::atKey(QAnyStringView key, const EncodingError& error)
@@ -1009,17 +1180,29 @@ EncodingError JsonWriter::atKey(QAnyStringView key, const EncodingError& error)
 
 void JsonWriter::setValue(const QJsonValue& value)
 {
+    if (m_out) {
+        restart();
+        JsonNode::fromJsonValue(value).write(*m_out, true, m_level);
+        m_isStreamedValue = true;
+        return;
+    }
     m_value = JsonNode::fromJsonValue(value);
 }
 
 void JsonWriter::setCase(QAnyStringView caseName, const QJsonValue& payload)
 {
+    if (m_out) {
+        restart();
+    }
     m_members.clear();
     setJson(caseName, payload);
 }
 
 void JsonWriter::setCase(QAnyStringView caseName, JsonWriter payload)
 {
+    if (m_out) {
+        restart();
+    }
     m_members.clear();
     setNode(caseName, std::move(payload).node());
 }

@@ -243,9 +243,19 @@ QJsonValue toJsonValue(const T& value)
 // Writes one JSON value, by default an object. Optional fields are written only
 // when present, never as null; non-finite numbers fail with EncodingError. A
 // key set twice keeps the later value.
+//
+// A default writer builds its value in memory (value(), node()). A writer made
+// on a buffer instead appends its value to it as it goes, pretty-printed at
+// its indentation level, and finish() sorts its keys in place: a whole project
+// file is written without a tree of it in memory. Records and arrays inside
+// are written straight into the same buffer; after an EncodingError the
+// buffer holds rubbish.
 class JsonWriter {
 public:
     JsonWriter() = default;
+    explicit JsonWriter(QByteArray& out, int level = 0);
+    // Completes the value in the buffer. Once, after the last set.
+    void finish();
 
     template <class T>
     void set(QAnyStringView key, const T& value);
@@ -277,12 +287,30 @@ public:
     JsonNode node() const&;
     JsonNode node() &&;
 
+    // A member written into the buffer: its bytes are [begin, end).
+    struct StreamedMember {
+        std::string key; // UTF-8
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+
 private:
     friend QByteArray jsonBytesPretty(const JsonWriter& writer);
     static EncodingError atKey(QAnyStringView key, const EncodingError& error);
+    template <class T>
+    static void stream(QByteArray& out, const T& value, int level);
+    void beginMember(QAnyStringView key);
+    void endMember();
+    void restart();
 
     std::vector<JsonNode::Member> m_members;
     std::optional<JsonNode> m_value;
+    QByteArray* m_out = nullptr; // null: built in memory
+    int m_level = 0;
+    qsizetype m_start = 0;
+    bool m_isOpen = false; // the object's brace is written
+    bool m_isStreamedValue = false; // setValue wrote something other than an object
+    std::vector<StreamedMember> m_streamed;
 };
 
 // Pretty-printed with keys sorted in every object (the project file form).
@@ -308,6 +336,10 @@ template <class T>
 struct IsClamped : std::false_type {};
 template <auto L, auto U, class V>
 struct IsClamped<Clamped<L, U, V>> : std::true_type {};
+// Values that toJsonNode turns into a JSON leaf, not through encode().
+template <class T>
+concept JsonLeaf = std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, QString>
+    || std::is_same_v<T, QUuid> || std::is_same_v<T, QJsonValue> || RawEnumeration<T> || IsClamped<T>::value;
 } // namespace detail
 
 template <class T>
@@ -344,10 +376,44 @@ JsonNode toJsonNode(const T& value)
 }
 
 template <class T>
+void JsonWriter::stream(QByteArray& out, const T& value, int level)
+{
+    if constexpr (detail::JsonLeaf<T>) {
+        toJsonNode(value).write(out, true, level);
+    } else if constexpr (detail::IsVector<T>::value) {
+        out.append("[\n");
+        bool isFirst = true;
+        for (const auto& element : value) {
+            if (!isFirst) {
+                out.append(",\n");
+            }
+            isFirst = false;
+            out.append(4 * (level + 1), ' ');
+            stream(out, element, level + 1);
+        }
+        if (!isFirst) {
+            out.append('\n');
+        }
+        out.append(4 * level, ' ');
+        out.append(']');
+    } else {
+        JsonWriter writer(out, level);
+        encode(writer, value);
+        writer.finish();
+    }
+}
+
+template <class T>
 void JsonWriter::set(QAnyStringView key, const T& value)
 {
     try {
-        setNode(key, toJsonNode(value));
+        if (m_out) {
+            beginMember(key);
+            stream(*m_out, value, m_level + 1);
+            endMember();
+        } else {
+            setNode(key, toJsonNode(value));
+        }
     } catch (const EncodingError& error) {
         throw atKey(key, error);
     }

@@ -135,8 +135,10 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
     if (!index) {
         return;
     }
-    // A copy: performing an action may emit signals whose receivers change the show.
-    const ShowCue cue = m_show->cues[static_cast<size_t>(*index)];
+    // Performing an action may emit signals whose receivers load another
+    // show; holding this one keeps the cue alive without copying it.
+    const CueShowPtr show = m_show;
+    const ShowCue& cue = show->cues[static_cast<size_t>(*index)];
 
     if (cue.action && !perform(*cue.action)) {
         setInactiveTargetCueID(cueID);

@@ -40,10 +40,15 @@ Project decode(const QByteArray& bytes)
 
 QByteArray encode(const Project& project)
 {
-    JsonWriter out;
+    // Straight into one buffer: a tree of the whole file first would hold
+    // several times its size.
+    QByteArray bytes;
+    JsonWriter out(bytes);
     vorlane::encode(out, project);
     out.set("schemaVersion", project.requiredSchemaVersion());
-    return jsonBytesPretty(out);
+    out.finish();
+    bytes.push_back('\n');
+    return bytes;
 }
 
 qint64 schemaVersion(const QByteArray& bytes)

@@ -2,11 +2,13 @@
 
 #include "support/JsonTestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -346,6 +348,115 @@ TEST(JsonWriterTest, BytesAreThoseOfQJsonDocument)
     const QJsonObject object = out.value().toObject();
     EXPECT_EQ(jsonBytesPretty(out), QJsonDocument(object).toJson(QJsonDocument::Indented));
     EXPECT_EQ(object.value(QStringLiteral("text")).toString(), QStringLiteral("replaced"));
+}
+
+// Records as the project's encoders write them: nested records, arrays of
+// records, a payload case set over earlier members, a value that is no object.
+struct StreamedPair {
+    double first = 0;
+    double second = 0;
+};
+
+void encode(JsonWriter& out, const StreamedPair& pair)
+{
+    out.set("ignored", 1);
+    out.setValue(QJsonArray{pair.first, pair.second});
+}
+
+struct StreamedLoop {};
+
+void encode(JsonWriter& out, const StreamedLoop&)
+{
+    out.set("count", 3);
+    out.setCase("loop", QJsonObject());
+}
+
+struct StreamedEmpty {};
+
+void encode(JsonWriter&, const StreamedEmpty&) {}
+
+struct StreamedShow {
+    std::vector<Sample> samples;
+    std::optional<Sample> chosen;
+    std::vector<StreamedPair> pairs;
+    StreamedLoop mode;
+    StreamedEmpty nothing;
+    std::vector<std::vector<qint64>> table;
+};
+
+void encode(JsonWriter& out, const StreamedShow& show)
+{
+    out.set("samples", show.samples);
+    out.set("zone", QStringLiteral("Halle 3"));
+    out.set("chosen", show.chosen);
+    out.set("pairs", show.pairs);
+    out.set("mode", show.mode);
+    out.set("nothing", show.nothing);
+    out.setUnlabelledCase("cue", QStringLiteral("7"));
+    out.set("table", show.table);
+    out.set("zone", QStringLiteral("Halle 4")); // the later value counts
+}
+
+// What a writer on a buffer leaves there, with the final line break of a file.
+template <class F>
+QByteArray streamedBytes(F&& write)
+{
+    QByteArray bytes;
+    JsonWriter out(bytes);
+    write(out);
+    out.finish();
+    bytes.push_back('\n');
+    return bytes;
+}
+
+template <class F>
+QByteArray builtBytes(F&& write)
+{
+    JsonWriter out;
+    write(out);
+    return jsonBytesPretty(out);
+}
+
+// A file written straight into its buffer must have the very bytes of one
+// built in memory first, whatever order the keys are set in.
+TEST(JsonWriterTest, WritingIntoABufferGivesTheBytesOfTheBuiltValue)
+{
+    const StreamedShow show{{Sample{1.5, QStringLiteral("a"), Colour::darkBlue}, Sample{-2, std::nullopt, Colour::red}},
+        Sample{3, QStringLiteral("ä"), Colour::red}, {StreamedPair{0.25, 4}}, {}, {}, {{}, {1, 2}}};
+    const QString big(3 << 20, QLatin1Char('x')); // past the size that is sorted through a copy
+    const std::function<void(JsonWriter&)> cases[] = {
+        [](JsonWriter&) {},
+        [&show](JsonWriter& out) { encode(out, show); },
+        [](JsonWriter& out) { encode(out, StreamedPair{1, 2}); },
+        [&show](JsonWriter& out) {
+            out.set("shows", std::vector<StreamedShow>{show, StreamedShow{}});
+            out.set("empty", std::vector<StreamedShow>());
+        },
+        [&big, &show](JsonWriter& out) {
+            out.set("z", 1);
+            out.set("big", big);
+            out.set("a", show.samples.front());
+            out.set("m", big.left(1 << 20));
+            out.set("z", 2);
+            out.set("b", std::vector<QString>{big.left(7)});
+        },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(streamedBytes(cases[i]), builtBytes(cases[i]));
+    }
+}
+
+TEST(JsonWriterTest, WritingIntoABufferFailsOnNonFiniteNumbersWithTheirPath)
+{
+    try {
+        streamedBytes([](JsonWriter& out) {
+            out.set("items", std::vector<Sample>{Sample{}, Sample{std::nan(""), std::nullopt, Colour::red}});
+        });
+        ADD_FAILURE();
+    } catch (const EncodingError& error) {
+        EXPECT_EQ(error.codingPath(), QStringLiteral("items.size"));
+    }
 }
 
 TEST(JsonWriterTest, RandomNumbersAreWrittenAsQJsonDocumentWritesThem)

@@ -115,6 +115,42 @@ TEST(ProjectCodecTest, FileIsPrettyPrintedWithSortedKeys)
 )"));
 }
 
+// A project as long as a trade-fair day makes it, with fixed ids.
+Project longProject()
+{
+    Project project = richProject();
+    for (int i = 0; i < 300; ++i) {
+        Cue cue(uuid(1000 + i), QString::number(i + 4), uuid(10 + i % 3), uuid(1 + i % 2));
+        cue.name = QStringLiteral("Cue „%1“").arg(i);
+        cue.notes = QStringLiteral("Hinweis\n%1").arg(i);
+        cue.stillDuration = 4.0 + i % 7 * 0.1;
+        cue.layers = {Layer::text(QStringLiteral("Stand %1").arg(i)), Layer::clock(ClockStyle())};
+        if (i % 50 == 0) {
+            cue.schedule = CueSchedule(9 * 60 + i, {2, 3, 4});
+        }
+        project.cues.push_back(std::move(cue));
+    }
+    return project;
+}
+
+// The file is written straight into one buffer; its bytes must be exactly
+// those of the value built in memory, and reading and writing a file again
+// must give it back unchanged, or every save would change the files.
+TEST(ProjectCodecTest, WrittenBytesAreThoseOfTheBuiltValueAndSurviveARoundTrip)
+{
+    const std::pair<const char*, Project> fixtures[] = {
+        {"empty", emptyProject()}, {"rich", richProject()}, {"long", longProject()}, {"none", Project()}};
+    for (const auto& [name, project] : fixtures) {
+        SCOPED_TRACE(name);
+        JsonWriter built;
+        encode(built, project);
+        built.set("schemaVersion", project.requiredSchemaVersion());
+        const QByteArray bytes = ProjectCodec::encode(project);
+        EXPECT_EQ(bytes, jsonBytesPretty(built));
+        EXPECT_EQ(ProjectCodec::encode(ProjectCodec::decode(bytes)), bytes);
+    }
+}
+
 TEST(ProjectCodecTest, VersionIsCheckedBeforeTheContent)
 {
     struct Case {
