@@ -102,8 +102,11 @@ bool InspectorTimingTab::isRowShown(QWidget* field) const
 
 void InspectorTimingTab::sendEdit(const CueEdit& edit) const
 {
-    if (m_context.onEdit) {
-        m_context.onEdit(edit);
+    // A copy: applying the edit hands the tab a new context, and with it a
+    // new handler, while this one still runs.
+    const CueEditHandler handler = m_context.onEdit;
+    if (handler) {
+        handler(edit);
     }
 }
 

@@ -159,8 +159,11 @@ void ScheduleEditor::setSchedule(
 
 void ScheduleEditor::send(const std::optional<CueSchedule>& schedule) const
 {
-    if (m_onChange) {
-        m_onChange(schedule);
+    // A copy: the change comes back through setSchedule with a new handler
+    // while this one still runs.
+    const ChangeHandler handler = m_onChange;
+    if (handler) {
+        handler(schedule);
     }
 }
 
