@@ -6,6 +6,9 @@
 #include "UI/DurationField.h"
 
 #include <QFormLayout>
+#include <QLabel>
+
+#include <algorithm>
 
 namespace vorlane {
 
@@ -44,6 +47,23 @@ InspectorTimingTab::InspectorTimingTab(const Clock& clock, CalendarSource calend
     m_form->addRow(m_schedule);
     m_form->addRow(vtr("Blende ein"), m_blendIn);
     m_form->addRow(vtr("Blende aus"), m_blendOut);
+    // The schedule's rows share the label column of the tab's rows.
+    const QStringList labels = QStringList{vtr("Warten"), vtr("Dauer"), vtr("Danach"), vtr("Nachwarten"),
+                                   vtr("Blende ein"), vtr("Blende aus")}
+        + ScheduleEditor::rowLabels();
+    int labelWidth = 0;
+    for (const QString& label : labels) {
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(label));
+    }
+    for (int row = 0; row < m_form->rowCount(); ++row) {
+        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+            item->widget()->setMinimumWidth(labelWidth);
+            if (auto* label = qobject_cast<QLabel*>(item->widget())) {
+                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
+    }
+    m_schedule->setLabelWidth(labelWidth);
 
     connect(
         m_wait, &DurationField::secondsEdited, this, [this](double seconds) { sendEdit({CueEdit::Wait{seconds}}); });

@@ -70,6 +70,7 @@ ScheduleEditor::ScheduleEditor(const Clock& clock, QWidget* parent)
 {
     m_form->setContentsMargins(0, 0, 0, 0);
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_toggle->setToolTip(
         vtr("Startet den Cue zur Uhrzeit wie GO – im Messe-Modus oder mit „Zeitplan aktiv“ (Menü Wiedergabe)"));
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -114,6 +115,23 @@ ScheduleEditor::ScheduleEditor(const Clock& clock, QWidget* parent)
         timeOfDay(minutes, *m_calendar, m_clock).set(time);
     });
     setSchedule(std::nullopt, Calendar::current(), nullptr);
+}
+
+QStringList ScheduleEditor::rowLabels()
+{
+    return {vtr("Uhrzeit"), vtr("Tage")};
+}
+
+void ScheduleEditor::setLabelWidth(int width)
+{
+    for (QWidget* field : {static_cast<QWidget*>(m_time), m_daysRow}) {
+        if (QWidget* label = m_form->labelForField(field)) {
+            label->setMinimumWidth(width);
+            if (auto* text = qobject_cast<QLabel*>(label)) {
+                text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
+    }
 }
 
 int ScheduleEditor::weekday(const QToolButton* button)

@@ -5,6 +5,7 @@
 #include "Foundation/Clock.h"
 #include "Model/CueSchedule.h"
 
+#include <QStringList>
 #include <QTime>
 #include <QWidget>
 
@@ -55,6 +56,10 @@ public:
     // "täglich" beside the day buttons while no day is chosen.
     QLabel* dailyNote() const { return m_daily; }
     QWidget* daysRow() const { return m_daysRow; }
+
+    // The labels "Uhrzeit" and "Tage", to line them up with a form around.
+    static QStringList rowLabels();
+    void setLabelWidth(int width);
 
 private:
     void send(const std::optional<CueSchedule>& schedule) const;
