@@ -3,6 +3,7 @@
 #include "App/DocumentController.h"
 #include "Features/Inspector/InspectorGeneralTab.h"
 #include "Features/Inspector/InspectorTabBar.h"
+#include "Features/Inspector/InspectorTimingTab.h"
 #include "Foundation/Tr.h"
 #include "Playback/MediaLengths.h"
 #include "System/SettingsHub.h"
@@ -20,6 +21,12 @@
 namespace vorlane {
 
 namespace {
+
+const Clock& inspectorWallClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
 
 QFrame* inspectorDivider()
 {
@@ -72,7 +79,8 @@ InspectorPanel::InspectorPanel(
       m_general(new InspectorGeneralTab(DocumentBinding{
           [&project]() -> const ProjectDocument& { return project.document(); },
           [&project](ProjectDocument document) { project.setDocument(std::move(document)); },
-      }))
+      })),
+      m_timing(new InspectorTimingTab(inspectorWallClock(), [] { return Calendar::current(); }))
 {
     m_sectionTitle->setFont(Theme::font(Theme::TextStyle::Headline));
     m_sectionTitle->setTextFormat(Qt::PlainText);
@@ -83,6 +91,7 @@ InspectorPanel::InspectorPanel(
     pageStack->setSpacing(8);
     pageStack->addWidget(m_sectionTitle);
     pageStack->addWidget(m_general);
+    pageStack->addWidget(m_timing);
     pageStack->addStretch(1);
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
@@ -196,6 +205,10 @@ void InspectorPanel::refresh()
     m_general->setVisible(m_shownTab == InspectorTab::general);
     if (m_shownTab == InspectorTab::general) {
         m_general->setContext(context);
+    }
+    m_timing->setVisible(m_shownTab == InspectorTab::timing);
+    if (m_shownTab == InspectorTab::timing) {
+        m_timing->setContext(context);
     }
 }
 

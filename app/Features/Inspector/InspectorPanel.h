@@ -18,6 +18,7 @@ class QToolButton;
 namespace vorlane {
 
 class InspectorGeneralTab;
+class InspectorTimingTab;
 class InspectorTabBar;
 class MediaLengths;
 class OpenProject;
@@ -62,6 +63,7 @@ public:
     QLabel* sectionTitle() const { return m_sectionTitle; }
     QScrollArea* scrollArea() const { return m_scroll; }
     InspectorGeneralTab* generalTab() const { return m_general; }
+    InspectorTimingTab* timingTab() const { return m_timing; }
     QWidget* emptyState() const { return m_empty; }
 
 public Q_SLOTS:
@@ -89,6 +91,7 @@ private:
     QScrollArea* m_scroll;
     QLabel* m_sectionTitle;
     InspectorGeneralTab* m_general;
+    InspectorTimingTab* m_timing;
 };
 
 } // namespace vorlane
