@@ -80,10 +80,10 @@ void OpenProject::replace(Project project, bool isEdit)
     if (project == m_document.project) {
         return;
     }
-    const Project before = std::exchange(m_document.project, std::move(project));
+    Project before = std::exchange(m_document.project, std::move(project));
     // The undo step first, so that whoever follows the change sees it named.
     if (isEdit) {
-        m_undo.record(before, m_document.project);
+        m_undo.record(std::move(before), m_document.project);
     }
     Q_EMIT projectChanged(m_document.project);
     if (!m_isModified) {

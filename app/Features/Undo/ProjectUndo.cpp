@@ -38,7 +38,7 @@ ProjectUndo::ProjectUndo(const Clock& clock, Read read, Write write)
     m_stack.setUndoLimit(limit);
 }
 
-void ProjectUndo::record(const Project& before, const Project& after)
+void ProjectUndo::record(Project before, const Project& after)
 {
     const std::optional<ProjectChange> change = ProjectChange::between(before, after);
     if (!change) {
@@ -50,7 +50,7 @@ void ProjectUndo::record(const Project& before, const Project& after)
     if (!m_coalescer.startsNewStep(*change, m_clock.now())) {
         return;
     }
-    m_stack.push(new Step(*this, before, change->name()));
+    m_stack.push(new Step(*this, std::move(before), change->name()));
 }
 
 void ProjectUndo::swap(Project& other)

@@ -35,8 +35,9 @@ public:
 
     // After an edit of the document from `before` to `after`, which the
     // document holds already. A change of nothing but the schema version
-    // records nothing.
-    void record(const Project& before, const Project& after);
+    // records nothing. `before` is taken over, so that opening a step of a
+    // long show does not copy the whole project once more.
+    void record(Project before, const Project& after);
 
     // The steps, named after their kind of change ("Cue bearbeiten"). Undo and
     // redo go through the stack (or the group it belongs to).
