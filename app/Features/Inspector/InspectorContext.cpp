@@ -61,19 +61,19 @@ QSet<QUuid> inspectorEditTargets(const CueEdit& edit, const InspectorSelection& 
     return QSet<QUuid>(selection.cueIDs.begin(), selection.cueIDs.end());
 }
 
-void applyInspectorEdit(const DocumentBinding& document, const CueEdit& edit, const InspectorSelection& selection,
-    const std::optional<QString>& package, MediaLengths* lengths)
+void applyInspectorEdit(const ProjectDocument& document, const std::function<void(Project)>& write,
+    const CueEdit& edit, const InspectorSelection& selection, const std::optional<QString>& package,
+    MediaLengths* lengths)
 {
     const QSet<QUuid> targets = inspectorEditTargets(edit, selection);
     if (targets.isEmpty()) {
         return;
     }
-    ProjectDocument changed = document.get();
+    Project changed = document.project;
     // The lengths are read from the document as it was before the edit: the
     // media do not change with a cue edit.
-    const ProjectDocument& before = document.get();
-    changed.project.apply(edit, targets, inspectorLengthLookup(before, package, lengths));
-    document.set(std::move(changed));
+    changed.apply(edit, targets, inspectorLengthLookup(document, package, lengths));
+    write(std::move(changed));
 }
 
 CueRowModel inspectorRowModel(

@@ -38,11 +38,13 @@ InspectorSelection inspectorSelection(const Project& project, const QSet<QUuid>&
 // sense for one cue (number, name, action, medium …), else every selected cue.
 QSet<QUuid> inspectorEditTargets(const CueEdit& edit, const InspectorSelection& selection);
 
-// Applies the edit to its targets in the document read through the binding and
-// writes the whole document back once. The media lengths (may be null) answer
-// the duration and trim edits.
-void applyInspectorEdit(const DocumentBinding& document, const CueEdit& edit, const InspectorSelection& selection,
-    const std::optional<QString>& package, MediaLengths* lengths);
+// Applies the edit to its targets in the document's project and hands the
+// changed project to write, once. Only the project is copied: a cue edit leaves
+// the media store alone. The media lengths (may be null) answer the duration
+// and trim edits.
+void applyInspectorEdit(const ProjectDocument& document, const std::function<void(Project)>& write,
+    const CueEdit& edit, const InspectorSelection& selection, const std::optional<QString>& package,
+    MediaLengths* lengths);
 
 // The row model of the primary cue as the inspector shows it: no playback state.
 CueRowModel inspectorRowModel(

@@ -214,12 +214,9 @@ void InspectorPanel::refresh()
 
 void InspectorPanel::apply(const CueEdit& edit, const InspectorSelection& selection)
 {
-    const DocumentBinding document{
-        [this]() -> const ProjectDocument& { return m_project.document(); },
-        // A cue edit leaves the media store alone.
-        [this](ProjectDocument changed) { m_project.setProject(std::move(changed.project)); },
-    };
-    applyInspectorEdit(document, edit, selection, m_project.packagePath(), m_lengths);
+    applyInspectorEdit(
+        m_project.document(), [this](Project changed) { m_project.setProject(std::move(changed)); }, edit, selection,
+        m_project.packagePath(), m_lengths);
 }
 
 } // namespace vorlane

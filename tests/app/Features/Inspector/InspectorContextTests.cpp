@@ -107,14 +107,11 @@ TEST(InspectorRoutingTest, OneCueEditsReachThePrimaryCueAndTheOthersEverySelecte
 
 class InspectorApplyTest : public ::testing::Test {
 protected:
-    DocumentBinding binding()
+    std::function<void(Project)> write()
     {
-        return DocumentBinding{
-            [this]() -> const ProjectDocument& { return document; },
-            [this](ProjectDocument changed) {
-                document = std::move(changed);
-                ++writes;
-            },
+        return [this](Project changed) {
+            document.project = std::move(changed);
+            ++writes;
         };
     }
 
@@ -129,8 +126,8 @@ protected:
 TEST_F(InspectorApplyTest, AnEditIsAppliedToItsTargetsAndWrittenBackOnce)
 {
     const InspectorSelection selection = inspectorSelection(document.project, test::ids({20, 1}));
-    applyInspectorEdit(binding(), CueEdit{CueEdit::Name{QStringLiteral("Intro")}}, selection, std::nullopt, nullptr);
-    applyInspectorEdit(binding(), CueEdit{CueEdit::Notes{QStringLiteral("leise")}}, selection, std::nullopt, nullptr);
+    applyInspectorEdit(document, write(), CueEdit{CueEdit::Name{QStringLiteral("Intro")}}, selection, std::nullopt, nullptr);
+    applyInspectorEdit(document, write(), CueEdit{CueEdit::Notes{QStringLiteral("leise")}}, selection, std::nullopt, nullptr);
     EXPECT_EQ(writes, 2);
     const std::vector<Cue>& cues = document.project.cues;
     EXPECT_EQ(cues[0].name, QStringLiteral("Intro"));
@@ -145,7 +142,7 @@ TEST_F(InspectorApplyTest, AStaleSelectionChangesNothing)
 {
     const InspectorSelection selection = inspectorSelection(document.project, test::ids({77}));
     const Project before = document.project;
-    applyInspectorEdit(binding(), CueEdit{CueEdit::Notes{QStringLiteral("x")}}, selection, std::nullopt, nullptr);
+    applyInspectorEdit(document, write(), CueEdit{CueEdit::Notes{QStringLiteral("x")}}, selection, std::nullopt, nullptr);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(document.project, before);
 }
