@@ -77,6 +77,7 @@ ControlWindow::ControlWindow(
         m_engine.go();
     });
     connect(m_cueList, &CueListPanel::selectionChanged, m_inspector, &InspectorPanel::setSelection);
+    connect(m_cueList, &QObject::destroyed, this, [this] { m_cueList = nullptr; });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
         if (ownsEngine()) {
             m_engine.stopAll();
@@ -97,7 +98,9 @@ ControlWindow::ControlWindow(
         if (ownsEngine()) {
             m_engine.update(m_show);
         }
-        m_cueList->refresh();
+        if (m_cueList) {
+            m_cueList->refresh();
+        }
     };
     connect(&m_project, &OpenProject::projectChanged, this, rebuild);
     if (m_lengths) {
@@ -115,11 +118,11 @@ ControlWindow::~ControlWindow()
     // A window that goes has nothing left to show or keep: the engine's
     // reports no longer reach it or its list, so that unloading below does
     // not build the whole list once more.
-    // The list itself must not go before the window: a shown list that is
-    // deleted handles the pointer's leave event while half destroyed.
     disconnect(&m_engine, nullptr, this, nullptr);
-    disconnect(&m_engine, nullptr, m_cueList, nullptr);
-    disconnect(&m_engine, nullptr, m_cueList->transport(), nullptr);
+    if (m_cueList) {
+        disconnect(&m_engine, nullptr, m_cueList, nullptr);
+        disconnect(&m_engine, nullptr, m_cueList->transport(), nullptr);
+    }
     // A show without a window to control it does not play on.
     if (ownsEngine()) {
         m_engine.load(CueShow(), std::nullopt);

@@ -64,7 +64,7 @@ private:
     QUuid m_id = QUuid::createUuid();
     CueShowPtr m_show; // never null
     ZipWebArchiveUnpacker m_unpacker;
-    CueListPanel* m_cueList;
+    CueListPanel* m_cueList; // goes with its window, or before it: then null
     InspectorPanel* m_inspector;
     QPushButton* m_goButton;
     QPushButton* m_stopButton;

@@ -223,7 +223,14 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     refresh();
 }
 
-CueListPanel::~CueListPanel() = default;
+CueListPanel::~CueListPanel()
+{
+    // The list's viewport goes before the list's own members but after the
+    // list stopped being a list: the pointer events it then still gets must no
+    // longer reach the row delegate, which would ask the half-gone list for
+    // its rows.
+    m_list->viewport()->removeEventFilter(m_delegate);
+}
 
 const Project& CueListPanel::project() const
 {

@@ -145,6 +145,25 @@ TEST_F(CueListPanelTest, ShowsTheCuesAndGroupsWithTheCountOfCuesOnly)
     EXPECT_TRUE(panel().list()->isVisibleTo(&panel()));
 }
 
+// A panel can go before its window: the pointer resting on its rows must not
+// reach a list that is already half gone, and the window lives on without it.
+TEST_F(CueListPanelTest, APanelUnderThePointerCanGoBeforeItsWindow)
+{
+    open();
+    window->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget* viewport = panel().list()->viewport();
+    const QPoint onARow = panel().list()->visualRect(panel().list()->model()->index(1, 0)).center();
+    QTest::mouseMove(viewport, onARow);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(viewport, &enter);
+    delete window->cueList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->cueList(), nullptr);
+    document->setProject(test::withCues({1, 2}));
+    window.reset();
+}
+
 TEST_F(CueListPanelTest, RowStatusFollowsTheEngineWithMissingFirst)
 {
     Project show = cueListPanelShow();
