@@ -8,7 +8,6 @@
 #include "support/ManualScheduler.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,19 +16,6 @@
 
 namespace vorlane::test {
 namespace {
-
-bool webViewGlWaitFor(const std::function<bool()>& done, int milliseconds = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Counts the presses that reach it: it lies behind the page.
 class PressCatcher final : public QQuickItem {
@@ -138,17 +124,17 @@ TEST_F(WebPageViewGlTest, OnePageLiveInTheLargestWindowSnapshotsElsewhereAndMove
     WebPageSource* source = inLarge.source();
     ASSERT_EQ(inSmall.source(), source);
     ASSERT_EQ(inPreview.source(), source);
-    ASSERT_TRUE(webViewGlWaitFor([&] { return source->state() != WebPageLoadState::loading; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->state() != WebPageLoadState::loading; }, 15000));
     ASSERT_EQ(source->state(), WebPageLoadState::ready);
     EXPECT_EQ(source->host(), &inLarge);
     auto& webView = dynamic_cast<QuickWebView&>(source->webView());
     EXPECT_EQ(webView.item()->window(), &large);
 
-    ASSERT_TRUE(webViewGlWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         return !inSmall.picture().isNull() && isGreenish(centre(inSmall.picture()))
             && !inPreview.picture().isNull() && isGreenish(centre(inPreview.picture()));
-    }));
-    webViewGlWaitFor([] { return false; }, 300);
+    }, 15000));
+    QTest::qWait(300);
     for (QQuickWindow* window : {&large, &small, &preview}) {
         EXPECT_TRUE(isGreenish(centre(window->grabWindow())));
     }
@@ -168,8 +154,8 @@ TEST_F(WebPageViewGlTest, OnePageLiveInTheLargestWindowSnapshotsElsewhereAndMove
     EXPECT_EQ(source->host(), &inSmall);
     EXPECT_EQ(webView.item()->window(), &small);
     EXPECT_TRUE(inSmall.picture().isNull()); // what shows now is the live page, no snapshot
-    ASSERT_TRUE(webViewGlWaitFor([&] {
-        webViewGlWaitFor([] { return false; }, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QTest::qWait(100);
         return isGreenish(centre(small.grabWindow()));
     }, 5000));
     screenshot(small, QStringLiteral("web-moved-small.png"));
@@ -191,14 +177,14 @@ TEST_F(WebPageViewGlTest, APageThatEndsDuringASnapshotGoesQuietly)
             addView(*windows.back(), livePage(), QStringLiteral("c1"));
         }
         WebPageSource* source = views.front()->source();
-        ASSERT_TRUE(webViewGlWaitFor([&] { return source->state() == WebPageLoadState::ready; }));
-        webViewGlWaitFor([] { return false; }, 1500); // snapshots all along
-        ASSERT_TRUE(webViewGlWaitFor([&] { return source->isSnapshotting(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->state() == WebPageLoadState::ready; }, 15000));
+        QTest::qWait(1500); // snapshots all along
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->isSnapshotting(); }, 5000));
         // The last users and their windows go at once, the snapshot still out.
         views.clear();
         catchers.clear();
         windows.clear();
-        webViewGlWaitFor([] { return false; }, 300);
+        QTest::qWait(300);
         EXPECT_EQ(pool->size(), 0);
     }
 }
@@ -222,10 +208,10 @@ TEST_F(WebPageViewGlTest, AFailedPageShowsItsFallbackFittedAndFilled)
     WebPageView& fit = addView(fitted, page, std::nullopt);
     WebPageView& fill = addView(filled, page, std::nullopt);
     fill.setFills(true);
-    ASSERT_TRUE(webViewGlWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         return fit.source()->state() == WebPageLoadState::failed && fill.source()->state() == WebPageLoadState::failed;
-    }));
-    webViewGlWaitFor([] { return false; }, 300);
+    }, 15000));
+    QTest::qWait(300);
     const QImage fitShot = fitted.grabWindow();
     const QImage fillShot = filled.grabWindow();
     screenshot(fitted, QStringLiteral("web-fallback-fit.png"));

@@ -286,13 +286,6 @@ TEST_F(WebPageViewTest, ChangingOnlyTheScalingLeavesALivePageAlone)
     EXPECT_EQ(views.last().loads, loads);
 }
 
-TEST_F(WebPageViewTest, ClicksPassThrough)
-{
-    auto view = makeView({800, 450}, std::nullopt);
-    EXPECT_EQ(view->acceptedMouseButtons(), Qt::NoButton);
-    EXPECT_FALSE(view->acceptHoverEvents());
-}
-
 TEST_F(WebPageViewTest, WithoutPoolOrPageNothingIsLoaded)
 {
     WebPageView view(window.contentItem());

@@ -13,7 +13,6 @@
 #include "support/ShowBuilder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QScreen>
@@ -29,19 +28,6 @@ namespace {
 
 using test::screenFacts;
 using test::testID;
-
-bool outputWebWaitFor(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The page's colour below its heading.
 bool outputWebIsGreen(const QImage& shot)
@@ -150,7 +136,7 @@ TEST(OutputWebPages, APreloadedPageIsTakenOverOnEveryOutputAndLoadedOnceEach)
     OutputWindowController* wallWindows = delegate.outputWindows().controller(builder.output(1));
     ASSERT_NE(wallWindows, nullptr);
     std::vector<WebPageView*> wallViews;
-    ASSERT_TRUE(outputWebWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         wallViews.clear();
         for (const QUuid& segment : {left, right}) {
             for (WebPageView* view : webPageViewsIn(wallWindows->window(segment)->window().contentItem())) {
@@ -162,7 +148,7 @@ TEST(OutputWebPages, APreloadedPageIsTakenOverOnEveryOutputAndLoadedOnceEach)
         }
         return wallViews.size() == 3 && wallViews.front()->source()
             && wallViews.front()->source()->state() == WebPageLoadState::ready;
-    })) << wallViews.size() << " views, requests: " << server.requested().join(u' ').toStdString()
+    }, 20000)) << wallViews.size() << " views, requests: " << server.requested().join(u' ').toStdString()
         << ", visible " << delegate.engine().visibleCueIDs().size() << ", loading " << delegate.engine().loadingMedia().size();
     WebPageSource* wallPage = wallViews.front()->source();
     for (WebPageView* view : wallViews) {
@@ -176,24 +162,24 @@ TEST(OutputWebPages, APreloadedPageIsTakenOverOnEveryOutputAndLoadedOnceEach)
     ASSERT_NE(pool, nullptr);
     // One page per output: the second output's cue comes up once its own copy
     // has loaded.
-    EXPECT_TRUE(outputWebWaitFor([&] { return pool->size() == 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pool->size() == 2; }, 20000));
     EXPECT_EQ(delegate.webPagePreloads().size(), 0);
     // Taken over: each output's page was loaded once, by the preloader.
-    outputWebWaitFor([] { return false; }, 500);
+    QTest::qWait(500);
     EXPECT_EQ(server.requested().count(QStringLiteral("/seite")), 2);
 
     // Snapshots as wide as the whole wall take a while on a software renderer.
-    ASSERT_TRUE(outputWebWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::all_of(wallViews.begin(), wallViews.end(),
             [&](WebPageView* view) {
                 return view == wallPage->host()
                     || (outputWebIsGreen(view->picture()) && outputWebHasHeading(view->picture()));
             });
-    }));
-    ASSERT_TRUE(outputWebWaitFor([&] {
+    }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         const QImage shot = secondPreview.grabFramebuffer();
         return outputWebIsGreen(shot) && outputWebHasHeading(shot);
-    })) << "the second output's preview";
+    }, 20000)) << "the second output's preview";
     // There the preview itself carries the live page.
     const std::vector<WebPageView*> secondViews = webPageViewsIn(secondPreview.rootObject());
     ASSERT_EQ(secondViews.size(), 1u);
