@@ -1,9 +1,14 @@
 #include "Features/Inspector/InspectorPanel.h"
 
 #include "App/DocumentController.h"
+#include "Features/Inspector/InspectorAudioTab.h"
 #include "Features/Inspector/InspectorGeneralTab.h"
+#include "Features/Inspector/InspectorLayersTab.h"
+#include "Features/Inspector/InspectorPictureTab.h"
 #include "Features/Inspector/InspectorTabBar.h"
 #include "Features/Inspector/InspectorTimingTab.h"
+#include "Features/Inspector/InspectorWebSection.h"
+#include "Features/Inspector/WebPageBinding.h"
 #include "Foundation/Tr.h"
 #include "Playback/MediaLengths.h"
 #include "System/SettingsHub.h"
@@ -76,12 +81,14 @@ InspectorPanel::InspectorPanel(
       m_selected(std::make_shared<const InspectorSelection>()), m_header(new PanelHeader(vtr("Inspektor"))),
       m_pages(new QStackedWidget), m_empty(inspectorEmptyState()), m_content(new QWidget),
       m_tabBar(new InspectorTabBar), m_scroll(new QScrollArea), m_sectionTitle(new QLabel),
-      m_general(new InspectorGeneralTab(DocumentBinding{
-          [&project]() -> const ProjectDocument& { return project.document(); },
-          [&project](ProjectDocument document) { project.setDocument(std::move(document)); },
-      })),
-      m_timing(new InspectorTimingTab(inspectorWallClock(), [] { return Calendar::current(); }))
+      m_general(new InspectorGeneralTab(documentBinding())),
+      m_timing(new InspectorTimingTab(inspectorWallClock(), [] { return Calendar::current(); })),
+      m_picture(new InspectorPictureTab), m_audio(new InspectorAudioTab),
+      m_layers(new InspectorLayersTab(documentBinding())), m_webTitle(new QLabel(vtr("Webseite"))),
+      m_web(new InspectorWebSection)
 {
+    m_webTitle->setFont(Theme::font(Theme::TextStyle::Headline));
+
     m_sectionTitle->setFont(Theme::font(Theme::TextStyle::Headline));
     m_sectionTitle->setTextFormat(Qt::PlainText);
 
@@ -92,6 +99,12 @@ InspectorPanel::InspectorPanel(
     pageStack->addWidget(m_sectionTitle);
     pageStack->addWidget(m_general);
     pageStack->addWidget(m_timing);
+    pageStack->addWidget(m_picture);
+    pageStack->addWidget(m_audio);
+    pageStack->addWidget(m_layers);
+    pageStack->addSpacing(8);
+    pageStack->addWidget(m_webTitle);
+    pageStack->addWidget(m_web);
     pageStack->addStretch(1);
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
@@ -210,6 +223,60 @@ void InspectorPanel::refresh()
     if (m_shownTab == InspectorTab::timing) {
         m_timing->setContext(context);
     }
+    m_picture->setVisible(m_shownTab == InspectorTab::picture);
+    if (m_shownTab == InspectorTab::picture) {
+        std::optional<Binding<CueGroup>> group;
+        if (const CueGroup* found = document.project.groupContaining(selected->primary())) {
+            group = groupBinding(documentBinding(), found->id);
+        }
+        m_picture->setContext(context, std::move(group));
+    }
+    m_audio->setVisible(m_shownTab == InspectorTab::audio);
+    if (m_shownTab == InspectorTab::audio) {
+        m_audio->setContext(context);
+    }
+    m_layers->setVisible(m_shownTab == InspectorTab::layers);
+    if (m_shownTab == InspectorTab::layers) {
+        m_layers->setCue(cueBinding(documentBinding(), selected->primary()), package);
+    }
+    showWebSection(*selected);
+}
+
+DocumentBinding InspectorPanel::documentBinding() const
+{
+    OpenProject& project = m_project;
+    return DocumentBinding{
+        [&project]() -> const ProjectDocument& { return project.document(); },
+        [&project](ProjectDocument document) { project.setDocument(std::move(document)); },
+    };
+}
+
+void InspectorPanel::showWebSection(const InspectorSelection& selection)
+{
+    const Medium* medium = nullptr;
+    if (m_shownTab == InspectorTab::picture && selection.cueIDs.size() == 1) {
+        medium = webMedium(m_project.project(), selection.primary());
+    }
+    m_webTitle->setVisible(medium);
+    m_web->setVisible(medium);
+    if (!medium) {
+        return;
+    }
+    const ProjectDocument& document = m_project.document();
+    const std::optional<QString>& package = m_project.packagePath();
+    std::vector<InspectorWebSection::ImageChoice> images;
+    for (const Medium& item : document.project.media) {
+        if (item.kind == Medium::Kind::image) {
+            images.push_back({item.id, item.displayName});
+        }
+    }
+    OpenProject& project = m_project;
+    m_web->setPage(medium->id,
+        webPageBinding(
+            [&project]() -> const ProjectDocument& { return project.document(); },
+            [&project](Project changed) { project.setProject(std::move(changed)); }, medium->id,
+            [&project] { return project.packagePath(); }),
+        std::move(images), webPageFiles(document, medium->id, package));
 }
 
 void InspectorPanel::apply(const CueEdit& edit, const InspectorSelection& selection)

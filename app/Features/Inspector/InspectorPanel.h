@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/CueList/DocumentBindings.h"
 #include "Features/Inspector/InspectorContext.h"
 #include "Features/Inspector/InspectorTab.h"
 
@@ -17,8 +18,12 @@ class QToolButton;
 
 namespace vorlane {
 
+class InspectorAudioTab;
 class InspectorGeneralTab;
+class InspectorLayersTab;
+class InspectorPictureTab;
 class InspectorTimingTab;
+class InspectorWebSection;
 class InspectorTabBar;
 class MediaLengths;
 class OpenProject;
@@ -64,6 +69,13 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     InspectorGeneralTab* generalTab() const { return m_general; }
     InspectorTimingTab* timingTab() const { return m_timing; }
+    InspectorPictureTab* pictureTab() const { return m_picture; }
+    InspectorAudioTab* audioTab() const { return m_audio; }
+    InspectorLayersTab* layersTab() const { return m_layers; }
+    // The settings of the one selected web cue's medium, below the picture
+    // tab, under its own title.
+    InspectorWebSection* webSection() const { return m_web; }
+    QLabel* webSectionTitle() const { return m_webTitle; }
     QWidget* emptyState() const { return m_empty; }
 
 public Q_SLOTS:
@@ -75,6 +87,8 @@ public Q_SLOTS:
 private:
     void apply(const CueEdit& edit, const InspectorSelection& selection);
     void choose(InspectorTab tab);
+    DocumentBinding documentBinding() const;
+    void showWebSection(const InspectorSelection& selection);
 
     OpenProject& m_project;
     SettingsStore& m_settings;
@@ -92,6 +106,11 @@ private:
     QLabel* m_sectionTitle;
     InspectorGeneralTab* m_general;
     InspectorTimingTab* m_timing;
+    InspectorPictureTab* m_picture;
+    InspectorAudioTab* m_audio;
+    InspectorLayersTab* m_layers;
+    QLabel* m_webTitle;
+    InspectorWebSection* m_web;
 };
 
 } // namespace vorlane
