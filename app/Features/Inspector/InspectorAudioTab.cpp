@@ -85,10 +85,10 @@ InspectorAudioTab::InspectorAudioTab(QWidget* parent)
     connect(m_muted, &QCheckBox::toggled, this, [this](bool isMuted) { sendEdit({CueEdit::Muted{isMuted}}); });
 }
 
-void InspectorAudioTab::setContext(const InspectorContext& context)
+void InspectorAudioTab::setContext(const InspectorContext& context, const std::optional<Cue>& level)
 {
     m_context = context;
-    const Cue& cue = context.model.cue;
+    const Cue& cue = level ? *level : context.model.cue;
     {
         const QSignalBlocker blocker(m_volume);
         m_volume->setValue(audioPercent(cue.volume));

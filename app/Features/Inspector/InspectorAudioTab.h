@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QFormLayout;
 class QLabel;
@@ -23,7 +25,11 @@ class InspectorAudioTab final : public QWidget {
 public:
     explicit InspectorAudioTab(QWidget* parent = nullptr);
 
-    void setContext(const InspectorContext& context);
+    // level: the cue whose volume, fades and mute are shown, when the
+    // primary cue has no sound (an image before a video): the first selected
+    // cue with sound, which the edits reach. Showing the primary's level then
+    // would leave the slider where no edit can move it.
+    void setContext(const InspectorContext& context, const std::optional<Cue>& level = std::nullopt);
 
     QSlider* volumeSlider() const { return m_volume; }
     QLabel* volumeText() const { return m_percent; }

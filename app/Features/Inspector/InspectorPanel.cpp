@@ -73,6 +73,26 @@ QWidget* inspectorEmptyState()
     return view;
 }
 
+// The first selected cue with sound when the primary cue has none: the audio
+// edits reach only cues with sound, so that is the level they change.
+std::optional<Cue> soundLevelCue(const Project& project, const InspectorSelection& selection)
+{
+    const auto hasSound = [](const std::optional<Medium::Kind>& kind) {
+        return kind == Medium::Kind::video || kind == Medium::Kind::audio;
+    };
+    if (selection.kinds.empty() || hasSound(selection.kinds.front())) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < selection.kinds.size(); ++i) {
+        if (hasSound(selection.kinds[i])) {
+            if (const Cue* cue = project.cue(selection.cueIDs[i])) {
+                return *cue;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 InspectorPanel::InspectorPanel(
@@ -233,7 +253,7 @@ void InspectorPanel::refresh()
     }
     m_audio->setVisible(m_shownTab == InspectorTab::audio);
     if (m_shownTab == InspectorTab::audio) {
-        m_audio->setContext(context);
+        m_audio->setContext(context, soundLevelCue(document.project, *selected));
     }
     m_layers->setVisible(m_shownTab == InspectorTab::layers);
     if (m_shownTab == InspectorTab::layers) {

@@ -26,13 +26,14 @@ namespace {
 using Kind = Medium::Kind;
 using test::uuid;
 
-// Media 11 (video), 12 (sound); cue 1 sound at 0.5, cues 2 and 3 video.
+// Media 10 (image), 11 (video), 12 (sound); cue 5 an image, cue 1 sound at
+// 0.5, cues 2 and 3 video.
 Project audioProject()
 {
     Project project;
-    project.media = {test::medium(11, Kind::video), test::medium(12, Kind::audio)};
-    project.cues = {test::cue(1, 12), test::cue(2, 11), test::cue(3, 11)};
-    project.cues[0].volume = 0.5;
+    project.media = {test::medium(10, Kind::image), test::medium(11, Kind::video), test::medium(12, Kind::audio)};
+    project.cues = {test::cue(5, 10), test::cue(1, 12), test::cue(2, 11), test::cue(3, 11)};
+    project.cues[1].volume = 0.5;
     return project;
 }
 
@@ -125,7 +126,7 @@ TEST_F(InspectorAudioTabTest, DraggingSendsOneEditPerValuePassedAsOneUndoStep)
     const int stepsBefore = int(project->undo().stack().count());
     std::vector<double> sent;
     QObject::connect(project.get(), &OpenProject::projectChanged, slider,
-        [&sent](const Project& changed) { sent.push_back(changed.cues[0].volume); });
+        [&sent](const Project& changed) { sent.push_back(changed.cues[1].volume); });
 
     const QPoint from = audioHandleCentre(slider, 50);
     const QPoint to = audioHandleCentre(slider, 37);
@@ -152,6 +153,25 @@ TEST_F(InspectorAudioTabTest, DraggingSendsOneEditPerValuePassedAsOneUndoStep)
     }
     EXPECT_EQ(tab()->volumeText()->text(), QStringLiteral("37 %"));
     EXPECT_EQ(int(project->undo().stack().count()), stepsBefore + 1);
+}
+
+TEST_F(InspectorAudioTabTest, AStillBeforeASoundShowsTheLevelTheEditsChange)
+{
+    panel->setSelection(test::ids({5, 1}));
+    ASSERT_EQ(panel->shownTab(), InspectorTab::audio);
+    QSlider* slider = tab()->volumeSlider();
+    EXPECT_EQ(slider->value(), 50);
+    slider->setValue(42);
+    EXPECT_DOUBLE_EQ(cue(1).volume, 0.42);
+    EXPECT_DOUBLE_EQ(cue(5).volume, 1.0);
+    EXPECT_EQ(tab()->volumeSlider()->value(), 42);
+    EXPECT_EQ(tab()->volumeText()->text(), QStringLiteral("42 %"));
+    tab()->muteSwitch()->click();
+    EXPECT_TRUE(cue(1).isMuted);
+    EXPECT_TRUE(tab()->muteSwitch()->isChecked());
+    EXPECT_FALSE(tab()->volumeSlider()->isEnabled());
+    // The note goes by the primary cue, a still.
+    EXPECT_FALSE(tab()->isRowShown(tab()->soundNote()));
 }
 
 TEST_F(InspectorAudioTabTest, MutedCuesKeepTheirVolumeSliderStill)
