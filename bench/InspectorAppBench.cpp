@@ -11,14 +11,23 @@
 // The yardstick is the same edit without any view: the note applied to every
 // cue of a copy of the project and handed to the document, the least a
 // keystroke can cost.
+//
+// Dragging the volume slider of the audio tab with all cues selected sends
+// one edit of every cue per value passed; each must be shown within 30 ms,
+// and the whole drag over 100 values must stay one undo step.
+// "max_later_step_ms" is the slowest step after the first; its yardstick is
+// the same volume edits without a view.
 
 #include "App/DocumentController.h"
+#include "Features/Inspector/InspectorAudioTab.h"
 #include "Features/Inspector/InspectorGeneralTab.h"
 #include "Features/Inspector/InspectorPanel.h"
 #include "LargeProject.h"
+#include "Features/Inspector/InspectorTab.h"
 #include "System/SettingsStore.h"
 
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +134,68 @@ void editTheNotesWithoutAView(benchmark::State& state)
     state.counters["undo_steps"] = double(document.project->undo().stack().count());
 }
 
+constexpr int inspectorDragValues = 100;
+
+void dragTheVolumeSlider(benchmark::State& state)
+{
+    InspectorBenchDocument document;
+    QTemporaryDir folder;
+    QSettingsStore settings(folder.filePath(QStringLiteral("Vorlane.conf")));
+    InspectorTabSetting::write(settings, InspectorTab::audio);
+    InspectorPanel panel(*document.project, settings, nullptr, false);
+    panel.resize(380, 700);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel)) {
+        state.SkipWithError("the inspector could not be shown");
+        return;
+    }
+    panel.setSelection(document.selection);
+    if (panel.shownTab() != InspectorTab::audio) {
+        state.SkipWithError("the audio tab is not shown");
+        return;
+    }
+    QSlider* slider = panel.audioTab()->volumeSlider();
+    const int stepsBefore = int(document.project->undo().stack().count());
+    slider->setSliderDown(true);
+    int value = slider->value();
+    InspectorKeystrokes steps;
+    for (auto _ : state) {
+        value = value > 0 ? value - 1 : slider->maximum();
+        const auto start = std::chrono::steady_clock::now();
+        // What a drag does at every value the handle passes.
+        slider->setSliderPosition(value);
+        steps.add(millisecondsSince(start));
+    }
+    slider->setSliderDown(false);
+    state.counters["first_step_ms"] = steps.first;
+    state.counters["max_later_step_ms"] = steps.slowestAfterFirst;
+    state.counters["undo_steps"] = double(document.project->undo().stack().count() - stepsBefore);
+    state.counters["selected"] = double(panel.selectedCues().cueIDs.size());
+    // The first cue is a still, the second a video: the slider shows the second.
+    state.counters["last_volume"] = double(document.project->project().cues[1].volume);
+    state.counters["slider_value"] = double(slider->value());
+}
+
+void editTheVolumeWithoutAView(benchmark::State& state)
+{
+    InspectorBenchDocument document;
+    int value = 100;
+    InspectorKeystrokes steps;
+    for (auto _ : state) {
+        value = value > 0 ? value - 1 : 100;
+        const auto start = std::chrono::steady_clock::now();
+        Project changed = document.project->project();
+        changed.apply(CueEdit{CueEdit::Volume{value / 100.0}}, document.selection);
+        document.project->setProject(std::move(changed));
+        steps.add(millisecondsSince(start));
+    }
+    state.counters["first_step_ms"] = steps.first;
+    state.counters["max_later_step_ms"] = steps.slowestAfterFirst;
+    state.counters["undo_steps"] = double(document.project->undo().stack().count());
+}
+
+BENCHMARK(editTheVolumeWithoutAView)->Unit(benchmark::kMillisecond)->Iterations(inspectorDragValues);
+BENCHMARK(dragTheVolumeSlider)->Unit(benchmark::kMillisecond)->Iterations(inspectorDragValues);
 BENCHMARK(editTheNotesWithoutAView)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(typeANoteIntoTheInspector)->Unit(benchmark::kMillisecond)->Iterations(200);
 
