@@ -39,8 +39,10 @@ QDialog* layersPlaceholderSheet(QWidget* parent)
 
 InspectorLayersTab::InspectorLayersTab(DocumentBinding document, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_form(new QFormLayout(this)), m_layers(new QLabel),
-      m_animated(new QLabel), m_edit(new QPushButton(systemSymbol(u"textformat"), vtr("Texte & Ebenen bearbeiten …")))
+      m_animated(new QLabel), m_edit(new QPushButton(systemSymbol(u"textformat"), QString()))
 {
+    // The ampersand is part of the title, not the mark of a shortcut letter.
+    m_edit->setText(vtr("Texte & Ebenen bearbeiten …").replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_form->setContentsMargins(0, 0, 0, 0);
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->addRow(vtr("Ebenen"), m_layers);

@@ -43,7 +43,6 @@ InspectorPictureTab::InspectorPictureTab(QWidget* parent)
         m_scaling->addItem(scalingTitle(scaling.value), int(scaling.value));
     }
     m_crossfadeNote->setTextFormat(Qt::PlainText);
-    m_crossfadeNote->setWordWrap(true);
     QPalette palette = m_crossfadeNote->palette();
     palette.setColor(QPalette::WindowText, Theme::textSecondary());
     m_crossfadeNote->setPalette(palette);

@@ -77,7 +77,8 @@ TEST_F(InspectorLayersTabTest, TheButtonOpensTheEditorSheetUntilItIsClosed)
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     QPushButton* edit = tab()->editButton();
-    EXPECT_EQ(edit->text(), QStringLiteral("Texte & Ebenen bearbeiten …"));
+    // Shown with its ampersand, not as a shortcut letter.
+    EXPECT_EQ(edit->text(), QStringLiteral("Texte && Ebenen bearbeiten …"));
     EXPECT_FALSE(tab()->isEditing());
 
     edit->click();
