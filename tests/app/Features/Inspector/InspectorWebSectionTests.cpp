@@ -289,6 +289,23 @@ TEST_F(InspectorWebSectionTest, DraftsYieldOnlyToAChangeOfTheirOwnStoredValue)
     EXPECT_FALSE(section()->applyButton()->isEnabled());
 }
 
+TEST_F(InspectorWebSectionTest, UndoingTheCssOrAddressReplacesTheDraft)
+{
+    panel->setSelection(test::ids({3}));
+    typeInto(section()->addressField(), QStringLiteral("example.org"));
+    clock.advance(5.0);
+    section()->cssEditor()->setPlainText(QStringLiteral("h1{}"));
+    section()->applyButton()->click();
+    ASSERT_EQ(page(32).customCSS.text(), QStringLiteral("h1{}"));
+
+    project->undo().stack().undo();
+    EXPECT_EQ(section()->cssEditor()->toPlainText(), QString());
+    EXPECT_FALSE(section()->applyButton()->isEnabled());
+    EXPECT_EQ(section()->addressField()->text(), QStringLiteral("https://example.org"));
+    project->undo().stack().undo();
+    EXPECT_EQ(section()->addressField()->text(), QStringLiteral("https://example.com/start"));
+}
+
 TEST_F(InspectorWebSectionTest, AnotherMediumStartsTheDraftsAnew)
 {
     panel->setSelection(test::ids({3}));
