@@ -105,7 +105,7 @@ InspectorPanel::InspectorPanel(
       m_timing(new InspectorTimingTab(inspectorWallClock(), [] { return Calendar::current(); })),
       m_picture(new InspectorPictureTab), m_audio(new InspectorAudioTab),
       m_layers(new InspectorLayersTab(documentBinding())), m_webTitle(new QLabel(vtr("Webseite"))),
-      m_web(new InspectorWebSection)
+      m_web(new InspectorWebSection), m_webFiles(std::make_unique<WebPageFileList>())
 {
     m_webTitle->setFont(Theme::font(Theme::TextStyle::Headline));
 
@@ -280,6 +280,7 @@ void InspectorPanel::showWebSection(const InspectorSelection& selection)
     m_webTitle->setVisible(medium);
     m_web->setVisible(medium);
     if (!medium) {
+        m_webFiles->forget();
         return;
     }
     const ProjectDocument& document = m_project.document();
@@ -296,7 +297,7 @@ void InspectorPanel::showWebSection(const InspectorSelection& selection)
             [&project]() -> const ProjectDocument& { return project.document(); },
             [&project](Project changed) { project.setProject(std::move(changed)); }, medium->id,
             [&project] { return project.packagePath(); }),
-        std::move(images), webPageFiles(document, medium->id, package));
+        std::move(images), m_webFiles->files(document, medium->id, package));
 }
 
 void InspectorPanel::apply(const CueEdit& edit, const InspectorSelection& selection)

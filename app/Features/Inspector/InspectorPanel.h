@@ -24,6 +24,7 @@ class InspectorLayersTab;
 class InspectorPictureTab;
 class InspectorTimingTab;
 class InspectorWebSection;
+class WebPageFileList;
 class InspectorTabBar;
 class MediaLengths;
 class OpenProject;
@@ -111,6 +112,7 @@ private:
     InspectorLayersTab* m_layers;
     QLabel* m_webTitle;
     InspectorWebSection* m_web;
+    std::unique_ptr<WebPageFileList> m_webFiles;
 };
 
 } // namespace vorlane

@@ -75,6 +75,21 @@ Binding<WebPage> webPageBinding(std::function<const ProjectDocument&()> read, st
     };
 }
 
+const QStringList& WebPageFileList::files(
+    const ProjectDocument& document, const QUuid& mediumID, const std::optional<QString>& package)
+{
+    std::optional<QString> folder;
+    if (const Medium* medium = document.project.medium(mediumID)) {
+        folder = document.media.url(*medium, package);
+    }
+    const Key key{mediumID, folder};
+    if (m_key != key) {
+        m_files = webPageFiles(document, mediumID, package);
+        m_key = key;
+    }
+    return m_files;
+}
+
 QStringList webPageFiles(const ProjectDocument& document, const QUuid& mediumID, const std::optional<QString>& package)
 {
     const Medium* found = document.project.medium(mediumID);

@@ -35,4 +35,24 @@ Binding<WebPage> webPageBinding(std::function<const ProjectDocument&()> read, st
 // entries visited); empty for a live page or a folder that cannot be found.
 QStringList webPageFiles(const ProjectDocument& document, const QUuid& mediumID, const std::optional<QString>& package);
 
+// The same list, read from disk only when another medium or folder is asked
+// for, or after forget(): a drag of the zoom slider edits the page at every
+// step and must not walk its folder each time.
+class WebPageFileList {
+public:
+    const QStringList& files(const ProjectDocument& document, const QUuid& mediumID,
+        const std::optional<QString>& package);
+    // The next request reads the folder again (the section was hidden).
+    void forget() { m_key.reset(); }
+
+private:
+    struct Key {
+        QUuid mediumID;
+        std::optional<QString> folder;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    std::optional<Key> m_key;
+    QStringList m_files;
+};
+
 } // namespace vorlane

@@ -142,6 +142,19 @@ TEST_F(InspectorWebSectionTest, OneHtmlFileIsShownAsTextSeveralArePicked)
     EXPECT_EQ(section()->entryPicker()->currentIndex(), 2);
 }
 
+TEST_F(InspectorWebSectionTest, TheFolderIsReadWhenThePageIsShownNotAtEveryEdit)
+{
+    panel->setSelection(test::ids({1}));
+    test::writeFile(pages.filePath(QStringLiteral("Eine Seite/neu.html")), "<p>neu</p>");
+    section()->zoomSlider()->setValue(30);
+    EXPECT_TRUE(section()->isRowShown(section()->entryText()));
+
+    panel->setSelection(test::ids({6}));
+    panel->setSelection(test::ids({1}));
+    ASSERT_TRUE(section()->isRowShown(section()->entryPicker()));
+    EXPECT_EQ(section()->entryPicker()->count(), 2);
+}
+
 TEST_F(InspectorWebSectionTest, ATypedAddressIsStoredWithItsSchemeAndShownSo)
 {
     panel->setSelection(test::ids({3}));
