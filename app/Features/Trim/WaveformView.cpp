@@ -74,7 +74,7 @@ void WaveformView::present(std::optional<Waveform> waveform)
 {
     m_waveform = std::move(waveform);
     m_isLoading = false;
-    m_pathSize = QSize();
+    m_picture = QPixmap();
     m_progress->hide();
     m_failure->setVisible(!m_waveform);
     placeOverlay();
@@ -84,19 +84,24 @@ void WaveformView::present(std::optional<Waveform> waveform)
 void WaveformView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     if (!m_waveform || m_waveform->peaks.empty()) {
+        painter.fillRect(rect(), Qt::black);
         return;
     }
-    if (m_pathSize != size()) {
-        m_path = QPainterPath();
-        m_path.setFillRule(Qt::WindingFill);
-        for (const QRectF& bar : bars(m_waveform->peaks, QSizeF(size()))) {
-            m_path.addRect(bar);
-        }
-        m_pathSize = size();
+    const qreal scale = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.size() != size() * scale) {
+        // Filling the bars as one path costs tens of milliseconds where they
+        // overlap (more peaks than pixels); plain rectangles cost well under one.
+        m_picture = QPixmap(size() * scale);
+        m_picture.setDevicePixelRatio(scale);
+        m_picture.fill(Qt::black);
+        QPainter picture(&m_picture);
+        picture.setPen(Qt::NoPen);
+        picture.setBrush(Theme::textSecondary());
+        const std::vector<QRectF> made = bars(m_waveform->peaks, QSizeF(size()));
+        picture.drawRects(made.data(), int(made.size()));
     }
-    painter.fillPath(m_path, Theme::textSecondary());
+    painter.drawPixmap(0, 0, m_picture);
 }
 
 void WaveformView::resizeEvent(QResizeEvent* event)

@@ -3,7 +3,7 @@
 #include "Playback/MediaTaskPool.h"
 #include "Playback/Waveform.h"
 
-#include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
 #include <QSize>
 #include <QUrl>
@@ -24,8 +24,9 @@ class WaveformService;
 // left edge to its end at the right. While the waveform is being made a small
 // progress bar shows; when the file gives none, "Wellenform nicht lesbar".
 //
-// The bars form one path, made again only when the waveform or the size
-// changes, so a redraw while the preview plays costs one fill.
+// The bars are drawn once into a picture of the view's size, made again only
+// when the waveform or the size changes, so a redraw while the preview plays
+// costs one copy of that picture.
 class WaveformView final : public QWidget {
     Q_OBJECT
 public:
@@ -57,8 +58,7 @@ private:
     std::optional<Waveform> m_waveform;
     bool m_isLoading = true;
     MediaTask m_task;
-    QPainterPath m_path;
-    QSize m_pathSize;
+    QPixmap m_picture; // null: to be drawn
     QProgressBar* m_progress;
     QLabel* m_failure;
 };
