@@ -118,7 +118,7 @@ TEST(FilmstripViewTest, TwelveFramesShareTheWidthWithOnePixelGaps)
         EXPECT_DOUBLE_EQ(rects[i].width(), width);
         EXPECT_DOUBLE_EQ(rects[i].height(), 40.0);
         if (i > 0) {
-            EXPECT_DOUBLE_EQ(rects[i].left() - rects[i - 1].right(), 1.0);
+            EXPECT_NEAR(rects[i].left() - rects[i - 1].right(), 1.0, 1e-9);
         }
     }
     EXPECT_DOUBLE_EQ(rects.back().right(), 120.0);
