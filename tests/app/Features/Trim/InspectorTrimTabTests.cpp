@@ -46,7 +46,7 @@ void typeTrim(DurationField* field, const QString& text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-QString fieldText(DurationField* field)
+QString trimFieldText(DurationField* field)
 {
     return field->findChild<QLineEdit*>()->text();
 }
@@ -85,17 +85,17 @@ protected:
     std::vector<CueEdit> edits;
 };
 
-struct StateCase {
+struct TrimStateCase {
     const char* name;
     TrimMedium medium;
     const char* message; // null: the editor
 };
 
-class InspectorTrimTabStateTest : public InspectorTrimTabTest, public ::testing::WithParamInterface<StateCase> {};
+class InspectorTrimTabStateTest : public InspectorTrimTabTest, public ::testing::WithParamInterface<TrimStateCase> {};
 
 TEST_P(InspectorTrimTabStateTest, ShowsTheEditorOnlyWithAFileAndALength)
 {
-    const StateCase& c = GetParam();
+    const TrimStateCase& c = GetParam();
     show(sound(0, std::nullopt), c.medium);
     if (c.message) {
         EXPECT_FALSE(tab.showsEditor());
@@ -110,16 +110,16 @@ TEST_P(InspectorTrimTabStateTest, ShowsTheEditorOnlyWithAFileAndALength)
 const QUrl trimFile = QUrl::fromLocalFile(QStringLiteral("/show/Media/ton.wav"));
 
 INSTANTIATE_TEST_SUITE_P(Cases, InspectorTrimTabStateTest,
-    ::testing::Values(StateCase{"NoFile", TrimMedium{std::nullopt, 10.0}, "Medium fehlt"},
-        StateCase{"LengthUnknown", TrimMedium{trimFile, std::nullopt}, "Länge wird ermittelt …"},
-        StateCase{"LengthZero", TrimMedium{trimFile, 0.0}, "Länge wird ermittelt …"},
-        StateCase{"FileMissing", TrimMedium{trimFile, std::nullopt, MediaLengthState::missing}, "Medium fehlt"},
-        StateCase{"LengthUnreadable", TrimMedium{trimFile, std::nullopt, MediaLengthState::unreadable},
+    ::testing::Values(TrimStateCase{"NoFile", TrimMedium{std::nullopt, 10.0}, "Medium fehlt"},
+        TrimStateCase{"LengthUnknown", TrimMedium{trimFile, std::nullopt}, "Länge wird ermittelt …"},
+        TrimStateCase{"LengthZero", TrimMedium{trimFile, 0.0}, "Länge wird ermittelt …"},
+        TrimStateCase{"FileMissing", TrimMedium{trimFile, std::nullopt, MediaLengthState::missing}, "Medium fehlt"},
+        TrimStateCase{"LengthUnreadable", TrimMedium{trimFile, std::nullopt, MediaLengthState::unreadable},
             "Länge nicht lesbar"},
-        StateCase{"Known", TrimMedium{trimFile, 10.0}, nullptr}),
-    [](const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+        TrimStateCase{"Known", TrimMedium{trimFile, 10.0}, nullptr}),
+    [](const ::testing::TestParamInfo<TrimStateCase>& info) { return info.param.name; });
 
-struct ValueCase {
+struct TrimValueCase {
     const char* name;
     double in;
     std::optional<double> out;
@@ -129,27 +129,27 @@ struct ValueCase {
     bool canReset;
 };
 
-class InspectorTrimTabValueTest : public InspectorTrimTabTest, public ::testing::WithParamInterface<ValueCase> {};
+class InspectorTrimTabValueTest : public InspectorTrimTabTest, public ::testing::WithParamInterface<TrimValueCase> {};
 
 TEST_P(InspectorTrimTabValueTest, ShowsInOutAndDurationOfThePrimaryCue)
 {
-    const ValueCase& c = GetParam();
+    const TrimValueCase& c = GetParam();
     show(sound(c.in, c.out), tenSeconds());
     ASSERT_TRUE(tab.showsEditor());
     EXPECT_EQ(tab.originalValue()->text(), QStringLiteral("0:10.00"));
-    EXPECT_EQ(fieldText(tab.inField()), QString::fromLatin1(c.inText));
-    EXPECT_EQ(fieldText(tab.outField()), QString::fromLatin1(c.outText));
+    EXPECT_EQ(trimFieldText(tab.inField()), QString::fromLatin1(c.inText));
+    EXPECT_EQ(trimFieldText(tab.outField()), QString::fromLatin1(c.outText));
     EXPECT_EQ(tab.durationValue()->text(), QString::fromLatin1(c.duration));
     EXPECT_EQ(tab.resetButton()->isEnabled(), c.canReset);
     EXPECT_EQ(tab.headValue()->text(), QStringLiteral("0:00.00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InspectorTrimTabValueTest,
-    ::testing::Values(ValueCase{"InOnly", 2.5, std::nullopt, "0:02.50", "0:10.00", "0:07.50", true},
-        ValueCase{"Untrimmed", 0.0, std::nullopt, "0:00.00", "0:10.00", "0:10.00", false},
-        ValueCase{"OutOnly", 0.0, 4.0, "0:00.00", "0:04.00", "0:04.00", true},
-        ValueCase{"Both", 1.25, 3.5, "0:01.25", "0:03.50", "0:02.25", true}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+    ::testing::Values(TrimValueCase{"InOnly", 2.5, std::nullopt, "0:02.50", "0:10.00", "0:07.50", true},
+        TrimValueCase{"Untrimmed", 0.0, std::nullopt, "0:00.00", "0:10.00", "0:10.00", false},
+        TrimValueCase{"OutOnly", 0.0, 4.0, "0:00.00", "0:04.00", "0:04.00", true},
+        TrimValueCase{"Both", 1.25, 3.5, "0:01.25", "0:03.50", "0:02.25", true}),
+    [](const ::testing::TestParamInfo<TrimValueCase>& info) { return info.param.name; });
 
 TEST_F(InspectorTrimTabTest, FadesLongerThanTheRangeAreShownAndDrawnAsTheyPlay)
 {
@@ -300,18 +300,18 @@ TEST_F(InspectorTrimPanelTest, TheEditorAppearsByItselfWhenTheLengthArrives)
     EXPECT_NE(qobject_cast<WaveformView*>(tab()->track()->background()), nullptr) << "a sound shows its waveform";
 }
 
-struct PanelStateCase {
+struct TrimPanelStateCase {
     const char* name;
     std::vector<int> selection;
     const char* message;
 };
 
 class InspectorTrimPanelStateTest : public InspectorTrimPanelTest,
-                                    public ::testing::WithParamInterface<PanelStateCase> {};
+                                    public ::testing::WithParamInterface<TrimPanelStateCase> {};
 
 TEST_P(InspectorTrimPanelStateTest, ALengthThatWillNeverComeIsNamed)
 {
-    const PanelStateCase& c = GetParam();
+    const TrimPanelStateCase& c = GetParam();
     QSet<QUuid> selection;
     for (const int n : c.selection) {
         selection.insert(uuid(n));
@@ -325,11 +325,11 @@ TEST_P(InspectorTrimPanelStateTest, ALengthThatWillNeverComeIsNamed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InspectorTrimPanelStateTest,
-    ::testing::Values(PanelStateCase{"NoMedium", {7, 1}, "Medium fehlt"},
-        PanelStateCase{"FileGoneFromThePackage", {6}, "Medium fehlt"},
-        PanelStateCase{"Unreadable", {5}, "Länge nicht lesbar"},
-        PanelStateCase{"PrimaryIsAPicture", {4, 5}, "Länge nicht lesbar"}),
-    [](const ::testing::TestParamInfo<PanelStateCase>& info) { return info.param.name; });
+    ::testing::Values(TrimPanelStateCase{"NoMedium", {7, 1}, "Medium fehlt"},
+        TrimPanelStateCase{"FileGoneFromThePackage", {6}, "Medium fehlt"},
+        TrimPanelStateCase{"Unreadable", {5}, "Länge nicht lesbar"},
+        TrimPanelStateCase{"PrimaryIsAPicture", {4, 5}, "Länge nicht lesbar"}),
+    [](const ::testing::TestParamInfo<TrimPanelStateCase>& info) { return info.param.name; });
 
 TEST_F(InspectorTrimPanelTest, AFileThatComesBackIsMeasuredAgain)
 {

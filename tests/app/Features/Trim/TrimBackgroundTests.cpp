@@ -87,9 +87,9 @@ TEST_F(WaveformViewServiceTest, DrawsTheBarsOnBlack)
 }
 
 // Frames of one colour each, from red to blue, made on the spot.
-class ColourDecoder final : public ThumbnailDecoder {
+class FilmstripColourDecoder final : public ThumbnailDecoder {
 public:
-    explicit ColourDecoder(int count) : m_count(count) {}
+    explicit FilmstripColourDecoder(int count) : m_count(count) {}
     Thumbnail thumbnail(const QUrl&, QSize, const IsCancelled&) const override { return {}; }
     std::vector<QImage> frames(
         const QUrl&, const std::vector<double>& times, QSize box, double, const IsCancelled&) const override
@@ -127,7 +127,7 @@ TEST(FilmstripViewTest, TwelveFramesShareTheWidthWithOnePixelGaps)
 
 TEST(FilmstripViewTest, ShowsTheServicesFramesSideBySide)
 {
-    ThumbnailService thumbnails(std::make_shared<ColourDecoder>(12), 1 << 20, 1 << 20);
+    ThumbnailService thumbnails(std::make_shared<FilmstripColourDecoder>(12), 1 << 20, 1 << 20);
     FilmstripView view(&thumbnails, QUrl::fromLocalFile(QStringLiteral("/nirgends/film.webm")), 10.0);
     view.resize(143, 40); // frames of 11 pixels, 12 apart
     view.show();
@@ -137,7 +137,7 @@ TEST(FilmstripViewTest, ShowsTheServicesFramesSideBySide)
     const QImage image = view.grab().toImage();
     for (const int i : {0, 5, 11}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(image.pixelColor(12 * i + 5, 20), ColourDecoder::colour(i));
+        EXPECT_EQ(image.pixelColor(12 * i + 5, 20), FilmstripColourDecoder::colour(i));
         if (i < 11) {
             EXPECT_EQ(image.pixelColor(12 * i + 11, 20), QColor(Qt::black)) << "the gap";
         }
@@ -146,7 +146,7 @@ TEST(FilmstripViewTest, ShowsTheServicesFramesSideBySide)
 
 TEST(FilmstripViewTest, KeepsItsProgressWhenNoFrameCanBeMade)
 {
-    ThumbnailService thumbnails(std::make_shared<ColourDecoder>(0), 1 << 20, 1 << 20);
+    ThumbnailService thumbnails(std::make_shared<FilmstripColourDecoder>(0), 1 << 20, 1 << 20);
     FilmstripView view(&thumbnails, QUrl::fromLocalFile(QStringLiteral("/nirgends/kaputt.webm")), 10.0);
     view.resize(143, 40);
     view.show();

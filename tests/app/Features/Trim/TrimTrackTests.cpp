@@ -16,7 +16,7 @@
 namespace vorlane {
 namespace {
 
-struct ScaleCase {
+struct TrimScaleCase {
     double length;
     double width;
     double seconds;
@@ -25,26 +25,26 @@ struct ScaleCase {
     double timeAt; // its answer
 };
 
-class TrimScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class TrimScaleTest : public ::testing::TestWithParam<TrimScaleCase> {};
 
 TEST_P(TrimScaleTest, ConvertsWithinTheTrack)
 {
-    const ScaleCase& c = GetParam();
+    const TrimScaleCase& c = GetParam();
     const TrimScale scale{c.length, c.width};
     EXPECT_DOUBLE_EQ(scale.x(c.seconds), c.x);
     EXPECT_DOUBLE_EQ(scale.time(c.atX), c.timeAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimScaleTest,
-    ::testing::Values(ScaleCase{10, 500, 2, 100, 250, 5}, // inside
-        ScaleCase{10, 500, -3, 0, -40, 0},                 // before the start
-        ScaleCase{10, 500, 12, 500, 900, 10},              // past the end
-        ScaleCase{0, 500, 4, 0, 250, 0},                   // no length
-        ScaleCase{10, 0, 4, 0, 30, 0},                     // no width
-        ScaleCase{10, 500, NAN, 0, NAN, 0}));
+    ::testing::Values(TrimScaleCase{10, 500, 2, 100, 250, 5}, // inside
+        TrimScaleCase{10, 500, -3, 0, -40, 0},                 // before the start
+        TrimScaleCase{10, 500, 12, 500, 900, 10},              // past the end
+        TrimScaleCase{0, 500, 4, 0, 250, 0},                   // no length
+        TrimScaleCase{10, 0, 4, 0, 30, 0},                     // no width
+        TrimScaleCase{10, 500, NAN, 0, NAN, 0}));
 
 // The worked example: in 2 s, end 8 s, fades 1 s and 2 s on 10 s, 500 wide.
-TrimTrackValues exampleValues()
+TrimTrackValues trimExampleValues()
 {
     TrimTrackValues values;
     values.length = 10.0;
@@ -56,7 +56,7 @@ TrimTrackValues exampleValues()
 
 TEST(TrimTrackLayoutTest, PlacesTheWorkedExample)
 {
-    const TrimTrackLayout layout(exampleValues(), 500, 60);
+    const TrimTrackLayout layout(trimExampleValues(), 500, 60);
     EXPECT_EQ(layout.end, 8.0);
     EXPECT_EQ(layout.dimmedBefore(), QRectF(0, 0, 100, 60));
     EXPECT_EQ(layout.dimmedAfter(), QRectF(400, 0, 100, 60));
@@ -71,7 +71,7 @@ TEST(TrimTrackLayoutTest, PlacesTheWorkedExample)
 
 TEST(TrimTrackLayoutTest, WithoutLengthEverythingSitsAtTheLeftEdge)
 {
-    TrimTrackValues values = exampleValues();
+    TrimTrackValues values = trimExampleValues();
     values.length = 0.0;
     values.trim = CueTrim{2.0, std::nullopt, std::nullopt};
     const TrimTrackLayout layout(values, 500, 60);
@@ -84,7 +84,7 @@ TEST(TrimTrackLayoutTest, WithoutLengthEverythingSitsAtTheLeftEdge)
 
 TEST(TrimTrackLayoutTest, WithoutOutPointOrKnownLengthTheEndIsTheTracksLength)
 {
-    TrimTrackValues values = exampleValues();
+    TrimTrackValues values = trimExampleValues();
     values.trim = CueTrim{2.0, std::nullopt, std::nullopt};
     const TrimTrackLayout layout(values, 500, 60);
     EXPECT_EQ(layout.end, 10.0);
@@ -93,7 +93,7 @@ TEST(TrimTrackLayoutTest, WithoutOutPointOrKnownLengthTheEndIsTheTracksLength)
 
 TEST(TrimTrackLayoutTest, HandlesLieAboveKnobsAndKnobsAboveTheBackground)
 {
-    const TrimTrackLayout layout(exampleValues(), 500, 60);
+    const TrimTrackLayout layout(trimExampleValues(), 500, 60);
     EXPECT_EQ(layout.partAt(400, 30), TrimTrackPart::outHandle);
     EXPECT_EQ(layout.partAt(113, 30), TrimTrackPart::inHandle);
     EXPECT_EQ(layout.partAt(114, 30), TrimTrackPart::background);
@@ -114,7 +114,7 @@ protected:
         ground->setPalette(palette);
         track.setBackground(ground);
         track.resize(500 + TrimTrack::overhang.left() + TrimTrack::overhang.right(), 60 + TrimTrack::overhang.top());
-        track.setValues(exampleValues());
+        track.setValues(trimExampleValues());
     }
 
     // Sends a mouse event to whatever takes the pointer at the track's place.
@@ -197,7 +197,7 @@ TEST_F(TrimTrackWidgetTest, APressOnTheBackgroundMovesTheHeadAtOnce)
     release({203, 30});
 }
 
-struct DragCase {
+struct TrimDragCase {
     const char* name;
     QPointF from;
     double toX;
@@ -205,11 +205,11 @@ struct DragCase {
     double reported;
 };
 
-class TrimTrackDragTest : public TrimTrackWidgetTest, public ::testing::WithParamInterface<DragCase> {};
+class TrimTrackDragTest : public TrimTrackWidgetTest, public ::testing::WithParamInterface<TrimDragCase> {};
 
 TEST_P(TrimTrackDragTest, ReportsOnlyAfterTenPixelsThenEveryMove)
 {
-    const DragCase& c = GetParam();
+    const TrimDragCase& c = GetParam();
     QSignalSpy in(&track, &TrimTrack::inDragged);
     QSignalSpy out(&track, &TrimTrack::outDragged);
     QSignalSpy fadeIn(&track, &TrimTrack::fadeInDragged);
@@ -231,19 +231,19 @@ TEST_P(TrimTrackDragTest, ReportsOnlyAfterTenPixelsThenEveryMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimTrackDragTest,
-    ::testing::Values(DragCase{"InHandle", {100, 30}, 150, 0, 3.0},
-        DragCase{"OutHandle", {400, 30}, 350, 1, 7.0},
-        DragCase{"OutHandlePastTheRightEdge", {400, 30}, 900, 1, 10.0},
-        DragCase{"InHandlePastTheLeftEdge", {100, 30}, -300, 0, 0.0},
-        DragCase{"FadeInKnob", {150, 3}, 200, 2, 2.0},
-        DragCase{"FadeInKnobBeforeTheInPoint", {150, 3}, 50, 2, -1.0},
-        DragCase{"FadeOutKnob", {300, 3}, 250, 3, 3.0},
-        DragCase{"FadeOutKnobPastTheRightEdge", {300, 3}, 900, 3, -2.0}),
-    [](const ::testing::TestParamInfo<DragCase>& info) { return info.param.name; });
+    ::testing::Values(TrimDragCase{"InHandle", {100, 30}, 150, 0, 3.0},
+        TrimDragCase{"OutHandle", {400, 30}, 350, 1, 7.0},
+        TrimDragCase{"OutHandlePastTheRightEdge", {400, 30}, 900, 1, 10.0},
+        TrimDragCase{"InHandlePastTheLeftEdge", {100, 30}, -300, 0, 0.0},
+        TrimDragCase{"FadeInKnob", {150, 3}, 200, 2, 2.0},
+        TrimDragCase{"FadeInKnobBeforeTheInPoint", {150, 3}, 50, 2, -1.0},
+        TrimDragCase{"FadeOutKnob", {300, 3}, 250, 3, 3.0},
+        TrimDragCase{"FadeOutKnobPastTheRightEdge", {300, 3}, 900, 3, -2.0}),
+    [](const ::testing::TestParamInfo<TrimDragCase>& info) { return info.param.name; });
 
 TEST_F(TrimTrackWidgetTest, WithoutLengthEveryDragReportsTheStart)
 {
-    TrimTrackValues values = exampleValues();
+    TrimTrackValues values = trimExampleValues();
     values.length = 0.0;
     values.trim = CueTrim{2.0, 8.0, std::nullopt};
     track.setValues(values);
