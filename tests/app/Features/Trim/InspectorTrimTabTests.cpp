@@ -28,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace vorlane {
 namespace {
