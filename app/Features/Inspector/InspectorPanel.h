@@ -2,6 +2,7 @@
 
 #include "Features/Inspector/InspectorContext.h"
 #include "Features/Inspector/InspectorTab.h"
+#include "Features/Trim/InspectorTrimTab.h"
 
 #include <QSet>
 #include <QUuid>
@@ -14,6 +15,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace vorlane {
 
@@ -64,6 +66,8 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     InspectorGeneralTab* generalTab() const { return m_general; }
     InspectorTimingTab* timingTab() const { return m_timing; }
+    // Made anew for each primary cue while the trim tab is shown; null otherwise.
+    InspectorTrimTab* trimTab() const { return m_trim; }
     QWidget* emptyState() const { return m_empty; }
 
 public Q_SLOTS:
@@ -71,10 +75,14 @@ public Q_SLOTS:
     void setSelection(const QSet<QUuid>& selection);
     // Shows the document, the lengths and the setting as they are now.
     void refresh();
+    // What the trim tab plays and draws with; until set it has no preview,
+    // waveform or filmstrip.
+    void setTrimServices(const TrimServices& services);
 
 private:
     void apply(const CueEdit& edit, const InspectorSelection& selection);
     void choose(InspectorTab tab);
+    void dropTrimTab();
 
     OpenProject& m_project;
     SettingsStore& m_settings;
@@ -92,6 +100,10 @@ private:
     QLabel* m_sectionTitle;
     InspectorGeneralTab* m_general;
     InspectorTimingTab* m_timing;
+    QVBoxLayout* m_tabStack = nullptr;
+    TrimServices m_trimServices;
+    InspectorTrimTab* m_trim = nullptr;
+    QUuid m_trimCue;
 };
 
 } // namespace vorlane
