@@ -1,6 +1,7 @@
 #include "App/AppInfo.h"
 #include "App/CorvantaApp.h"
 #include "Rendering/WebPageScheme.h"
+#include "System/HeapReuse.h"
 #include "System/SingleInstance.h"
 #include "UI/Theme.h"
 
@@ -15,6 +16,7 @@
 
 int main(int argc, char* argv[])
 {
+    vorlane::prepareHeap(argv);
     // Output windows warp and blend with OpenGL shaders and geometry.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));

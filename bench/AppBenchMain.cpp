@@ -4,6 +4,7 @@
 #include <QtWebEngineQuick>
 
 #include "Rendering/WebPageScheme.h"
+#include "System/HeapReuse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 // DISPLAY. Without one they say so and measure nothing.
 int main(int argc, char* argv[])
 {
+    // The process the benchmarks measure is set up like the application's.
+    vorlane::prepareHeap(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,4 +1,5 @@
 #include "Archive/Crc32.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,4 +76,4 @@ BENCHMARK(memcpyYardstick)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

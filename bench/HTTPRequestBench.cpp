@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Remote/HTTPRequest.h"
 
 #include <benchmark/benchmark.h>
@@ -59,4 +60,4 @@ BENCHMARK(wholeRequest);
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

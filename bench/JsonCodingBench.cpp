@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Foundation/Json.h"
 #include "Model/LayerAnimation.h"
 #include "Model/TextStyle.h"
@@ -59,4 +60,4 @@ BENCHMARK(parseOnly)->Arg(10000);
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

@@ -21,6 +21,7 @@
 #include "PeakMemory.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/ProjectCodec.h"
+#include "System/HeapReuse.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -410,6 +411,8 @@ void report(const char* self, qint64 mib, qint64 files)
 
 int main(int argc, char** argv)
 {
+    // Set up like the application, here and in the measuring children.
+    vorlane::prepareHeap(argv);
     if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
         return vorlane::measurePeak(argv[2], argv[3], argv[4]);
     }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "LargeProject.h"
 #include "Model/ProjectChange.h"
 
@@ -37,4 +38,4 @@ BENCHMARK_CAPTURE(classify, lastMediumRenamed, [](Project& p) { p.media.back().d
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 
 #include "PeakMemory.h"
 #include "Storage/ProjectCodec.h"
+#include "System/HeapReuse.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,6 +251,8 @@ void reportPeaks(const char* self)
 
 int main(int argc, char** argv)
 {
+    // Set up like the application, here and in the measuring children.
+    vorlane::prepareHeap(argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         return vorlane::measurePeak(argv[2]);
     }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "LargeProject.h"
 #include "Model/Project.h"
 
@@ -73,4 +74,4 @@ BENCHMARK(insertMedia)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

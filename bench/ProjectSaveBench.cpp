@@ -3,6 +3,7 @@
 // edit; with 2 GiB of media (sparse files) the time should match the one
 // without media.
 
+#include "BenchMain.h"
 #include "Storage/ProjectDocument.h"
 
 #include <QFile>
@@ -61,4 +62,4 @@ BENCHMARK(saveAfterOneCueEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 
 #include "PeakMemory.h"
 #include "Playback/ShowCompiler.h"
+#include "System/HeapReuse.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -118,6 +119,8 @@ void reportPeaks(const char* self)
 
 int main(int argc, char** argv)
 {
+    // Set up like the application, here and in the measuring children.
+    vorlane::prepareHeap(argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         return vorlane::measurePeak(std::atoi(argv[2]));
     }

@@ -4,6 +4,7 @@
 // 20,000 iterations, in under 200 ms. The 10,000-cue chain shows that the
 // work per cue does not grow with the number of bars already recorded.
 
+#include "BenchMain.h"
 #include "Playback/ShowSimulation.h"
 
 #include <benchmark/benchmark.h>
@@ -65,4 +66,4 @@ BENCHMARK(simulateUntilCutOff)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // 10,000 bars in one lane should take under 20 ms, whether they follow one
 // another (one row) or overlap heavily (thousands of rows).
 
+#include "BenchMain.h"
 #include "Playback/TimelineLayout.h"
 
 #include <benchmark/benchmark.h>
@@ -32,4 +33,4 @@ BENCHMARK(layOutOneLane)->Args({10000, 0})->Args({10000, 2000})->Unit(benchmark:
 } // namespace
 } // namespace vorlane
 
-BENCHMARK_MAIN();
+VORLANE_BENCHMARK_MAIN()

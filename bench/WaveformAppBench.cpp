@@ -133,6 +133,14 @@ void waveformAgainstFfmpeg(benchmark::State& state, const char* kind)
         return;
     }
     const QUrl url = QUrl::fromLocalFile(path);
+    // The first extraction of a kind loads its decoders' libraries and
+    // registers their types, some tens of MiB the process keeps; one untimed
+    // run on the short file of the same kind pays for that, so that peak_MiB
+    // is what an extraction itself holds.
+    const QString warmUp = mediaFile(kind, 1);
+    if (!warmUp.isEmpty()) {
+        WaveformExtractor::extract(QUrl::fromLocalFile(warmUp), CancelToken());
+    }
     double ours = 0;
     double theirs = 0;
     double peak = 0;

@@ -97,6 +97,11 @@ OutputWindowManager& AppDelegate::outputWindows()
     return *m_outputWindows;
 }
 
+AudioMixer& AppDelegate::audioMixer()
+{
+    return static_cast<AudioCuePlayers&>(*m_audio).mixer();
+}
+
 WaveformService& AppDelegate::waveforms()
 {
     if (!m_waveforms) {

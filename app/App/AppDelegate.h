@@ -29,6 +29,7 @@
 
 namespace vorlane {
 class AudioCueOutput;
+class AudioMixer;
 class CueEngineWebPages;
 class WebPagePreloadCache;
 class WebPagePreloader;
@@ -74,6 +75,9 @@ public:
     // write through it is announced to all windows.
     SettingsHub& settings() { return m_settingsHub; }
     CueEngine& engine() { return m_engine; }
+    // The one sound output, which the audio cue players and the trim preview
+    // play into.
+    AudioMixer& audioMixer();
     VideoPlayback& videos() { return m_videos; }
     // The Edit menu's undo state, following the project of the active window.
     UndoMenuState& undoMenu() { return m_undoMenu; }

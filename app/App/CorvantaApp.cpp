@@ -5,6 +5,7 @@
 #include "Features/Control/ControlWindow.h"
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
+#include "Features/Inspector/InspectorPanel.h"
 #include "Features/Welcome/WelcomeView.h"
 #include "Foundation/Tr.h"
 #include "UI/SingleWindow.h"
@@ -204,6 +205,8 @@ bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
 QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
 {
     auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), &m_delegate.lengths());
+    window->inspector()->setTrimServices(
+        TrimServices{&m_delegate.audioMixer(), &m_delegate.waveforms(), &m_delegate.thumbnails()});
     m_menus.install(*window);
     watchMainWindow(*window);
     return window;

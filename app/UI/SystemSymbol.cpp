@@ -56,6 +56,8 @@ constexpr SymbolName symbolNames[] = {
     {u"square.stack.3d.down.right.fill", u"object-ungroup"},
     {u"trash", u"edit-delete"},
     {u"list.number", u"format-list-ordered"},
+    {u"arrow.down.to.line", u"go-bottom"},
+    {u"arrow.uturn.backward", u"edit-undo"},
 };
 
 } // namespace

@@ -114,6 +114,7 @@ InspectorPanel::InspectorPanel(
 
     auto* page = new QWidget;
     auto* pageStack = new QVBoxLayout(page);
+    m_tabStack = pageStack;
     pageStack->setContentsMargins(12, 10, 12, 12);
     pageStack->setSpacing(8);
     pageStack->addWidget(m_sectionTitle);
@@ -215,6 +216,7 @@ void InspectorPanel::refresh()
     m_selected = selected;
     m_header->setCount(int(selected->cueIDs.size()));
     if (selected->isEmpty()) {
+        dropTrimTab();
         m_pages->setCurrentWidget(m_empty);
         return;
     }
@@ -259,6 +261,18 @@ void InspectorPanel::refresh()
     if (m_shownTab == InspectorTab::layers) {
         m_layers->setCue(cueBinding(documentBinding(), selected->primary()), package);
     }
+    // A new trim tab for each primary cue: its preview and play head start afresh.
+    if (m_shownTab == InspectorTab::trim) {
+        if (!m_trim || m_trimCue != selected->primary()) {
+            dropTrimTab();
+            m_trim = new InspectorTrimTab(m_trimServices);
+            m_trimCue = selected->primary();
+            m_tabStack->insertWidget(m_tabStack->count() - 1, m_trim);
+        }
+        m_trim->setState(context, trimMedium(document, context.model.cue, package, m_lengths), m_isWide);
+    } else {
+        dropTrimTab();
+    }
     showWebSection(*selected);
 }
 
@@ -298,6 +312,24 @@ void InspectorPanel::showWebSection(const InspectorSelection& selection)
             [&project](Project changed) { project.setProject(std::move(changed)); }, medium->id,
             [&project] { return project.packagePath(); }),
         std::move(images), m_webFiles->files(document, medium->id, package));
+}
+
+void InspectorPanel::setTrimServices(const TrimServices& services)
+{
+    m_trimServices = services;
+    dropTrimTab();
+    refresh();
+}
+
+void InspectorPanel::dropTrimTab()
+{
+    if (m_trim) {
+        // The tab itself may still be in the call that led here.
+        m_trim->preview().stop();
+        m_trim->hide();
+        m_trim->deleteLater();
+        m_trim = nullptr;
+    }
 }
 
 void InspectorPanel::apply(const CueEdit& edit, const InspectorSelection& selection)

@@ -3,6 +3,7 @@
 #include "Features/CueList/DocumentBindings.h"
 #include "Features/Inspector/InspectorContext.h"
 #include "Features/Inspector/InspectorTab.h"
+#include "Features/Trim/InspectorTrimTab.h"
 
 #include <QSet>
 #include <QUuid>
@@ -15,6 +16,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace vorlane {
 
@@ -77,6 +79,8 @@ public:
     // tab, under its own title.
     InspectorWebSection* webSection() const { return m_web; }
     QLabel* webSectionTitle() const { return m_webTitle; }
+    // Made anew for each primary cue while the trim tab is shown; null otherwise.
+    InspectorTrimTab* trimTab() const { return m_trim; }
     QWidget* emptyState() const { return m_empty; }
 
 public Q_SLOTS:
@@ -84,12 +88,16 @@ public Q_SLOTS:
     void setSelection(const QSet<QUuid>& selection);
     // Shows the document, the lengths and the setting as they are now.
     void refresh();
+    // What the trim tab plays and draws with; until set it has no preview,
+    // waveform or filmstrip.
+    void setTrimServices(const TrimServices& services);
 
 private:
     void apply(const CueEdit& edit, const InspectorSelection& selection);
     void choose(InspectorTab tab);
     DocumentBinding documentBinding() const;
     void showWebSection(const InspectorSelection& selection);
+    void dropTrimTab();
 
     OpenProject& m_project;
     SettingsStore& m_settings;
@@ -113,6 +121,10 @@ private:
     QLabel* m_webTitle;
     InspectorWebSection* m_web;
     std::unique_ptr<WebPageFileList> m_webFiles;
+    QVBoxLayout* m_tabStack = nullptr;
+    TrimServices m_trimServices;
+    InspectorTrimTab* m_trim = nullptr;
+    QUuid m_trimCue;
 };
 
 } // namespace vorlane

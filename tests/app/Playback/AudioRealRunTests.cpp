@@ -1,3 +1,4 @@
+#include "Features/Trim/TrimPreview.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/CueEngine.h"
 #include "Playback/TaskStepScheduler.h"
@@ -267,6 +268,38 @@ TEST_F(AudioRealRunBlockedLoopTest, SoundGoesOnWhileTheEventLoopIsBlocked)
     RecordProperty("device_underruns", int(players->mixer().deviceUnderruns()));
     EXPECT_EQ(gaps, 0);
     EXPECT_EQ(players->mixer().mix().underruns(), 0) << "a voice ran dry";
+}
+
+TEST_F(AudioRealRunTest, TheTrimPreviewPlaysItsRangeWithFadesAndEndsAtTheOutPoint)
+{
+    const QString coded = folder.filePath(QStringLiteral("kodiert.wav"));
+    ASSERT_TRUE(writeCodedTone(coded, 3.0));
+    TrimPreview preview(&players->mixer());
+    PlaybackSettings range;
+    range.audio = AudioLevel{1.0, 0.2, 0.3, false};
+    range.startTime = 0.5;
+    range.endTime = 1.5;
+    range.playLength = 1.0;
+    preview.play(QUrl::fromLocalFile(coded), range);
+    runFor(1600);
+    EXPECT_FALSE(preview.isPlaying()) << "the preview ended by itself";
+    const std::vector<float> heard = recording->stop();
+
+    // Every sample carries its file time (left) and its gain (right).
+    const auto first = firstSounding(heard, 0, 1e-3);
+    const auto last = lastSounding(heard, 1e-3);
+    ASSERT_TRUE(first && last) << "nothing reached the sink";
+    RecordProperty("first_file_time", std::to_string(fileTimeAt(heard, *first)));
+    RecordProperty("last_file_time", std::to_string(fileTimeAt(heard, *last)));
+    EXPECT_NEAR(fileTimeAt(heard, *first), 0.5, 0.002) << "from the in point";
+    EXPECT_NEAR(fileTimeAt(heard, *last), 1.5, 0.002) << "to the out point";
+    EXPECT_NEAR(double(*last - *first) / audioRate, 1.0, 0.002);
+    const auto gainAtFileTime = [&](double seconds) {
+        return gainAt(heard, *first + std::llround((seconds - 0.5) * audioRate));
+    };
+    EXPECT_NEAR(gainAtFileTime(0.6), 0.5, 0.02) << "half way through the fade-in";
+    EXPECT_NEAR(gainAtFileTime(1.0), 1.0, 0.02);
+    EXPECT_NEAR(gainAtFileTime(1.35), 0.5, 0.02) << "half way through the fade-out";
 }
 
 } // namespace

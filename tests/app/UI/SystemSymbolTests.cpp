@@ -20,7 +20,8 @@ TEST(SystemSymbolTest, EverySymbolOfTheInterfaceHasAnIconInTheBreezeTheme)
              u"play.rectangle", u"doc", u"display", u"display.2", u"keyboard", u"waveform", u"globe",
              u"exclamationmark.triangle.fill", u"play.fill", u"pause.fill", u"stop.fill", u"play", u"hourglass",
              u"arrow.down.circle", u"speaker.wave.2.bubble", u"stop.circle", u"photo", u"film", u"clock", u"shuffle",
-             u"arrow.turn.down.right", u"chevron.right", u"chevron.down"}) {
+             u"arrow.turn.down.right", u"chevron.right", u"chevron.down", u"arrow.down.to.line",
+             u"arrow.uturn.backward"}) {
         SCOPED_TRACE(QString::fromUtf16(symbol).toStdString());
         const QString icon = systemSymbolIconName(symbol);
         ASSERT_FALSE(icon.isEmpty());

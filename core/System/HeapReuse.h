@@ -1,0 +1,23 @@
+#pragma once
+
+namespace vorlane {
+
+// Sets up the process heap for large shows. Call first thing in main, before
+// any other thread runs.
+//
+// Every edit of a project copies it, and a long show's cue list is several
+// megabytes. Each copy that lands in memory the process has not touched yet
+// first faults in a page per 4 KiB, which on a busy or virtual machine cost
+// more than the edit itself (the first keystroke into a note of 10,000 cues
+// spent most of its time there). Two settings of the C library take that away:
+// large blocks stay on the heap and freed memory is kept for reuse, up to a
+// bound, instead of being handed back at once; and the heap is backed by large
+// pages where the system offers them, a fault per 2 MiB. The C library reads
+// the second only when a program starts, so the first call may start the
+// program anew with the same arguments and environment plus that setting; it
+// returns when it cannot, and the process simply runs on small pages.
+//
+// Does nothing where the C library has no such settings.
+void prepareHeap(char* argv[]);
+
+} // namespace vorlane
