@@ -21,7 +21,7 @@ namespace vorlane {
 
 CorvantaApp::CorvantaApp(AppDelegate::Options options, QObject* parent)
     : QObject(parent), m_delegate(std::move(options)),
-      m_menus(m_delegate.documents(), m_delegate.undoMenu(), m_delegate.settings(),
+      m_menus(m_delegate.documents(), m_delegate.undoMenu(), m_delegate.engine(), m_delegate.settings(),
           AppMenus::Commands{[this] { quit(QuitReason::user); }, [this](const QString& id) { openWindow(id); }})
 {
     m_delegate.documents().setWindowFactory([this](OpenProject& project) { return makeDocumentWindow(project); });

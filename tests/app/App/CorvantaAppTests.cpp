@@ -102,9 +102,15 @@ TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
         titles << action->text();
         menus[QString(action->text()).remove(QLatin1Char('&'))] = action->menu();
     }
-    // Alt+V, Alt+D, Alt+B and Alt+H open them from the keyboard.
+    // Alt+V, Alt+D, Alt+B, Alt+W and Alt+H open them from the keyboard.
     EXPECT_EQ(titles, QStringList({QStringLiteral("&Vorlane"), QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
-                          QStringLiteral("&Hilfe")}));
+                          QStringLiteral("&Wiedergabe"), QStringLiteral("&Hilfe")}));
+    EXPECT_EQ(entries(*menus[QStringLiteral("Wiedergabe")]),
+        QStringList({QStringLiteral("GO (Leertaste)"), QStringLiteral("Pause (P)"), QStringLiteral("Loop beenden (L)"),
+            QStringLiteral("Loop nach aktuellem Cue beenden (Umschalt+L)"), QStringLiteral("Stopp alle"),
+            QStringLiteral("Black alle (B)"), QStringLiteral("—"), QStringLiteral("Wiedergabe beenden\tStrg+."),
+            QStringLiteral("—"), QStringLiteral("Messe-Modus\tStrg+Umschalt+M"), QStringLiteral("Zeitplan aktiv"),
+            QStringLiteral("—"), QStringLiteral("Fernsteuerung …")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Bearbeiten")]),
         QStringList({QStringLiteral("Widerrufen\tStrg+Z"), QStringLiteral("Wiederholen\tStrg+Umschalt+Z")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Hilfe")]),
