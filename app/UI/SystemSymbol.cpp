@@ -56,6 +56,15 @@ constexpr SymbolName symbolNames[] = {
     {u"square.stack.3d.down.right.fill", u"object-ungroup"},
     {u"trash", u"edit-delete"},
     {u"list.number", u"format-list-ordered"},
+    {u"lock.fill", u"object-locked"},
+    {u"lock.open", u"object-unlocked"},
+    {u"sidebar.left", u"sidebar-expand-left"},
+    {u"chart.bar.xaxis", u"office-chart-bar"},
+    {u"rectangle.on.rectangle", u"window-duplicate"},
+    {u"rectangle", u"draw-rectangle"},
+    {u"rectangle.fill", u"rectangle-shape"},
+    {u"exclamationmark.circle", u"dialog-information"},
+    {u"clock.badge.exclamationmark", u"knotes_alarm"},
 };
 
 } // namespace
