@@ -203,7 +203,14 @@ bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
 {
-    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), &m_delegate.lengths());
+    ControlWindow::Services services;
+    services.lengths = &m_delegate.lengths();
+    services.routing = &m_delegate.routing();
+    services.displays = &m_delegate.displays();
+    services.timetable = m_delegate.isTestHost() ? nullptr : &m_delegate.timetable();
+    services.run = &m_delegate.controlWindowRun();
+    services.tradeShowAction = m_menus.transport().tradeShowMode();
+    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), services);
     m_menus.install(*window);
     watchMainWindow(*window);
     return window;
