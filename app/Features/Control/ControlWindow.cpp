@@ -313,6 +313,26 @@ void ControlWindow::openNotices()
     }
 }
 
+bool ControlWindow::showsOutputSetup() const
+{
+    return m_outputSetup != nullptr;
+}
+
+QDialog* ControlWindow::outputSetup() const
+{
+    return m_outputSetup;
+}
+
+bool ControlWindow::showsFormatNotice() const
+{
+    return m_formatNotice != nullptr;
+}
+
+QMessageBox* ControlWindow::formatNotice() const
+{
+    return m_formatNotice;
+}
+
 void ControlWindow::openOutputSetup()
 {
     if (m_outputSetup) {

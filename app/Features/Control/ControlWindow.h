@@ -104,11 +104,11 @@ public:
     QAction* tradeShowAction() const { return m_tradeShowAction; }
 
     // The sheet and the notice, while they are shown.
-    bool showsOutputSetup() const { return m_outputSetup != nullptr; }
-    QDialog* outputSetup() const { return m_outputSetup; }
+    bool showsOutputSetup() const;
+    QDialog* outputSetup() const;
     void openOutputSetup();
-    bool showsFormatNotice() const { return m_formatNotice != nullptr; }
-    QMessageBox* formatNotice() const { return m_formatNotice; }
+    bool showsFormatNotice() const;
+    QMessageBox* formatNotice() const;
     static QString formatNoticeText();
 
 protected:

@@ -240,6 +240,29 @@ TEST_F(ControlWindowSessionTest, TheShowCompilesOnlyWhenTheProjectChanges)
     EXPECT_EQ(window->compileCount(), compiled + 1);
 }
 
+TEST_F(ControlWindowSessionTest, MediaFromTheLibraryBecomeCuesAtTheEndInLibraryOrder)
+{
+    Project project = cuesA;
+    for (const char* name : {"a.png", "b.mp4", "c.wav"}) {
+        const Medium::Kind kind = name[0] == 'a' ? Medium::Kind::image
+            : name[0] == 'b'                     ? Medium::Kind::video
+                                                 : Medium::Kind::audio;
+        project.media.push_back(Medium{QUuid::createUuid(), kind, QString::fromLatin1(name), QString::fromLatin1(name)});
+    }
+    std::unique_ptr<OpenProject> document = makeProject(packageA, project);
+    std::unique_ptr<ControlWindow> window = open(*document);
+    window->cueList()->setSelection({cuesA.cues[0].id});
+    window->addCuesFromLibrary({project.media[2].id, project.media[0].id, project.media[1].id});
+
+    const std::vector<Cue>& cues = document->project().cues;
+    ASSERT_EQ(cues.size(), 6u);
+    EXPECT_EQ(cues[3].mediumID, project.media[0].id);
+    EXPECT_EQ(cues[4].mediumID, project.media[1].id);
+    EXPECT_EQ(cues[5].mediumID, project.media[2].id);
+    EXPECT_EQ(window->cueList()->selection(), QSet<QUuid>{cuesA.cues[0].id});
+    EXPECT_EQ(engine.show().cues.size(), 6u);
+}
+
 class ControlWindowNoticeTest : public ControlWindowSessionTest {};
 
 TEST_F(ControlWindowNoticeTest, AConvertedProjectShowsTheNoticeNamingItsBackup)

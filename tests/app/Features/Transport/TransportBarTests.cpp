@@ -41,6 +41,7 @@ protected:
         show.sound("Loop 1");
         show.sound("Loop 2");
         show.missing("Fehlt");
+        show.control("Stopp Intro", CueAction{StopAction{StopAction::Cue{test::testID("Intro")}, 1.0}});
         show.group("Schleife", "Loop 1", "Loop 2");
         engine.load(show.show(), std::nullopt);
     }
@@ -147,6 +148,17 @@ TEST_F(TransportBarTest, ReportsAMissingMedium)
     ASSERT_EQ(engine.missingCueID(), test::testID("Fehlt"));
     EXPECT_TRUE(bar->missingLabel()->isVisibleTo(bar.get()));
     EXPECT_EQ(bar->missingLabel()->text(), QStringLiteral("Cue „Fehlt“: Medium fehlt"));
+}
+
+TEST_F(TransportBarTest, ReportsAControlCueWhoseTargetIsNotRunning)
+{
+    std::unique_ptr<TransportBar> bar = makeBar();
+    EXPECT_FALSE(bar->inactiveTargetLabel()->isVisibleTo(bar.get()));
+    engine.setPlayhead(test::testID("Stopp Intro"));
+    engine.go();
+    ASSERT_EQ(engine.inactiveTargetCueID(), test::testID("Stopp Intro"));
+    EXPECT_TRUE(bar->inactiveTargetLabel()->isVisibleTo(bar.get()));
+    EXPECT_EQ(bar->inactiveTargetLabel()->text(), QStringLiteral("Cue „Stopp Intro“: Ziel läuft nicht, übersprungen"));
 }
 
 TEST_F(TransportBarTest, TheNextTimedStartShowsOnlyInTradeFairModeOrWithTheSchedule)
