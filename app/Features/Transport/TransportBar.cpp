@@ -134,10 +134,19 @@ TransportBar::TransportBar(Context context, QWidget* parent)
     connect(&m_context.settings, &SettingsHub::changed, this, [this](const QString& key) {
         if (key == TransportSettings::tradeShowModeKey || key == TransportSettings::scheduleActiveKey
             || key == TransportSettings::acknowledgedKeyChangeKey) {
+            readSettings();
             refresh();
         }
     });
+    readSettings();
     refresh();
+}
+
+void TransportBar::readSettings()
+{
+    m_isTradeShowMode = TransportSettings::isTradeShowMode(m_context.settings);
+    m_isScheduleActive = TransportSettings::isScheduleActive(m_context.settings);
+    m_didAcknowledgeKeyChange = boolSetting(m_context.settings, TransportSettings::acknowledgedKeyChangeKey, false);
 }
 
 QWidget* TransportBar::makeNotice()
@@ -203,9 +212,9 @@ void TransportBar::refresh()
 {
     const CueEngine& engine = m_context.engine;
     const auto name = [this](const QUuid& id) { return m_context.cueNames ? m_context.cueNames(id) : QString(); };
-    const bool isTradeShowMode = TransportSettings::isTradeShowMode(m_context.settings);
+    const bool isTradeShowMode = m_isTradeShowMode;
 
-    m_keyNotice->setVisible(!boolSetting(m_context.settings, TransportSettings::acknowledgedKeyChangeKey, false));
+    m_keyNotice->setVisible(!m_didAcknowledgeKeyChange);
 
     const std::optional<QUuid> playhead = engine.playheadID();
     m_go->setEnabled(playhead.has_value());
@@ -216,7 +225,7 @@ void TransportBar::refresh()
     m_missingText->setText(missing ? vtr("Cue %1: Medium fehlt").arg(name(*missing)) : QString());
 
     const std::optional<ScheduledStart> next = m_context.timetable ? m_context.timetable->nextStart() : std::nullopt;
-    const bool showsSchedule = next && (isTradeShowMode || TransportSettings::isScheduleActive(m_context.settings));
+    const bool showsSchedule = next && (isTradeShowMode || m_isScheduleActive);
     m_schedule->setVisible(showsSchedule);
     if (showsSchedule) {
         const QTime time = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(next->date * 1000.0))).time();

@@ -63,11 +63,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void readSettings();
     QWidget* makeNotice();
     QWidget* makeNextCueBlock();
 
     Context m_context;
     Qt::KeyboardModifiers m_loopClickModifiers;
+    // The settings as last announced: the bar follows every change of the
+    // engine, which must not read the settings file each time.
+    bool m_isTradeShowMode = false;
+    bool m_isScheduleActive = false;
+    bool m_didAcknowledgeKeyChange = false;
     QWidget* m_keyNotice;
     QLabel* m_keyNoticeText;
     QPushButton* m_acknowledge;
