@@ -7,7 +7,9 @@
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
 #include "Features/Undo/UndoCommands.h"
+#include "Features/Transport/TransportCommands.h"
 #include "Features/Welcome/WelcomeView.h"
+#include "Playback/CueEngine.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -210,6 +213,46 @@ TEST_F(CorvantaAppTest, ClosingTheLastDocumentShowsTheWelcomeWindow)
     test::AlertAnswers answers({QStringLiteral("Beenden")});
     EXPECT_TRUE(app->welcomeWindow()->close());
     EXPECT_TRUE(app->isQuitting());
+}
+
+TEST_F(CorvantaAppTest, AClosedWindowsShowPlaysOnAndItsPackageTakesItOverWhenOpenedAgain)
+{
+    const QString path = folder.filePath(QStringLiteral("Stand.vellamoor"));
+    ProjectDocument document;
+    for (const char* number : {"1", "2"}) {
+        Cue cue(QUuid::createUuid(), QString::fromLatin1(number), std::nullopt, std::nullopt);
+        cue.wait = 30.0; // stays running for the test
+        document.project.cues.push_back(cue);
+    }
+    document.save(path);
+    auto app = makeApp();
+    app->start({path});
+    CueEngine& engine = app->delegate().engine();
+    auto* window = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ownsEngine());
+    window->goButton()->click();
+    ASSERT_EQ(engine.running().size(), 1u);
+
+    EXPECT_TRUE(window->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(app->delegate().documents().documents().empty());
+    EXPECT_EQ(engine.running().size(), 1u);
+
+    app->openPaths({path});
+    auto* reopened = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->ownsEngine());
+    EXPECT_EQ(engine.running().size(), 1u);
+
+    // The menu's trade-fair switch is the header's.
+    app->menus().transport().tradeShowMode()->trigger();
+    EXPECT_TRUE(reopened->panels().isTradeShowMode);
+    EXPECT_EQ(reopened->tradeShowAction(), app->menus().transport().tradeShowMode());
+    app->menus().transport().tradeShowMode()->trigger();
+    EXPECT_FALSE(reopened->panels().isTradeShowMode);
 }
 
 // What the file manager or a second start hands over: packages open, archives
