@@ -62,7 +62,7 @@ constexpr SymbolName symbolNames[] = {
     {u"chart.bar.xaxis", u"office-chart-bar"},
     {u"rectangle.on.rectangle", u"window-duplicate"},
     {u"rectangle", u"draw-rectangle"},
-    {u"rectangle.fill", u"rectangle-shape"},
+    {u"rectangle.fill", u"paint-solid"},
     {u"exclamationmark.circle", u"dialog-information"},
     {u"clock.badge.exclamationmark", u"knotes_alarm"},
 };

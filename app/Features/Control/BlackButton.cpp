@@ -2,7 +2,6 @@
 
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
-#include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 
 #include <QFontMetrics>
@@ -10,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorlane {
 
@@ -102,10 +102,16 @@ void BlackButton::paintEvent(QPaintEvent*)
     const int symbolSize = metrics.height();
     const int contentWidth = symbolSize + blackSymbolGap + metrics.horizontalAdvance(text());
     const int left = std::max(drawn.horizontalPadding, (width() - contentWidth) / 2);
-    const QImage symbol = systemSymbolImage(drawn.symbol, symbolSize, drawn.label);
-    const int top = (height() - symbolSize) / 2;
-    if (!symbol.isNull()) {
-        painter.drawImage(QRect(left, top, symbolSize, symbolSize), symbol);
+    // The rectangle symbol is drawn here: the icon themes have no plain
+    // outlined and filled pair that reads as "black off" and "black on".
+    const double side = std::round(symbolSize * 0.62);
+    const QRectF symbol(left + (symbolSize - side) / 2.0, (height() - side) / 2.0, side, side);
+    if (drawn.symbol == u"rectangle.fill") {
+        painter.fillRect(symbol, drawn.label);
+    } else {
+        painter.setPen(QPen(drawn.label, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(symbol.adjusted(0.75, 0.75, -0.75, -0.75));
     }
     painter.setPen(drawn.label);
     painter.setFont(font());
