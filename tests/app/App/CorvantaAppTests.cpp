@@ -429,6 +429,54 @@ TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsP
 
 // The help, shortcut and about windows have no menu bar of their own: the menu
 // keys work in them as in the windows that have one.
+TEST_F(CorvantaAppTest, SingleKeysAndPlaybackMenuKeysActOnTheEnginesShowAndNeverClaim)
+{
+    auto app = makeApp();
+    app->start({});
+    DocumentController& documents = app->delegate().documents();
+    CueEngine& engine = app->delegate().engine();
+    Project cues;
+    for (const char* number : {"1", "2"}) {
+        Cue cue(QUuid::createUuid(), QString::fromLatin1(number), std::nullopt, std::nullopt);
+        cue.wait = 30.0;
+        cues.cues.push_back(cue);
+    }
+    OpenProject* first = documents.newDocument();
+    first->setProject(cues);
+    OpenProject* second = documents.newDocument();
+    Project others = cues;
+    for (Cue& cue : others.cues) {
+        cue.id = QUuid::createUuid();
+    }
+    second->setProject(others);
+    auto* owner = qobject_cast<ControlWindow*>(documents.window(*first));
+    auto* other = qobject_cast<ControlWindow*>(documents.window(*second));
+    ASSERT_TRUE(owner && other);
+    ASSERT_TRUE(owner->ownsEngine());
+    ASSERT_NE(activated(other), nullptr);
+    // The owner's show came in as a live update of its empty list.
+    engine.setPlayhead(cues.cues[0].id);
+
+    // As the window system delivers them, so the single keys see them.
+    const auto press = [other](Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+        qt_handleKeyEvent(other->windowHandle(), QEvent::KeyPress, key, modifiers, text);
+        qt_handleKeyEvent(other->windowHandle(), QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(owner->ownsEngine());
+    EXPECT_EQ(engine.running().count(cues.cues[0].id), 1u);
+    press(Qt::Key_Period, QStringLiteral("."), Qt::ControlModifier);
+    EXPECT_TRUE(engine.running().empty());
+    EXPECT_TRUE(owner->ownsEngine());
+
+    press(Qt::Key_M, QStringLiteral("M"), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(owner->panels().isTradeShowMode);
+    EXPECT_TRUE(other->panels().isTradeShowMode);
+    press(Qt::Key_M, QStringLiteral("M"), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(other->panels().isTradeShowMode);
+}
+
 TEST_F(CorvantaAppTest, MenuKeysWorkInWindowsWithoutAMenuBar)
 {
     // A help window closed by an earlier test goes first.
