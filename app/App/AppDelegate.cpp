@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "Features/Output/OutputWindowManager.h"
+#include "Features/Transport/TransportSettings.h"
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/GroupOrder.h"
@@ -67,10 +68,7 @@ CueTimetable& AppDelegate::timetable()
         // Time-of-day starts are on while trade-fair mode or the schedule
         // setting is, asked afresh at every check.
         m_timetable = std::make_unique<CueTimetable>(m_engine, m_timetableScheduler, m_clock, Calendar::current(),
-            [&settings = m_settingsHub] {
-                return settings.value(QStringLiteral("isTradeShowMode")).toBool()
-                    || settings.value(QStringLiteral("isScheduleActive")).toBool();
-            });
+            [&settings = m_settingsHub] { return TransportSettings::isScheduleEnabled(settings); });
     }
     return *m_timetable;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/DocumentController.h"
+#include "Features/Control/ControlWindowRun.h"
 #include "Features/Undo/UndoMenuState.h"
 #include "Foundation/Clock.h"
 #include "Playback/CueEngine.h"
@@ -102,6 +103,8 @@ public:
     const WebPageServices& webPageServices();
     WebPagePreloadCache& webPagePreloads();
     bool isTestHost() const { return m_isTestHost; }
+    // What the control windows of this run share (the one session restore).
+    ControlWindowRun& controlWindowRun() { return m_controlWindowRun; }
     // The sync measuring run, when this launch started one.
     const SyncProbe* syncProbe() const { return m_syncProbe.get(); }
 
@@ -164,6 +167,7 @@ private:
     std::unique_ptr<WebPagePreloader> m_webPagePreloader;
     std::unique_ptr<SyncProbe> m_syncProbe; // only in a sync measuring run
 
+    ControlWindowRun m_controlWindowRun;
     bool m_hasLaunched = false;
 };
 

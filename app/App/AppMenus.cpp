@@ -2,6 +2,8 @@
 
 #include "App/DocumentController.h"
 #include "Features/Archive/ArchiveCommands.h"
+#include "Features/Transport/TransportCommands.h"
+#include "System/SettingsHub.h"
 #include "Features/Undo/UndoCommands.h"
 #include "Foundation/Tr.h"
 
@@ -27,7 +29,7 @@ QString recentTitle(const QString& path)
 
 } // namespace
 
-AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, const SettingsStore& settings,
+AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, CueEngine& engine, SettingsHub& settings,
     Commands commands, QObject* parent)
     : QObject(parent), m_documents(documents), m_commands(std::move(commands)),
       m_about(makeAction(vtr("Über Vorlane"))), m_quit(makeAction(vtr("Beenden"))), m_new(makeAction(vtr("Neu"))),
@@ -39,7 +41,14 @@ AppMenus::AppMenus(DocumentController& documents, UndoMenuState& undoState, cons
           ArchiveCommands::Documents{[&documents](const QString& path) { documents.saveChanges(path); },
               [&documents](const QString& path) { documents.openPackage(path); }, &documents.jobs()},
           std::make_unique<ArchiveDialogs>(), this)),
-      m_undo(new UndoCommands(undoState, settings, this))
+      m_undo(new UndoCommands(undoState, settings, this)),
+      m_transport(new TransportCommands(engine, settings,
+          [this](const QString& id) {
+              if (m_commands.openWindow) {
+                  m_commands.openWindow(id);
+              }
+          },
+          this))
 {
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
@@ -135,7 +144,7 @@ void AppMenus::install(QMainWindow& window)
     edit->addAction(m_undo->redoAction());
     connect(edit, &QMenu::aboutToShow, this, [this] { m_undo->refresh(); });
 
-    // The playback menu comes between Edit and Help.
+    bar->addMenu(m_transport->makeMenu(bar));
 
     QMenu* help = bar->addMenu(vtr("&Hilfe"));
     help->addAction(m_help);

@@ -12,8 +12,10 @@ class QMenu;
 
 namespace vorlane {
 class ArchiveCommands;
+class CueEngine;
 class DocumentController;
-class SettingsStore;
+class SettingsHub;
+class TransportCommands;
 class UndoCommands;
 class UndoMenuState;
 
@@ -25,6 +27,7 @@ class UndoMenuState;
 //   Datei       Neu · Öffnen … · Zuletzt geöffnet ▸ · Schließen · Speichern ·
 //               Speichern unter … · Projekt exportieren … · Projekt importieren …
 //   Bearbeiten  Widerrufen · Wiederholen
+//   Wiedergabe  the playback commands of the engine (see TransportCommands)
 //   Hilfe       Vorlane-Hilfe · Tastenkürzel · Willkommensfenster
 //
 // Alt with the first letter of a menu's title opens it.
@@ -39,9 +42,9 @@ public:
         std::function<void(const QString& id)> openWindow;
     };
 
-    // settings tell whether trade-fair mode is on. Everything given must
-    // outlive the menus.
-    AppMenus(DocumentController& documents, UndoMenuState& undoState, const SettingsStore& settings,
+    // settings tell whether trade-fair mode is on, and the playback menu
+    // switches it there. Everything given must outlive the menus.
+    AppMenus(DocumentController& documents, UndoMenuState& undoState, CueEngine& engine, SettingsHub& settings,
         Commands commands, QObject* parent = nullptr);
     ~AppMenus() override;
 
@@ -61,6 +64,7 @@ public:
     QAction* welcome() const { return m_welcome; }
     ArchiveCommands& archive() const { return *m_archive; }
     UndoCommands& undo() const { return *m_undo; }
+    TransportCommands& transport() const { return *m_transport; }
 
 private:
     QAction* makeAction(const QString& title);
@@ -84,6 +88,7 @@ private:
     QAction* m_welcome;
     ArchiveCommands* m_archive;
     UndoCommands* m_undo;
+    TransportCommands* m_transport;
 };
 
 } // namespace vorlane

@@ -22,7 +22,7 @@ namespace vorlane {
 
 CorvantaApp::CorvantaApp(AppDelegate::Options options, QObject* parent)
     : QObject(parent), m_delegate(std::move(options)),
-      m_menus(m_delegate.documents(), m_delegate.undoMenu(), m_delegate.settings(),
+      m_menus(m_delegate.documents(), m_delegate.undoMenu(), m_delegate.engine(), m_delegate.settings(),
           AppMenus::Commands{[this] { quit(QuitReason::user); }, [this](const QString& id) { openWindow(id); }})
 {
     m_delegate.documents().setWindowFactory([this](OpenProject& project) { return makeDocumentWindow(project); });
@@ -204,7 +204,14 @@ bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
 {
-    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), &m_delegate.lengths());
+    ControlWindow::Services services;
+    services.lengths = &m_delegate.lengths();
+    services.routing = &m_delegate.routing();
+    services.displays = &m_delegate.displays();
+    services.timetable = m_delegate.isTestHost() ? nullptr : &m_delegate.timetable();
+    services.run = &m_delegate.controlWindowRun();
+    services.tradeShowAction = m_menus.transport().tradeShowMode();
+    auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), services);
     window->inspector()->setTrimServices(
         TrimServices{&m_delegate.audioMixer(), &m_delegate.waveforms(), &m_delegate.thumbnails()});
     m_menus.install(*window);

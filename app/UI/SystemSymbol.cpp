@@ -58,6 +58,15 @@ constexpr SymbolName symbolNames[] = {
     {u"list.number", u"format-list-ordered"},
     {u"arrow.down.to.line", u"go-bottom"},
     {u"arrow.uturn.backward", u"edit-undo"},
+    {u"lock.fill", u"object-locked"},
+    {u"lock.open", u"object-unlocked"},
+    {u"sidebar.left", u"sidebar-expand-left"},
+    {u"chart.bar.xaxis", u"office-chart-bar"},
+    {u"rectangle.on.rectangle", u"window-duplicate"},
+    {u"rectangle", u"draw-rectangle"},
+    {u"rectangle.fill", u"paint-solid"},
+    {u"exclamationmark.circle", u"dialog-information"},
+    {u"clock.badge.exclamationmark", u"knotes_alarm"},
 };
 
 } // namespace

@@ -131,6 +131,10 @@ public:
     // on air take over their new layers and levels, and the playhead stays valid.
     void update(CueShowPtr show);
     void update(CueShow show);
+    // Records a new owner for a show that plays on (its window went and a
+    // window of the same project takes it over), installing the owner's show
+    // as update does: nothing stops.
+    void takeOver(CueShowPtr show, const QUuid& owner);
 
     SessionSnapshot snapshot(std::optional<QString> projectPath) const;
     // Starts the visible cues, then sets the playhead and the black state;

@@ -12,6 +12,12 @@ void CueEngine::update(CueShow show)
     update(std::make_shared<const CueShow>(std::move(show)));
 }
 
+void CueEngine::takeOver(CueShowPtr show, const QUuid& owner)
+{
+    setOwnerID(owner);
+    update(std::move(show));
+}
+
 void CueEngine::update(CueShowPtr show)
 {
     const std::optional<qsizetype> playhead = playheadIndex();

@@ -21,6 +21,12 @@ public:
     virtual void remove(const QString& key) = 0;
 };
 
+// A Boolean setting: a stored bool, or the text "true" or "false" as the INI
+// file keeps it. Nothing stored, or anything else, reads as the fallback.
+bool boolSetting(const SettingsStore& settings, const QString& key, bool fallback);
+// A finite number, stored as a number or as its text; else the fallback.
+double numberSetting(const SettingsStore& settings, const QString& key, double fallback);
+
 // The application's settings (organisation "ostravelk", application "Vorlane"),
 // or an INI file of its own.
 class QSettingsStore final : public SettingsStore {

@@ -1,88 +1,103 @@
 #include "Features/Control/ControlWindow.h"
 
 #include "App/DocumentController.h"
+#include "Features/Control/BottomDockSplit.h"
+#include "Features/Control/ControlHeaderView.h"
+#include "Features/Control/ControlWindowRun.h"
+#include "Features/Control/PendingPanel.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/Transport/TransportBar.h"
+#include "Features/Transport/TransportCommands.h"
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
 #include "Playback/MediaLengths.h"
 #include "Playback/ShowCompiler.h"
+#include "Storage/ProjectPackage.h"
+#include "System/DisplayService.h"
+#include "System/OutputRouting.h"
 #include "System/SessionStore.h"
 #include "System/SettingsHub.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vorlane {
 
+namespace {
+
+constexpr int controlMinimumWidth = 1100;
+constexpr int controlMinimumHeight = 520;
+constexpr int mediaPanelWidth = 300;
+constexpr int trailingInspectorWidth = 320;
+constexpr int outputsColumnWidth = 260;
+constexpr int collapsedOutputsColumnWidth = 44;
+
+QWidget* controlDivider(Qt::Orientation orientation)
+{
+    auto* line = new QWidget;
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Mid));
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+    } else {
+        line->setFixedWidth(1);
+    }
+    return line;
+}
+
+QVBoxLayout* controlColumn(QWidget* owner)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QHBoxLayout* controlRow(QWidget* owner)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
 ControlWindow::ControlWindow(
     OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths, QWidget* parent)
-    : QMainWindow(parent), m_project(project), m_engine(engine), m_settings(settings), m_lengths(lengths),
-      m_inspector(new InspectorPanel(project, settings, lengths, false)), m_goButton(new QPushButton(vtr("GO"))),
-      m_stopButton(new QPushButton(vtr("Stopp")))
+    : ControlWindow(project, engine, settings, Services{.lengths = lengths}, parent)
+{
+}
+
+ControlWindow::ControlWindow(
+    OpenProject& project, CueEngine& engine, SettingsHub& settings, Services services, QWidget* parent)
+    : QMainWindow(parent), m_project(project), m_engine(engine), m_settings(settings), m_services(services),
+      m_panels(ControlPanels::read(settings)),
+      m_tradeShowAction(services.tradeShowAction ? services.tradeShowAction
+                                                 : TransportCommands::makeTradeShowAction(settings, this))
 {
     // The list compiles nothing itself: the first show must exist before it
     // asks the engine whether it shows this list.
     compile();
-    m_cueList = new CueListPanel(
-        CueListPanel::Context{
-            DocumentBinding{[this]() -> const ProjectDocument& { return m_project.document(); },
-                [this](ProjectDocument document) { m_project.setDocument(std::move(document)); }},
-            [this](Project changed) { m_project.setProject(std::move(changed)); },
-            [this] { return m_project.packagePath(); },
-            // A window that owns the engine keeps its show playing.
-            [this] {
-                if (!ownsEngine()) {
-                    claimEngine();
-                }
-            },
-            [this] { return ownsEngine(); },
-            m_engine,
-            m_lengths,
-            m_settings,
-            m_engine.clock(),
-            m_unpacker,
-        });
+    buildLayout();
+    applyPanels();
 
-    // Space and Escape belong to the single keys, not to the buttons.
-    m_goButton->setFocusPolicy(Qt::NoFocus);
-    m_stopButton->setFocusPolicy(Qt::NoFocus);
-    m_goButton->setMinimumHeight(40);
-    m_stopButton->setMinimumHeight(40);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_goButton, 2);
-    buttons->addWidget(m_stopButton, 1);
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->addLayout(buttons);
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(m_cueList);
-    split->addWidget(m_inspector);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
-    split->setChildrenCollapsible(false);
-    stack->addWidget(split);
-    setCentralWidget(content);
-    resize(1080, 560);
-    split->setSizes({700, 380});
-
-    connect(m_goButton, &QPushButton::clicked, this, [this] {
-        if (!ownsEngine()) {
-            claimEngine();
-        }
-        m_engine.go();
-    });
     connect(m_cueList, &CueListPanel::selectionChanged, m_inspector, &InspectorPanel::setSelection);
     connect(m_cueList, &QObject::destroyed, this, [this] { m_cueList = nullptr; });
-    connect(m_stopButton, &QPushButton::clicked, this, [this] {
-        if (ownsEngine()) {
-            m_engine.stopAll();
-        }
-    });
+    updateTitle();
+    // Before the window follows the engine: the claim must not save over the
+    // session that the restore is still to read.
+    open();
     connect(&m_engine, &CueEngine::playheadIDChanged, this, [this] { saveSession(); });
     connect(&m_engine, &CueEngine::ownerIDChanged, this, [this] { saveSession(); });
     connect(&m_engine, &CueEngine::channelsChanged, this, [this] { saveSession(); });
@@ -93,40 +108,272 @@ ControlWindow::ControlWindow(
         saveSession();
     });
     connect(&m_project, &OpenProject::modifiedChanged, this, [this](bool isModified) { setWindowModified(isModified); });
-    const auto rebuild = [this] {
-        compile();
-        if (ownsEngine()) {
-            m_engine.update(m_show);
-        }
-        if (m_cueList) {
-            m_cueList->refresh();
-        }
-    };
-    connect(&m_project, &OpenProject::projectChanged, this, rebuild);
-    if (m_lengths) {
-        connect(m_lengths, &MediaLengths::lengthsChanged, this, rebuild);
+    connect(&m_project, &OpenProject::projectChanged, this, [this] { rebuild(); });
+    if (m_services.lengths) {
+        connect(m_services.lengths, &MediaLengths::lengthsChanged, this, [this] { rebuild(); });
     }
-
-    updateTitle();
-    if (!m_engine.ownerID()) {
-        claimEngine();
-    }
+    connect(&m_settings, &SettingsHub::changed, this, [this](const QString& key) {
+        if (!ControlPanels::isPanelKey(key)) {
+            return;
+        }
+        const ControlPanels panels = ControlPanels::read(m_settings);
+        if (panels != m_panels) {
+            m_panels = panels;
+            applyPanels();
+        }
+    });
 }
 
 ControlWindow::~ControlWindow()
 {
     // A window that goes has nothing left to show or keep: the engine's
-    // reports no longer reach it or its list, so that unloading below does
-    // not build the whole list once more.
+    // reports no longer reach it or its list.
     disconnect(&m_engine, nullptr, this, nullptr);
     if (m_cueList) {
         disconnect(&m_engine, nullptr, m_cueList, nullptr);
         disconnect(&m_engine, nullptr, m_cueList->transport(), nullptr);
     }
-    // A show without a window to control it does not play on.
-    if (ownsEngine()) {
-        m_engine.load(CueShow(), std::nullopt);
+    if (m_transport) {
+        disconnect(&m_engine, nullptr, m_transport, nullptr);
     }
+    // The show plays on: an operator who closes the window in the middle of a
+    // show must not black the stand. A window of the same package takes it over.
+    if (ownsEngine() && m_services.run) {
+        if (const std::optional<QString> path = canonicalPackagePath()) {
+            m_services.run->closedOwner = ControlWindowRun::ClosedOwner{m_id, *path};
+        } else {
+            m_services.run->closedOwner.reset();
+        }
+    }
+}
+
+void ControlWindow::buildLayout()
+{
+    m_header = new ControlHeaderView(m_settings, m_tradeShowAction, [this] { openOutputSetup(); });
+    m_media = new PendingPanel(vtr("Medien"));
+    m_media->setFixedWidth(mediaPanelWidth);
+    m_timeline = new PendingPanel(vtr("Zeitstrahl"));
+    m_timeline->setMinimumHeight(160);
+    m_outputs = new PendingPanel(vtr("Ausgaben"));
+    m_inspector = new InspectorPanel(m_project, m_settings, m_services.lengths, false);
+    m_cueList = new CueListPanel(CueListPanel::Context{
+        DocumentBinding{[this]() -> const ProjectDocument& { return m_project.document(); },
+            [this](ProjectDocument document) { m_project.setDocument(std::move(document)); }},
+        [this](Project changed) { m_project.setProject(std::move(changed)); },
+        [this] { return m_project.packagePath(); },
+        [this] { claimEngine(); },
+        [this] { return ownsEngine(); },
+        m_engine,
+        m_services.lengths,
+        m_settings,
+        m_engine.clock(),
+        m_unpacker,
+    });
+    m_transport = new TransportBar(TransportBar::Context{
+        m_engine,
+        m_settings,
+        m_services.timetable,
+        [this](const QUuid& cueID) { return cueName(m_project.project(), cueID); },
+        [this] { claimEngine(); },
+    });
+
+    // The list and the timeline take all free width and clip what does not fit.
+    auto* listColumn = new QWidget;
+    listColumn->setMinimumWidth(0);
+    QVBoxLayout* listStack = controlColumn(listColumn);
+    m_timelineDivider = controlDivider(Qt::Horizontal);
+    listStack->addWidget(m_cueList, 1);
+    listStack->addWidget(m_timelineDivider);
+    listStack->addWidget(m_timeline);
+
+    auto* editingRow = new QWidget;
+    m_editingRow = controlRow(editingRow);
+    m_mediaDivider = controlDivider(Qt::Vertical);
+    m_inspectorDivider = controlDivider(Qt::Vertical);
+    m_editingRow->addWidget(m_media);
+    m_editingRow->addWidget(m_mediaDivider);
+    m_editingRow->addWidget(listColumn, 1);
+    m_editingRow->addWidget(m_inspectorDivider);
+    m_editingRow->addWidget(m_inspector);
+
+    auto* leftColumn = new QWidget;
+    QVBoxLayout* leftStack = controlColumn(leftColumn);
+    leftStack->addWidget(editingRow, 1);
+    leftStack->addWidget(controlDivider(Qt::Horizontal));
+    leftStack->addWidget(m_transport);
+
+    auto* upper = new QWidget;
+    QHBoxLayout* upperRow = controlRow(upper);
+    upperRow->addWidget(leftColumn, 1);
+    upperRow->addWidget(controlDivider(Qt::Vertical));
+    upperRow->addWidget(m_outputs);
+
+    m_workspace = new BottomDockSplit(upper, m_panels.inspectorBottomHeight);
+    connect(m_workspace, &BottomDockSplit::bottomHeightChanged, this,
+        [this](double height) { m_settings.setValue(ControlPanels::inspectorBottomHeightKey, height); });
+
+    auto* content = new QWidget;
+    content->setMinimumSize(controlMinimumWidth, controlMinimumHeight);
+    QVBoxLayout* stack = controlColumn(content);
+    stack->addWidget(m_header);
+    stack->addWidget(controlDivider(Qt::Horizontal));
+    stack->addWidget(m_workspace, 1);
+    setCentralWidget(content);
+    resize(1400, 860);
+}
+
+void ControlWindow::applyPanels()
+{
+    const ControlPanels& panels = m_panels;
+    m_media->setVisible(panels.showsMediaPanel());
+    m_mediaDivider->setVisible(panels.showsMediaPanel());
+    m_timeline->setVisible(panels.showsTimelinePanel());
+    m_timelineDivider->setVisible(panels.showsTimelinePanel());
+    m_outputs->setFixedWidth(panels.isOutputsColumnCollapsed ? collapsedOutputsColumnWidth : outputsColumnWidth);
+    if (m_cueList) {
+        m_cueList->setLocked(panels.isTradeShowMode);
+    }
+    m_workspace->setBottomHeight(panels.inspectorBottomHeight);
+
+    // The inspector lives in the editing row unless it is docked below; hidden,
+    // it waits there.
+    if (panels.showsBottomInspector()) {
+        if (m_workspace->bottom() != m_inspector) {
+            m_editingRow->removeWidget(m_inspector);
+            m_inspector->setMinimumWidth(0);
+            m_inspector->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_inspector->setWide(true);
+            m_workspace->setBottom(m_inspector);
+        }
+    } else if (m_workspace->bottom() == m_inspector) {
+        m_workspace->setBottom(nullptr);
+        m_inspector->setWide(false);
+        m_editingRow->addWidget(m_inspector);
+    }
+    if (!panels.showsBottomInspector()) {
+        m_inspector->setFixedWidth(trailingInspectorWidth);
+        m_inspector->setVisible(panels.showsTrailingInspector());
+    }
+    m_inspectorDivider->setVisible(panels.showsTrailingInspector());
+}
+
+void ControlWindow::open()
+{
+    // A window of the package whose window went while its show played takes
+    // that show over as it plays; any other window leaves an owner alone.
+    ControlWindowRun* run = m_services.run;
+    const std::optional<QString> path = canonicalPackagePath();
+    if (!m_engine.ownerID()) {
+        claimEngine();
+    } else if (run && run->closedOwner && m_engine.ownerID() == run->closedOwner->windowID && path
+        && *path == run->closedOwner->packagePath) {
+        run->closedOwner.reset();
+        m_engine.takeOver(m_show, m_id);
+    }
+    // Restored before the first save can replace the stored session.
+    restoreSessionOnce();
+    saveSession();
+}
+
+void ControlWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_didShowNotices) {
+        m_didShowNotices = true;
+        // Once the window is on screen, so that the sheets have it as parent.
+        QTimer::singleShot(0, this, [this] { openNotices(); });
+    }
+}
+
+QString ControlWindow::formatNoticeText()
+{
+    return vtr("Beim Speichern wird dieses Projekt ins Cue-Format von Vorlane 2 umgewandelt. Ältere "
+               "Vorlane-Versionen können es danach nicht mehr öffnen. Eine Sicherung des alten Stands bleibt als "
+               "„%1“ im Projektpaket.")
+        .arg(ProjectPackage::v1BackupFileName);
+}
+
+void ControlWindow::openNotices()
+{
+    if (m_project.document().isConvertedFromFormat1) {
+        auto* notice = new QMessageBox(QMessageBox::Information, vtr("Projekt wird ins neue Format umgestellt"),
+            formatNoticeText(), QMessageBox::Ok, this);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->setTextFormat(Qt::PlainText);
+        m_formatNotice = notice;
+        notice->open();
+    }
+    if (m_services.routing) {
+        const std::vector<Display> displays = m_services.displays ? m_services.displays->displays()
+                                                                  : std::vector<Display>();
+        if (m_services.routing->proposeMissing(
+                m_project.project().outputs, displays, SessionStore::legacyOutputDisplayName(m_settings))) {
+            openOutputSetup();
+        }
+    }
+}
+
+bool ControlWindow::showsOutputSetup() const
+{
+    return m_outputSetup != nullptr;
+}
+
+QDialog* ControlWindow::outputSetup() const
+{
+    return m_outputSetup;
+}
+
+bool ControlWindow::showsFormatNotice() const
+{
+    return m_formatNotice != nullptr;
+}
+
+QMessageBox* ControlWindow::formatNotice() const
+{
+    return m_formatNotice;
+}
+
+void ControlWindow::openOutputSetup()
+{
+    if (m_outputSetup) {
+        m_outputSetup->raise();
+        return;
+    }
+    // The outputs setup of this window; its editor takes this place.
+    auto* sheet = new QDialog(this);
+    sheet->setWindowTitle(vtr("Ausgänge"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* title = new QLabel(vtr("Ausgänge"));
+    title->setFont(font());
+    layout->addWidget(title);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    sheet->resize(480, 320);
+    m_outputSetup = sheet;
+    sheet->open();
+}
+
+void ControlWindow::restoreSessionOnce()
+{
+    ControlWindowRun* run = m_services.run;
+    if (!run || run->didRestoreSession) {
+        return;
+    }
+    // An unsaved document does not use up the one chance of the run.
+    const std::optional<QString> path = canonicalPackagePath();
+    if (!path) {
+        return;
+    }
+    run->didRestoreSession = true;
+    const std::optional<SessionSnapshot> session = SessionStore::load(m_settings);
+    if (!session || !session->projectPath
+        || ControlWindowRun::canonicalPackagePath(*session->projectPath) != *path) {
+        return;
+    }
+    claimEngine();
+    m_engine.restore(*session);
 }
 
 bool ControlWindow::ownsEngine() const
@@ -136,7 +383,41 @@ bool ControlWindow::ownsEngine() const
 
 void ControlWindow::claimEngine()
 {
+    if (ownsEngine()) {
+        return;
+    }
     m_engine.load(m_show, m_id);
+}
+
+QPushButton* ControlWindow::goButton() const
+{
+    return m_transport->goButton();
+}
+
+QString ControlWindow::cueName(const Project& project, const QUuid& cueID)
+{
+    const Cue* cue = project.cue(cueID);
+    if (!cue) {
+        return {};
+    }
+    QString label = cue->name;
+    if (label.isEmpty() && cue->mediumID) {
+        if (const Medium* medium = project.medium(*cue->mediumID)) {
+            label = medium->displayName;
+        }
+    }
+    return cue->number + QStringLiteral(" „") + label + QStringLiteral("“");
+}
+
+void ControlWindow::addCuesFromLibrary(const QSet<QUuid>& mediumIDs)
+{
+    Project project = m_project.project();
+    const std::vector<QUuid> ordered = project.orderedMediumIDs(mediumIDs);
+    if (ordered.empty()) {
+        return;
+    }
+    project.insertCues(ordered, std::ptrdiff_t(project.cues.size()));
+    m_project.setProject(std::move(project));
 }
 
 void ControlWindow::saveSession()
@@ -154,14 +435,37 @@ void ControlWindow::saveSession()
 
 void ControlWindow::compile()
 {
+    ++m_compileCount;
+    MediaLengths* lengths = m_services.lengths;
     // A length not known yet leaves the cue to run until its medium ends.
     m_show = std::make_shared<const CueShow>(compileShow(m_project.project(), m_project.document().media,
-        m_project.packagePath(), [this](const QUrl& file) { return m_lengths ? m_lengths->length(file) : std::nullopt; }));
+        m_project.packagePath(), [lengths](const QUrl& file) { return lengths ? lengths->length(file) : std::nullopt; }));
+}
+
+void ControlWindow::rebuild()
+{
+    const CueShowPtr previous = m_show;
+    compile();
+    // Only a show that really changed reaches the engine; a window that does
+    // not own it never changes what plays.
+    if (ownsEngine() && *m_show != *previous) {
+        m_engine.update(m_show);
+    }
+    if (m_cueList) {
+        m_cueList->refresh();
+    }
+    m_transport->refresh();
 }
 
 void ControlWindow::updateTitle()
 {
     setWindowTitle(m_project.displayName() + QStringLiteral("[*]"));
+}
+
+std::optional<QString> ControlWindow::canonicalPackagePath() const
+{
+    const std::optional<QString>& path = m_project.packagePath();
+    return path ? std::optional(ControlWindowRun::canonicalPackagePath(*path)) : std::nullopt;
 }
 
 } // namespace vorlane

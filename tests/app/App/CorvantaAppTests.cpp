@@ -7,7 +7,9 @@
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
 #include "Features/Undo/UndoCommands.h"
+#include "Features/Transport/TransportCommands.h"
 #include "Features/Welcome/WelcomeView.h"
+#include "Playback/CueEngine.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,9 +105,15 @@ TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
         titles << action->text();
         menus[QString(action->text()).remove(QLatin1Char('&'))] = action->menu();
     }
-    // Alt+V, Alt+D, Alt+B and Alt+H open them from the keyboard.
+    // Alt+V, Alt+D, Alt+B, Alt+W and Alt+H open them from the keyboard.
     EXPECT_EQ(titles, QStringList({QStringLiteral("&Vorlane"), QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
-                          QStringLiteral("&Hilfe")}));
+                          QStringLiteral("&Wiedergabe"), QStringLiteral("&Hilfe")}));
+    EXPECT_EQ(entries(*menus[QStringLiteral("Wiedergabe")]),
+        QStringList({QStringLiteral("GO (Leertaste)"), QStringLiteral("Pause (P)"), QStringLiteral("Loop beenden (L)"),
+            QStringLiteral("Loop nach aktuellem Cue beenden (Umschalt+L)"), QStringLiteral("Stopp alle"),
+            QStringLiteral("Black alle (B)"), QStringLiteral("—"), QStringLiteral("Wiedergabe beenden\tStrg+."),
+            QStringLiteral("—"), QStringLiteral("Messe-Modus\tStrg+Umschalt+M"), QStringLiteral("Zeitplan aktiv"),
+            QStringLiteral("—"), QStringLiteral("Fernsteuerung …")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Bearbeiten")]),
         QStringList({QStringLiteral("Widerrufen\tStrg+Z"), QStringLiteral("Wiederholen\tStrg+Umschalt+Z")}));
     EXPECT_EQ(entries(*menus[QStringLiteral("Hilfe")]),
@@ -204,6 +213,46 @@ TEST_F(CorvantaAppTest, ClosingTheLastDocumentShowsTheWelcomeWindow)
     test::AlertAnswers answers({QStringLiteral("Beenden")});
     EXPECT_TRUE(app->welcomeWindow()->close());
     EXPECT_TRUE(app->isQuitting());
+}
+
+TEST_F(CorvantaAppTest, AClosedWindowsShowPlaysOnAndItsPackageTakesItOverWhenOpenedAgain)
+{
+    const QString path = folder.filePath(QStringLiteral("Stand.vellamoor"));
+    ProjectDocument document;
+    for (const char* number : {"1", "2"}) {
+        Cue cue(QUuid::createUuid(), QString::fromLatin1(number), std::nullopt, std::nullopt);
+        cue.wait = 30.0; // stays running for the test
+        document.project.cues.push_back(cue);
+    }
+    document.save(path);
+    auto app = makeApp();
+    app->start({path});
+    CueEngine& engine = app->delegate().engine();
+    auto* window = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ownsEngine());
+    window->goButton()->click();
+    ASSERT_EQ(engine.running().size(), 1u);
+
+    EXPECT_TRUE(window->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(app->delegate().documents().documents().empty());
+    EXPECT_EQ(engine.running().size(), 1u);
+
+    app->openPaths({path});
+    auto* reopened = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->ownsEngine());
+    EXPECT_EQ(engine.running().size(), 1u);
+
+    // The menu's trade-fair switch is the header's.
+    app->menus().transport().tradeShowMode()->trigger();
+    EXPECT_TRUE(reopened->panels().isTradeShowMode);
+    EXPECT_EQ(reopened->tradeShowAction(), app->menus().transport().tradeShowMode());
+    app->menus().transport().tradeShowMode()->trigger();
+    EXPECT_FALSE(reopened->panels().isTradeShowMode);
 }
 
 // What the file manager or a second start hands over: packages open, archives
@@ -380,6 +429,54 @@ TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsP
 
 // The help, shortcut and about windows have no menu bar of their own: the menu
 // keys work in them as in the windows that have one.
+TEST_F(CorvantaAppTest, SingleKeysAndPlaybackMenuKeysActOnTheEnginesShowAndNeverClaim)
+{
+    auto app = makeApp();
+    app->start({});
+    DocumentController& documents = app->delegate().documents();
+    CueEngine& engine = app->delegate().engine();
+    Project cues;
+    for (const char* number : {"1", "2"}) {
+        Cue cue(QUuid::createUuid(), QString::fromLatin1(number), std::nullopt, std::nullopt);
+        cue.wait = 30.0;
+        cues.cues.push_back(cue);
+    }
+    OpenProject* first = documents.newDocument();
+    first->setProject(cues);
+    OpenProject* second = documents.newDocument();
+    Project others = cues;
+    for (Cue& cue : others.cues) {
+        cue.id = QUuid::createUuid();
+    }
+    second->setProject(others);
+    auto* owner = qobject_cast<ControlWindow*>(documents.window(*first));
+    auto* other = qobject_cast<ControlWindow*>(documents.window(*second));
+    ASSERT_TRUE(owner && other);
+    ASSERT_TRUE(owner->ownsEngine());
+    ASSERT_NE(activated(other), nullptr);
+    // The owner's show came in as a live update of its empty list.
+    engine.setPlayhead(cues.cues[0].id);
+
+    // As the window system delivers them, so the single keys see them.
+    const auto press = [other](Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+        qt_handleKeyEvent(other->windowHandle(), QEvent::KeyPress, key, modifiers, text);
+        qt_handleKeyEvent(other->windowHandle(), QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(owner->ownsEngine());
+    EXPECT_EQ(engine.running().count(cues.cues[0].id), 1u);
+    press(Qt::Key_Period, QStringLiteral("."), Qt::ControlModifier);
+    EXPECT_TRUE(engine.running().empty());
+    EXPECT_TRUE(owner->ownsEngine());
+
+    press(Qt::Key_M, QStringLiteral("M"), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(owner->panels().isTradeShowMode);
+    EXPECT_TRUE(other->panels().isTradeShowMode);
+    press(Qt::Key_M, QStringLiteral("M"), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(other->panels().isTradeShowMode);
+}
+
 TEST_F(CorvantaAppTest, MenuKeysWorkInWindowsWithoutAMenuBar)
 {
     // A help window closed by an earlier test goes first.

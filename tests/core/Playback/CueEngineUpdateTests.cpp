@@ -32,6 +32,30 @@ TEST_F(CueEngineUpdateTest, DeletingThePlayheadsCueKeepsItsIndex)
     EXPECT_EQ(playhead(), "none") << "the list became too short";
 }
 
+TEST_F(CueEngineUpdateTest, ATakeOverRecordsTheNewOwnerAndStopsNothing)
+{
+    show.sound("S");
+    show.image("I");
+    show.image("extra");
+    load();
+    engine.start(id("S"));
+    engine.start(id("I"));
+    engine.setPlayhead(id("I"));
+    audio.clear();
+    QSignalSpy owners(&engine, &CueEngine::ownerIDChanged);
+
+    const QUuid next = QUuid::createUuid();
+    engine.takeOver(std::make_shared<const CueShow>(without(show.show(), {"extra"})), next);
+    EXPECT_EQ(engine.ownerID(), next);
+    EXPECT_EQ(owners.count(), 1);
+    for (const std::string& line : audioLog()) {
+        EXPECT_NE(line.rfind("stop", 0), 0u) << line;
+    }
+    EXPECT_EQ(engine.running().size(), 2u);
+    EXPECT_EQ(playhead(), "I");
+    EXPECT_EQ(engine.show().cues.size(), 2u);
+}
+
 TEST_F(CueEngineUpdateTest, DeletingPlayingCues)
 {
     show.sound("S");

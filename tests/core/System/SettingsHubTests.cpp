@@ -71,5 +71,38 @@ TEST_F(SettingsHubTest, TextThatReadsAsAnotherValueCountsAsAChange)
     }
 }
 
+TEST(SettingReadersTest, ReadStoredValuesAndTheirIniTextAndFallBackOnAnythingElse)
+{
+    QTemporaryDir folder;
+    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
+    struct Case {
+        QVariant stored;
+        bool flag;
+        double number;
+    };
+    const Case cases[] = {
+        {{}, true, 7.0},
+        {true, true, 7.0},
+        {false, false, 7.0},
+        {QStringLiteral("false"), false, 7.0},
+        {QStringLiteral("True"), true, 7.0},
+        {412.5, true, 412.5},
+        {QStringLiteral("412.5"), true, 412.5},
+        {QStringLiteral(" 412"), true, 7.0},
+        {QStringLiteral("nan"), true, 7.0},
+        {QStringLiteral("inf"), true, 7.0},
+        {QStringLiteral(""), true, 7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        store.remove(QStringLiteral("key"));
+        if (c.stored.isValid()) {
+            store.setValue(QStringLiteral("key"), c.stored);
+        }
+        EXPECT_EQ(boolSetting(store, QStringLiteral("key"), true), c.flag);
+        EXPECT_EQ(numberSetting(store, QStringLiteral("key"), 7.0), c.number);
+    }
+}
+
 } // namespace
 } // namespace vorlane

@@ -134,15 +134,30 @@ TEST_F(ControlWindowTest, TheFirstWindowClaimsTheEngineAndGoClaimsItForAnother)
     EXPECT_TRUE(secondWindow.ownsEngine());
 }
 
-TEST_F(ControlWindowTest, AWindowThatGoesTakesItsShowAlong)
+TEST_F(ControlWindowTest, TheShowOfAWindowThatGoesPlaysOnUntilAnotherWindowClaims)
 {
-    OpenProject project = makeProject(std::nullopt);
+    Project waiting = threeCues();
+    waiting.cues[0].wait = 5.0;
+    OpenProject project = makeProject(std::nullopt, waiting);
+    OpenProject other = makeProject(std::nullopt);
+    QUuid closedID;
     {
         ControlWindow window(project, engine, settings);
-        ASSERT_TRUE(window.ownsEngine());
+        closedID = window.id();
+        window.goButton()->click();
+        ASSERT_EQ(engine.running().size(), 1u);
     }
-    EXPECT_FALSE(engine.ownerID().has_value());
-    EXPECT_TRUE(engine.show().cues.empty());
+    EXPECT_EQ(engine.ownerID(), closedID);
+    EXPECT_EQ(engine.running().size(), 1u);
+    EXPECT_EQ(engine.show().cues.size(), 3u);
+
+    // Opening does not claim an engine that has an owner; GO does.
+    ControlWindow next(other, engine, settings);
+    EXPECT_FALSE(next.ownsEngine());
+    EXPECT_EQ(engine.running().size(), 1u);
+    next.goButton()->click();
+    EXPECT_TRUE(next.ownsEngine());
+    EXPECT_EQ(engine.show(), next.show());
 }
 
 TEST_F(ControlWindowTest, KeepsTheSessionOfASavedProjectWhileItOwnsTheEngine)
@@ -156,14 +171,15 @@ TEST_F(ControlWindowTest, KeepsTheSessionOfASavedProjectWhileItOwnsTheEngine)
     }
     EXPECT_FALSE(SessionStore::load(settings).has_value());
 
+    // The closed window still owns the engine: nothing is kept until GO
+    // claims it for the saved project.
     ControlWindow window(saved, engine, settings);
+    EXPECT_FALSE(SessionStore::load(settings).has_value());
+
+    window.goButton()->click();
     std::optional<SessionSnapshot> session = SessionStore::load(settings);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->projectPath, path);
-    EXPECT_EQ(session->playheadID, saved.project().cues[0].id);
-
-    window.goButton()->click();
-    session = SessionStore::load(settings);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->playheadID, saved.project().cues[1].id);
     engine.toggleBlack();
