@@ -58,6 +58,8 @@ constexpr SymbolName symbolNames[] = {
     {u"list.number", u"format-list-ordered"},
     {u"arrow.down.to.line", u"go-bottom"},
     {u"arrow.uturn.backward", u"edit-undo"},
+    {u"arrow.right", u"arrow-right"},
+    {u"arrow.triangle.2.circlepath", u"media-playlist-repeat"},
 };
 
 } // namespace
