@@ -50,6 +50,7 @@ TimelinePanel::TimelinePanel(Context context, CueShowPtr show, QWidget* parent)
     // The hint gives way on a narrow window instead of widening it.
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_hint->setMinimumWidth(0);
+    m_hint->setToolTip(m_hint->text());
     row->addWidget(m_hint, 1);
     auto* legend = timelineHeaderLabel(vtr("░ Warten   ━ Dauer   ⟲ Loop   → Halten / offen"),
         Theme::monospacedFont(Theme::TextStyle::Caption), header);
@@ -75,6 +76,8 @@ TimelinePanel::TimelinePanel(Context context, CueShowPtr show, QWidget* parent)
     column->addWidget(header);
     column->addWidget(divider);
     column->addWidget(m_chart);
+    // Given more height than it needs, the pane keeps its rows together at the top.
+    column->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
