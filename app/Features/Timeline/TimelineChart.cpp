@@ -18,11 +18,11 @@ namespace vorlane {
 
 namespace {
 
-constexpr double itemInset = (TimelineChart::rowHeight - TimelineItemView::height) / 2.0;
-constexpr double labelInset = 12.0;
-constexpr double labelFrameWidth = 96.0;
-constexpr double labelDotSize = 8.0;
-constexpr double labelDotSpacing = 5.0;
+constexpr double chartItemInset = (TimelineChart::rowHeight - TimelineItemView::height) / 2.0;
+constexpr double chartLabelInset = 12.0;
+constexpr double chartLabelFrameWidth = 96.0;
+constexpr double chartLabelDotSize = 8.0;
+constexpr double chartLabelDotSpacing = 5.0;
 
 QColor chartDividerColor()
 {
@@ -31,7 +31,7 @@ QColor chartDividerColor()
     return color;
 }
 
-int scrollRange(double content, double visible)
+int chartScrollRange(double content, double visible)
 {
     const double range = std::ceil(content - visible);
     if (!(range > 0.0)) {
@@ -68,9 +68,9 @@ protected:
             const double middle = laneTop + height / 2.0;
             painter.setPen(Qt::NoPen);
             painter.setBrush(color(lane));
-            painter.drawEllipse(QRectF(labelInset, middle - labelDotSize / 2.0, labelDotSize, labelDotSize));
-            const double textLeft = labelInset + labelDotSize + labelDotSpacing;
-            const double textWidth = labelInset + labelFrameWidth - textLeft;
+            painter.drawEllipse(QRectF(chartLabelInset, middle - chartLabelDotSize / 2.0, chartLabelDotSize, chartLabelDotSize));
+            const double textLeft = chartLabelInset + chartLabelDotSize + chartLabelDotSpacing;
+            const double textWidth = chartLabelInset + chartLabelFrameWidth - textLeft;
             QString name = lane.name;
             name.replace(QLatin1Char('\n'), QLatin1Char(' '));
             painter.setPen(Theme::textOnDark());
@@ -181,7 +181,7 @@ std::optional<QRectF> TimelineChart::itemRect(const QString& itemID) const
     for (const RowIndex& row : m_rows) {
         for (const TimelineItem& item : *row.row) {
             if (item.id() == itemID) {
-                return QRectF(TimelineItemView::itemX(item, m_scale), row.top + itemInset,
+                return QRectF(TimelineItemView::itemX(item, m_scale), row.top + chartItemInset,
                     TimelineItemView::itemWidth(item, m_scale), TimelineItemView::height);
             }
         }
@@ -246,9 +246,9 @@ void TimelineChart::updateScrollBars()
 {
     const double available = viewport()->width();
     const TrimScale scale{m_layout.length, chartWidth(available, m_layout.length)};
-    horizontalScrollBar()->setRange(0, scrollRange(scale.width + trailingSpace, available));
+    horizontalScrollBar()->setRange(0, chartScrollRange(scale.width + trailingSpace, available));
     horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
-    verticalScrollBar()->setRange(0, scrollRange(contentHeight(m_layout), viewport()->height()));
+    verticalScrollBar()->setRange(0, chartScrollRange(contentHeight(m_layout), viewport()->height()));
     verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
     if (scale != m_scale) {
         m_scale = scale;
@@ -346,7 +346,7 @@ void TimelineChart::paintEvent(QPaintEvent* event)
                 style.isHighlighted = m_drag.highlightedCueID == bar->cueID;
                 label = cueLabel(bar->cueID);
             }
-            TimelineItemView::paint(painter, item, m_scale, style, label, QPointF(originX + x, top + itemInset),
+            TimelineItemView::paint(painter, item, m_scale, style, label, QPointF(originX + x, top + chartItemInset),
                 visibleLeft, visibleRight);
         }
     }
@@ -367,7 +367,7 @@ TimelineChart::Hit TimelineChart::hitAt(QPointF viewportPoint) const
         return hit;
     }
     for (const RowIndex& row : m_rows) {
-        if (point.y() < row.top + itemInset || point.y() >= row.top + itemInset + TimelineItemView::height) {
+        if (point.y() < row.top + chartItemInset || point.y() >= row.top + chartItemInset + TimelineItemView::height) {
             continue;
         }
         const auto first = std::partition_point(row.reach.begin(), row.reach.end(),

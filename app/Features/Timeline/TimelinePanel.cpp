@@ -25,7 +25,7 @@ QLabel* timelineHeaderLabel(const QString& text, const QFont& font, QWidget* par
     return label;
 }
 
-void setSecondaryColor(QLabel* label)
+void setTimelineSecondaryColor(QLabel* label)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::textSecondary());
@@ -46,7 +46,7 @@ TimelinePanel::TimelinePanel(Context context, CueShowPtr show, QWidget* parent)
     m_hint = timelineHeaderLabel(vtr("Simulation ab dem ersten Cue, jedes GO sofort · Balken ziehen verschiebt den "
                                      "Cue, Medien auf eine Spur ziehen legt einen an (Alt oder Strg: ohne Einrasten)"),
         Theme::font(Theme::TextStyle::Caption), header);
-    setSecondaryColor(m_hint);
+    setTimelineSecondaryColor(m_hint);
     // The hint gives way on a narrow window instead of widening it.
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_hint->setMinimumWidth(0);
@@ -54,7 +54,7 @@ TimelinePanel::TimelinePanel(Context context, CueShowPtr show, QWidget* parent)
     row->addWidget(m_hint, 1);
     auto* legend = timelineHeaderLabel(vtr("░ Warten   ━ Dauer   ⟲ Loop   → Halten / offen"),
         Theme::monospacedFont(Theme::TextStyle::Caption), header);
-    setSecondaryColor(legend);
+    setTimelineSecondaryColor(legend);
     row->addWidget(legend);
 
     auto* divider = new QFrame(this);
@@ -90,8 +90,12 @@ void TimelinePanel::setShow(CueShowPtr show)
         return;
     }
     m_show = std::move(show);
-    if (m_layout) {
+    // A hidden pane waits until it is shown again: a dry run per edit would
+    // cost the operator for a chart nobody sees.
+    if (isVisible()) {
         runDryRun();
+    } else {
+        m_isStale = true;
     }
 }
 
@@ -127,7 +131,7 @@ TimelineDragContext TimelinePanel::dragContext() const
 void TimelinePanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_layout) {
+    if (!m_layout || m_isStale) {
         runDryRun();
     }
 }
@@ -135,6 +139,7 @@ void TimelinePanel::showEvent(QShowEvent* event)
 void TimelinePanel::runDryRun()
 {
     ++m_dryRuns;
+    m_isStale = false;
     const CueShow empty;
     const CueShow& show = m_show ? *m_show : empty;
     m_timeline = std::make_shared<const ShowTimeline>(ShowSimulation::run(show));

@@ -27,8 +27,8 @@ class TimelineChart;
 // header with a hint and a legend.
 //
 // The dry run and its layout are made when the pane is first shown and again
-// only when a show arrives that differs from the last one; painting never
-// runs them. The engine is only read: its running cues are locked against
+// only when a show arrives that differs from the last one (while hidden: when
+// it is shown again); painting never runs them. The engine is only read: its running cues are locked against
 // dragging, checked afresh for every frame.
 class TimelinePanel final : public QWidget {
     Q_OBJECT
@@ -83,6 +83,7 @@ private:
     std::optional<QUuid> m_highlightedCueID;
     QSet<QUuid> m_selection;
     int m_dryRuns = 0;
+    bool m_isStale = false; // the show changed while the pane was hidden
     QLabel* m_hint;
     TimelineChart* m_chart;
 };

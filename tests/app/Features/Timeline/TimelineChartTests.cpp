@@ -6,10 +6,13 @@
 #include "support/EditingProjects.h"
 #include "support/Utf8.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,21 @@ TEST_F(TimelineChartTest, TooltipsNameItemsAndGoMarks)
     EXPECT_EQ(chart.helpText(chart.viewportPoint({150, 29})), u("<b>Cue 1</b>: 0:05.00 – …"));
     EXPECT_EQ(chart.helpText(chart.viewportPoint({2, 15})), u("GO bei 0:00.00"));
     EXPECT_EQ(chart.helpText(chart.viewportPoint({300, 5})), QString());
+}
+
+// A cue named like markup must show its name, not bold text.
+TEST_F(TimelineChartTest, TooltipShowsProjectTextsAsPlainText)
+{
+    ShowTimeline timeline;
+    timeline.bars.push_back(timelineChartBar(1, 5, 5, std::nullopt, std::nullopt));
+    chart.setCueLabels([](const QUuid&) { return u("<b>Cue 1</b>"); });
+    show(timeline, 1, 612);
+    const QPoint point = chart.viewportPoint({150, 29}).toPoint();
+    QHelpEvent help(QEvent::ToolTip, point, chart.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(chart.viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(u("&lt;b&gt;Cue 1&lt;/b&gt;")));
+    QToolTip::hideText();
 }
 
 TEST_F(TimelineChartTest, LabelsAreAskedOnceForBarsOnScreen)

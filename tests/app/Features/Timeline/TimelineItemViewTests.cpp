@@ -27,13 +27,13 @@ TimelineBar timelineItemBar(double start, std::optional<double> appear, std::opt
     return bar;
 }
 
-struct BarShapeCase {
+struct TimelineBarShapeCase {
     const char* name;
     TimelineBar bar;
     TimelineItemView::BarShape shape;
 };
 
-class TimelineBarShapeTest : public ::testing::TestWithParam<BarShapeCase> {};
+class TimelineBarShapeTest : public ::testing::TestWithParam<TimelineBarShapeCase> {};
 
 // 30 seconds over 600 pixels: 20 pixels a second.
 TEST_P(TimelineBarShapeTest, SegmentsFollowTheScale)
@@ -44,18 +44,18 @@ TEST_P(TimelineBarShapeTest, SegmentsFollowTheScale)
 
 INSTANTIATE_TEST_SUITE_P(Bars, TimelineBarShapeTest,
     ::testing::Values(
-        BarShapeCase{"allTimesSet", timelineItemBar(2, 3, 8, 8), {40, 20, 100, 0, false, false}},
-        BarShapeCase{"pictureStays", timelineItemBar(2, 3, 8, 10), {40, 20, 100, 40, false, false}},
-        BarShapeCase{"pictureStillShown", timelineItemBar(2, 3, 8, std::nullopt), {40, 20, 100, 440, true, true}},
-        BarShapeCase{"stillRunning", timelineItemBar(2, 3, std::nullopt, std::nullopt), {40, 20, 540, 0, true, true}},
-        BarShapeCase{"holds", timelineItemBar(2, 3, 8, 8, true), {40, 20, 100, 0, false, true}},
-        BarShapeCase{"neverCameUp", timelineItemBar(2, std::nullopt, 6, 6), {40, 80, 0, 0, false, false}},
-        BarShapeCase{"neverCameUpNorEnded", timelineItemBar(2, std::nullopt, std::nullopt, std::nullopt),
+        TimelineBarShapeCase{"allTimesSet", timelineItemBar(2, 3, 8, 8), {40, 20, 100, 0, false, false}},
+        TimelineBarShapeCase{"pictureStays", timelineItemBar(2, 3, 8, 10), {40, 20, 100, 40, false, false}},
+        TimelineBarShapeCase{"pictureStillShown", timelineItemBar(2, 3, 8, std::nullopt), {40, 20, 100, 440, true, true}},
+        TimelineBarShapeCase{"stillRunning", timelineItemBar(2, 3, std::nullopt, std::nullopt), {40, 20, 540, 0, true, true}},
+        TimelineBarShapeCase{"holds", timelineItemBar(2, 3, 8, 8, true), {40, 20, 100, 0, false, true}},
+        TimelineBarShapeCase{"neverCameUp", timelineItemBar(2, std::nullopt, 6, 6), {40, 80, 0, 0, false, false}},
+        TimelineBarShapeCase{"neverCameUpNorEnded", timelineItemBar(2, std::nullopt, std::nullopt, std::nullopt),
             {40, 560, 0, 0, false, false}},
-        BarShapeCase{"neverCameUpButHolds", timelineItemBar(2, std::nullopt, std::nullopt, std::nullopt, true),
+        TimelineBarShapeCase{"neverCameUpButHolds", timelineItemBar(2, std::nullopt, std::nullopt, std::nullopt, true),
             {40, 560, 0, 0, false, true}},
         // A picture that left before its cue ended gives no negative segment.
-        BarShapeCase{"leftEarly", timelineItemBar(2, 3, 8, 5), {40, 20, 100, 0, false, false}}),
+        TimelineBarShapeCase{"leftEarly", timelineItemBar(2, 3, 8, 5), {40, 20, 100, 0, false, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TimelineLoop timelineItemLoop(CueGroup::Mode mode, bool isShuffled, std::optional<double> end, bool holds = false)

@@ -92,6 +92,24 @@ TEST_F(TimelinePanelTest, RunsTheDryRunWhenFirstShownAndForDifferentShowsOnly)
     EXPECT_EQ(panel->timeline().bar(testID(u("Logo")))->end, panel->timeline().bar(testID(u("Logo")))->start + 20.0);
 }
 
+TEST_F(TimelinePanelTest, HiddenPaneRunsAChangedShowOnlyWhenShownAgain)
+{
+    showPanel();
+    panel->hide();
+    CueShow changed = timelinePanelShow();
+    changed.cues[1].duration = 20.0;
+    panel->setShow(std::make_shared<const CueShow>(changed));
+    changed.cues[1].duration = 30.0;
+    panel->setShow(std::make_shared<const CueShow>(changed));
+    EXPECT_EQ(panel->dryRunCount(), 1);
+    showPanel();
+    EXPECT_EQ(panel->dryRunCount(), 2);
+    EXPECT_EQ(panel->timeline().bar(testID(u("Logo")))->end, panel->timeline().bar(testID(u("Logo")))->start + 30.0);
+    panel->hide();
+    showPanel();
+    EXPECT_EQ(panel->dryRunCount(), 2);
+}
+
 TEST_F(TimelinePanelTest, HintNamesTheLinuxKeys)
 {
     EXPECT_EQ(panel->hint()->text(),
