@@ -114,7 +114,8 @@ void scrollAcrossTheChart(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             bar.setValue(value);
             chart.viewport()->repaint();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
             slowest = std::max(slowest, ms);
             total += ms;
             ++frames;

@@ -68,7 +68,8 @@ protected:
             const double middle = laneTop + height / 2.0;
             painter.setPen(Qt::NoPen);
             painter.setBrush(color(lane));
-            painter.drawEllipse(QRectF(chartLabelInset, middle - chartLabelDotSize / 2.0, chartLabelDotSize, chartLabelDotSize));
+            painter.drawEllipse(
+                QRectF(chartLabelInset, middle - chartLabelDotSize / 2.0, chartLabelDotSize, chartLabelDotSize));
             const double textLeft = chartLabelInset + chartLabelDotSize + chartLabelDotSpacing;
             const double textWidth = chartLabelInset + chartLabelFrameWidth - textLeft;
             QString name = lane.name;
@@ -234,7 +235,8 @@ void TimelineChart::rebuildIndex()
             double reach = 0.0;
             row.reach.reserve(row.row->size());
             for (const TimelineItem& item : *row.row) {
-                reach = std::max(reach, TimelineItemView::itemX(item, m_scale) + TimelineItemView::itemWidth(item, m_scale));
+                const double right = TimelineItemView::itemX(item, m_scale) + TimelineItemView::itemWidth(item, m_scale);
+                reach = std::max(reach, right);
                 row.reach.push_back(reach);
             }
             m_rows.push_back(std::move(row));

@@ -88,7 +88,8 @@ void paint(QPainter& painter, const TrimScale& scale, const std::vector<double>&
     if (pointsPerSecond > 0.0) {
         const double firstTime = std::max(0.0, (visibleLeft - originX - labelRoom) / pointsPerSecond);
         const double lastTime = std::min(scale.length, (visibleRight - originX) / pointsPerSecond);
-        for (auto index = static_cast<qint64>(std::floor(firstTime / step)); double(index) * step <= lastTime; ++index) {
+        const auto firstIndex = static_cast<qint64>(std::floor(firstTime / step));
+        for (qint64 index = firstIndex; double(index) * step <= lastTime; ++index) {
             const double t = double(index) * step;
             const double x = originX + scale.x(t) + labelOffset;
             painter.drawText(QRectF(x, 0.0, labelRoom, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -46,8 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Bars, TimelineBarShapeTest,
     ::testing::Values(
         TimelineBarShapeCase{"allTimesSet", timelineItemBar(2, 3, 8, 8), {40, 20, 100, 0, false, false}},
         TimelineBarShapeCase{"pictureStays", timelineItemBar(2, 3, 8, 10), {40, 20, 100, 40, false, false}},
-        TimelineBarShapeCase{"pictureStillShown", timelineItemBar(2, 3, 8, std::nullopt), {40, 20, 100, 440, true, true}},
-        TimelineBarShapeCase{"stillRunning", timelineItemBar(2, 3, std::nullopt, std::nullopt), {40, 20, 540, 0, true, true}},
+        TimelineBarShapeCase{
+            "pictureStillShown", timelineItemBar(2, 3, 8, std::nullopt), {40, 20, 100, 440, true, true}},
+        TimelineBarShapeCase{
+            "stillRunning", timelineItemBar(2, 3, std::nullopt, std::nullopt), {40, 20, 540, 0, true, true}},
         TimelineBarShapeCase{"holds", timelineItemBar(2, 3, 8, 8, true), {40, 20, 100, 0, false, true}},
         TimelineBarShapeCase{"neverCameUp", timelineItemBar(2, std::nullopt, 6, 6), {40, 80, 0, 0, false, false}},
         TimelineBarShapeCase{"neverCameUpNorEnded", timelineItemBar(2, std::nullopt, std::nullopt, std::nullopt),
