@@ -67,6 +67,8 @@ constexpr SymbolName symbolNames[] = {
     {u"rectangle.fill", u"paint-solid"},
     {u"exclamationmark.circle", u"dialog-information"},
     {u"clock.badge.exclamationmark", u"knotes_alarm"},
+    {u"arrow.right", u"arrow-right"},
+    {u"arrow.triangle.2.circlepath", u"media-playlist-repeat"},
 };
 
 } // namespace
