@@ -8,6 +8,7 @@
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Features/Transport/TransportCommands.h"
 #include "Foundation/Tr.h"
@@ -92,7 +93,15 @@ ControlWindow::ControlWindow(
     buildLayout();
     applyPanels();
 
+    // One selection for the list, the timeline and the inspector.
     connect(m_cueList, &CueListPanel::selectionChanged, m_inspector, &InspectorPanel::setSelection);
+    connect(m_cueList, &CueListPanel::selectionChanged, m_timeline, &TimelinePanel::setSelection);
+    connect(m_timeline, &TimelinePanel::selectionChanged, this, [this](const QSet<QUuid>& ids) {
+        if (m_cueList) {
+            m_cueList->setSelection(ids);
+        }
+        m_inspector->setSelection(ids);
+    });
     connect(m_cueList, &QObject::destroyed, this, [this] { m_cueList = nullptr; });
     updateTitle();
     // Before the window follows the engine: the claim must not save over the
@@ -152,8 +161,15 @@ void ControlWindow::buildLayout()
     m_header = new ControlHeaderView(m_settings, m_tradeShowAction, [this] { openOutputSetup(); });
     m_media = new PendingPanel(vtr("Medien"));
     m_media->setFixedWidth(mediaPanelWidth);
-    m_timeline = new PendingPanel(vtr("Zeitstrahl"));
-    m_timeline->setMinimumHeight(160);
+    m_timeline = new TimelinePanel(
+        TimelinePanel::Context{
+            DocumentBinding{[this]() -> const ProjectDocument& { return m_project.document(); },
+                [this](ProjectDocument document) { m_project.setDocument(std::move(document)); }},
+            [this] { return m_project.packagePath(); },
+            m_engine,
+            m_services.lengths,
+        },
+        m_show);
     m_outputs = new PendingPanel(vtr("Ausgaben"));
     m_inspector = new InspectorPanel(m_project, m_settings, m_services.lengths, false);
     m_cueList = new CueListPanel(CueListPanel::Context{
@@ -454,6 +470,8 @@ void ControlWindow::rebuild()
     if (m_cueList) {
         m_cueList->refresh();
     }
+    m_timeline->setShow(m_show);
+    m_timeline->refresh();
     m_transport->refresh();
 }
 

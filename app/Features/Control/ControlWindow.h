@@ -29,6 +29,7 @@ class OpenProject;
 class OutputRouting;
 class PendingPanel;
 class SettingsHub;
+class TimelinePanel;
 class TransportBar;
 struct ControlWindowRun;
 struct Project;
@@ -98,7 +99,7 @@ public:
     TransportBar* transportBar() const { return m_transport; }
     BottomDockSplit* workspace() const { return m_workspace; }
     PendingPanel* mediaPanel() const { return m_media; }
-    PendingPanel* timelinePanel() const { return m_timeline; }
+    TimelinePanel* timelinePanel() const { return m_timeline; }
     PendingPanel* outputsColumn() const { return m_outputs; }
     QPushButton* goButton() const;
     QAction* tradeShowAction() const { return m_tradeShowAction; }
@@ -145,7 +146,7 @@ private:
     BottomDockSplit* m_workspace = nullptr;
     PendingPanel* m_media = nullptr;
     QWidget* m_mediaDivider = nullptr;
-    PendingPanel* m_timeline = nullptr;
+    TimelinePanel* m_timeline = nullptr;
     QWidget* m_timelineDivider = nullptr;
     QWidget* m_inspectorDivider = nullptr;
     QHBoxLayout* m_editingRow = nullptr;

@@ -6,6 +6,7 @@
 #include "Features/Control/PendingPanel.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Playback/CueEngine.h"
 #include "System/SettingsHub.h"
@@ -203,6 +204,40 @@ TEST_F(ControlLayoutTest, UnreadableSettingsCountAsTheirDefaults)
     ControlWindow window(project, engine, settings);
     EXPECT_FALSE(window.mediaPanel()->isVisibleTo(&window));
     EXPECT_EQ(window.workspace()->bottomHeight(), 412.5);
+}
+
+} // namespace
+} // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// The timeline shares the window's selection and follows its compiled show.
+TEST_F(ControlLayoutTest, TheTimelineSharesTheSelectionAndTakesEachNewShow)
+{
+    Project cues;
+    for (const char* number : {"1", "2"}) {
+        cues.cues.push_back(Cue(QUuid::createUuid(), QString::fromLatin1(number), std::nullopt, std::nullopt));
+    }
+    const QUuid first = cues.cues[0].id;
+    const QUuid second = cues.cues[1].id;
+    project.setProject(cues);
+    settings.setValue(ControlPanels::showsTimelineKey, true);
+    ControlWindow window(project, engine, settings);
+    TimelinePanel* timeline = window.timelinePanel();
+    EXPECT_EQ(timeline->cueShow().get(), &window.show());
+
+    Q_EMIT window.cueList()->selectionChanged({first});
+    EXPECT_EQ(timeline->selection(), QSet<QUuid>{first});
+
+    Q_EMIT timeline->selectionChanged({second});
+    EXPECT_EQ(window.cueList()->selection(), QSet<QUuid>{second});
+    EXPECT_EQ(window.inspector()->selection(), QSet<QUuid>{second});
+
+    Project renamed = project.project();
+    renamed.cues[0].name = QStringLiteral("Intro");
+    project.setProject(renamed);
+    EXPECT_EQ(timeline->cueShow().get(), &window.show());
 }
 
 } // namespace
