@@ -139,14 +139,17 @@ private:
                 pace();
             } else {
                 // All the room in one write: each write is a message to the
-                // sound server, and its thread wakes for each.
-                const qint64 room = m_sink->bytesFree() / bytesPerFrame / chunkFrames * chunkFrames;
+                // sound server, and its thread wakes for each. All of it, not
+                // whole pieces: the server grants room in steps of its own, and
+                // what is left over keeps its buffer short of the fill it plays
+                // from for good (at the start, short of the fill it begins at).
+                const qint64 room = m_sink->bytesFree() / bytesPerFrame;
                 if (room > 0) {
                     if (m_buffer.size() < size_t(room * AudioRing::channels)) {
                         m_buffer.resize(size_t(room * AudioRing::channels));
                     }
                     for (qint64 done = 0; done < room; done += chunkFrames) {
-                        m_mix.render(m_buffer.data() + done * AudioRing::channels, chunkFrames);
+                        m_mix.render(m_buffer.data() + done * AudioRing::channels, std::min(chunkFrames, room - done));
                     }
                     m_io->write(reinterpret_cast<const char*>(m_buffer.data()), room * bytesPerFrame);
                     m_hasWritten = true;
