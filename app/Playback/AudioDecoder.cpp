@@ -40,8 +40,11 @@ constexpr qint64 openTimeoutMs = 10'000;
 // How often a decoder that opens a file looks at a cancel.
 constexpr unsigned long pollMs = 4;
 // The longest a decoder sleeps on a full ring, and how long it may hold its
-// threads after a cancel whose wake-up it missed.
+// streaming thread after a cancel whose wake-up it missed.
 constexpr qint64 refillMs = 250;
+// Likewise for the thread that waits for the end of a decode: it has nothing
+// else to look at, and each look wakes it.
+constexpr std::chrono::seconds endLookInterval{1};
 
 void report(const QString& path, const char* reason)
 {
@@ -311,7 +314,7 @@ void decode(VoiceFeed& feed, const QString& path, double inPoint, int rate)
         hasFailed = delivery.hasFailed;
         return delivery.isOver;
     };
-    while (!feed.sleepUntil(isOver, std::chrono::milliseconds(refillMs))) {
+    while (!feed.sleepUntil(isOver, endLookInterval)) {
     }
     if (feed.isCancelled()) {
         return;
