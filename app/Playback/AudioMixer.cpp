@@ -17,9 +17,11 @@ namespace vorlane {
 namespace {
 
 // The mixer renders in pieces of this many frames (5.3 ms at 48 kHz) and
-// looks for room every pumpMs.
+// looks for room every pumpMs: the sound server grants room a quarter of the
+// device's buffer at a time (10 ms by default), so a closer look mostly finds
+// none, and each look wakes the thread.
 constexpr qint64 chunkFrames = 256;
-constexpr int pumpMs = 2;
+constexpr int pumpMs = 5;
 
 } // namespace
 
