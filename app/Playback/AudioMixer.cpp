@@ -19,9 +19,10 @@ namespace {
 // The mixer renders in pieces of this many frames (5.3 ms at 48 kHz) and
 // looks for room every pumpMs: the sound server grants room a quarter of the
 // device's buffer at a time (10 ms by default), so a closer look mostly finds
-// none, and each look wakes the thread.
+// none, and each look wakes the thread. A grant comes when the buffer still
+// holds three quarters, so the look may come late by this much and more.
 constexpr qint64 chunkFrames = 256;
-constexpr int pumpMs = 5;
+constexpr int pumpMs = 8;
 
 } // namespace
 
