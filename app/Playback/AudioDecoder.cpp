@@ -41,7 +41,7 @@ constexpr qint64 openTimeoutMs = 10'000;
 constexpr unsigned long pollMs = 4;
 // The longest a decoder sleeps on a full ring, and how long it may hold its
 // streaming thread after a cancel whose wake-up it missed.
-constexpr qint64 refillMs = 250;
+constexpr qint64 refillMs = 500;
 // Likewise for the thread that waits for the end of a decode: it has nothing
 // else to look at, and each look wakes it.
 constexpr std::chrono::seconds endLookInterval{1};
@@ -188,9 +188,10 @@ Wait settle(Pipeline& p, const VoiceFeed& feed)
 }
 
 // Puts frames into the ring, waiting while it is full; false when cancelled.
-// A full ring empties at the mixer's rate, so the decoder sleeps until a
-// quarter of it is free instead of looking every few milliseconds: with
-// dozens of voices, those wake-ups cost more than decoding.
+// A full ring empties at the mixer's rate, so the decoder sleeps until half
+// of it is free instead of looking every few milliseconds: with dozens of
+// voices, those wake-ups cost more than decoding, and half a ring still
+// covers any hold-up of a decoder.
 bool deliver(VoiceFeed& feed, const float* samples, qint64 frames, int rate)
 {
     while (frames > 0) {
@@ -198,7 +199,7 @@ bool deliver(VoiceFeed& feed, const float* samples, qint64 frames, int rate)
         samples += taken * AudioRing::channels;
         frames -= taken;
         if (frames > 0) {
-            const qint64 wanted = std::min(std::max(frames, feed.ring.capacity() / 4), feed.ring.capacity());
+            const qint64 wanted = std::min(std::max(frames, feed.ring.capacity() / 2), feed.ring.capacity());
             const qint64 ms = std::clamp<qint64>((wanted - feed.ring.space()) * 1000 / std::max(rate, 1), 1, refillMs);
             feed.sleepUntil([] { return false; }, std::chrono::milliseconds(ms));
             if (feed.isCancelled()) {
