@@ -1,15 +1,18 @@
 // The sound mixer in real time. "Cpu" plays 32 voices of 44.1 kHz files
-// (resampled to the mixer's 48 kHz) for 5 s and gives the process's CPU time
-// per second of sound, in percent of one core, for the whole path (decoding,
-// resampling, mixing, the device), also per voice (goal: all 32 under 10 %),
-// and of the mixer thread alone (rendering and handing to the device);
-// the yardstick "bare_decode_percent" is GStreamer alone decoding and
-// resampling the same files into a fake sink, per second of sound. "Underruns" blocks the event loop for 200 ms five times while eight
-// voices play through the device and counts the times the device or a voice
-// ran dry. "GoToFirstSample" measures from GO to the mixer handing the cue's
-// first sample to the device. Device cases need a sound server (the
-// PulseAudio null sink of scripts/test, or the user's); without one they
-// render in real time into nothing and say so in the counter "device".
+// (resampled to the mixer's 48 kHz) for 5 s once the device plays and gives
+// the process's CPU time per second of sound, in percent of one core, for
+// the whole path (decoding, resampling, mixing, the device), also per voice
+// (goal: all 32 under 10 %), and of the mixer thread alone (rendering and
+// handing to the device); the yardstick "bare_decode_percent" is GStreamer
+// alone decoding and resampling the same files into a fake sink, per second
+// of sound. "Underruns" blocks the event loop for 200 ms five times while
+// eight voices play through the device and counts the times the device or a
+// voice ran dry. "GoToFirstSample" measures from GO to the mixer handing the
+// cue's first sample to the device while the device plays (goal: 50 ms);
+// "GoAtLaunch" the same for a GO at once after the mixer was made. Device
+// cases need a sound server (the PulseAudio null sink of scripts/test, or
+// the user's); without one they render in real time into nothing and say so
+// in the counter "device".
 
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/CueEngine.h"
@@ -44,9 +47,10 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of the threads of this process whose name starts with `prefix`
-// (the mixer thread is "AudioMixer"), at the kernel's tick resolution.
-double threadCpuSeconds(const QByteArray& prefix)
+// CPU seconds of the threads of this process named `name` (the mixer thread
+// is "AudioMixer"; the main thread carries the start of the program's name),
+// at the kernel's tick resolution.
+double threadCpuSeconds(const QByteArray& name)
 {
     const double ticks = double(sysconf(_SC_CLK_TCK));
     const QDir tasks(QStringLiteral("/proc/self/task"));
@@ -59,7 +63,7 @@ double threadCpuSeconds(const QByteArray& prefix)
         const QByteArray line = stat.readAll();
         const qsizetype open = line.indexOf('(');
         const qsizetype close = line.lastIndexOf(')');
-        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith(prefix)) {
+        if (open < 0 || close < open || line.mid(open + 1, close - open - 1) != name) {
             continue;
         }
         // After the name: state, then 10 fields, then user and system time.
@@ -77,6 +81,21 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop until the device has played half a second, at most
+// 5 s; returns the milliseconds that took. A sound server may take its time
+// to begin a new stream (PulseAudio's null sink, idle, only starts it once a
+// block of up to 2 s it began before is over): nothing sounds until then,
+// and nothing is decoded beyond the first second.
+double waitUntilPlaying(AudioMixer& mixer)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (mixer.mix().position() < mixer.rate() / 2 && timer.elapsed() < 5000) {
+        runFor(5);
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // A stereo 16-bit WAV of a sine at `hertz`.
@@ -163,7 +182,7 @@ void Cpu(benchmark::State& state)
         for (int n = 0; n < voices; ++n) {
             players.play(playbackOf(n, files[size_t(n)]), [](MediaEnd) {});
         }
-        runFor(500); // the decoders fill their rings
+        state.counters["device_start_ms"] = waitUntilPlaying(players.mixer());
         const double before = cpuSeconds();
         const double mixerBefore = threadCpuSeconds("AudioMixer");
         QElapsedTimer wall;
@@ -193,7 +212,7 @@ void Underruns(benchmark::State& state)
         for (int n = 0; n < 8; ++n) {
             players.play(playbackOf(n, files[size_t(n)]), [](MediaEnd) {});
         }
-        runFor(300);
+        waitUntilPlaying(players.mixer());
         for (int round = 0; round < 5; ++round) {
             QThread::msleep(200); // the event loop blocked on purpose
             runFor(300);
@@ -205,47 +224,65 @@ void Underruns(benchmark::State& state)
 }
 BENCHMARK(Underruns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void GoToFirstSample(benchmark::State& state)
-{
-    QTemporaryDir folder;
-    const QString file = writeTone(folder, 0, 2.0, 48000, 440.0);
-    CueShow show;
-    ShowCue cue;
-    cue.id = QUuid::createUuid();
-    PlayableMedium item;
-    item.medium.kind = Medium::Kind::audio;
-    item.url = QUrl::fromLocalFile(file);
-    cue.content = ShowCue::Media{item, {}};
-    cue.duration = std::nullopt;
-    cue.endsWithMedia = true;
-    show.cues.push_back(cue);
-    AudioCuePlayers players(AudioMixer::Options{});
-    TaskStepScheduler scheduler;
-    SystemClock clock;
-    CueEngine engine(scheduler, clock, players, [](std::vector<QUuid> ids) { return ids; });
-    engine.load(show, std::nullopt);
-    // The first GO of a process, right after the mixer was made: GStreamer
-    // still loads its plugins. A show is open for a while before it; apart.
-    const auto goAndWait = [&] {
+// One sound cue in a show on the real engine, with the mixer on the device.
+class GoRig final {
+public:
+    GoRig() : m_file(writeTone(m_folder, 0, 2.0, 48000, 440.0))
+    {
+        m_cue.id = QUuid::createUuid();
+        PlayableMedium item;
+        item.medium.kind = Medium::Kind::audio;
+        item.url = QUrl::fromLocalFile(m_file);
+        m_cue.content = ShowCue::Media{item, {}};
+        m_cue.duration = std::nullopt;
+        m_cue.endsWithMedia = true;
+        CueShow show;
+        show.cues.push_back(m_cue);
+        m_engine.load(show, std::nullopt);
+    }
+
+    AudioMixer& mixer() { return m_players.mixer(); }
+
+    // Milliseconds from GO to the cue's first sample handed to the device.
+    double goAndWait()
+    {
         QElapsedTimer timer;
         timer.start();
-        engine.go();
-        const AudioCuePlayer* player = players.player(cue.id);
+        m_engine.go();
+        const AudioCuePlayer* player = m_players.player(m_cue.id);
         while (player && !player->firstFrame() && timer.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        engine.stopAll();
-        engine.setPlayhead(cue.id);
+        m_engine.stopAll();
+        m_engine.setPlayhead(m_cue.id);
         runFor(300);
         return ms;
-    };
-    state.counters["cold_ms"] = goAndWait();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_file;
+    ShowCue m_cue;
+    AudioCuePlayers m_players{AudioMixer::Options{}};
+    TaskStepScheduler m_scheduler;
+    SystemClock m_clock;
+    CueEngine m_engine{m_scheduler, m_clock, m_players, [](std::vector<QUuid> ids) { return ids; }};
+};
+
+// GO while a show is open: the device plays already.
+void GoToFirstSample(benchmark::State& state)
+{
+    GoRig rig;
+    state.counters["server_start_ms"] = waitUntilPlaying(rig.mixer());
+    // The first GO of a process decodes its first file (run alone, GStreamer
+    // has only loaded its plugins ahead); apart.
+    state.counters["first_ms"] = rig.goAndWait();
     double worst = 0.0;
     double total = 0.0;
     int count = 0;
     for (auto _ : state) {
-        const double ms = goAndWait();
+        const double ms = rig.goAndWait();
         state.SetIterationTime(ms / 1000.0);
         worst = std::max(worst, ms);
         total += ms;
@@ -253,9 +290,23 @@ void GoToFirstSample(benchmark::State& state)
     }
     state.counters["mean_ms"] = total / std::max(count, 1);
     state.counters["worst_ms"] = worst;
-    state.counters["device"] = players.mixer().hasDevice() ? 1 : 0;
+    state.counters["device"] = rig.mixer().hasDevice() ? 1 : 0;
 }
 BENCHMARK(GoToFirstSample)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// GO at once after the mixer was made, as right after launch: the sound
+// server may not play the new stream yet (see waitUntilPlaying).
+void GoAtLaunch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GoRig rig;
+        const double ms = rig.goAndWait();
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["launch_ms"] = ms;
+        state.counters["device"] = rig.mixer().hasDevice() ? 1 : 0;
+    }
+}
+BENCHMARK(GoAtLaunch)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorlane

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class QThreadPool;
 
@@ -14,8 +17,8 @@ namespace vorlane {
 
 Q_DECLARE_LOGGING_CATEGORY(audioLog)
 
-// The decoded sound of one voice, shared by its decoder thread (writing), the
-// mixer (reading) and the player (asking whether it is loaded). The ring holds
+// The decoded sound of one voice, shared by its decoder (writing), the mixer
+// (reading) and the player (asking whether it is loaded). The ring holds
 // frames from the in point on, interleaved stereo float at the mixer's rate.
 struct VoiceFeed {
     enum class State {
@@ -30,9 +33,39 @@ struct VoiceFeed {
     // The decoder can add nothing now: finished, failed, or the ring is full.
     bool isPrimed() const;
 
+    // The owner, on any thread, without locking: the decoder stops soon after
+    // and leaves its waits at once (within `sleepUntil`'s limit if the wake-up
+    // crosses the moment it begins to wait).
+    void cancel();
+    bool isCancelled() const { return m_isCancelled.load(std::memory_order_acquire); }
+
+    // Decoder threads only: wait until `isDone()` holds or the feed is
+    // cancelled, at most `limit`; true unless the limit ran out. A change that
+    // `isDone` reads is made inside `wake`, so that it cannot slip between the
+    // test and the wait.
+    template <typename Done>
+    bool sleepUntil(Done isDone, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_sleepLock);
+        return m_wake.wait_for(lock, limit, [&] { return isCancelled() || isDone(); });
+    }
+    template <typename Change>
+    void wake(Change change)
+    {
+        {
+            const std::lock_guard lock(m_sleepLock);
+            change();
+        }
+        m_wake.notify_all();
+    }
+
     AudioRing ring;
     std::atomic<State> state{State::loading};
-    std::atomic<bool> isCancelled{false}; // set by the owner; the decoder stops soon after
+
+private:
+    std::atomic<bool> m_isCancelled{false};
+    std::mutex m_sleepLock; // taken by decoder threads only
+    std::condition_variable m_wake;
 };
 
 // Decodes one sound file into a feed on a thread of the pool: every audio

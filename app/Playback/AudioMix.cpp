@@ -167,7 +167,7 @@ void AudioMix::release(Voice* voice, double fade)
 
 void AudioMix::destroy(Voice* voice)
 {
-    voice->feed->isCancelled = true;
+    voice->feed->cancel();
     delete voice;
 }
 

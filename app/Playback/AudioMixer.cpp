@@ -17,9 +17,12 @@ namespace vorlane {
 namespace {
 
 // The mixer renders in pieces of this many frames (5.3 ms at 48 kHz) and
-// looks for room every pumpMs.
+// looks for room every pumpMs: the sound server grants room a quarter of the
+// device's buffer at a time (10 ms by default), so a closer look mostly finds
+// none, and each look wakes the thread. A grant comes when the buffer still
+// holds three quarters, so the look may come late by this much and more.
 constexpr qint64 chunkFrames = 256;
-constexpr int pumpMs = 2;
+constexpr int pumpMs = 8;
 
 } // namespace
 
@@ -139,14 +142,17 @@ private:
                 pace();
             } else {
                 // All the room in one write: each write is a message to the
-                // sound server, and its thread wakes for each.
-                const qint64 room = m_sink->bytesFree() / bytesPerFrame / chunkFrames * chunkFrames;
+                // sound server, and its thread wakes for each. All of it, not
+                // whole pieces: the server grants room in steps of its own, and
+                // what is left over keeps its buffer short of the fill it plays
+                // from for good (at the start, short of the fill it begins at).
+                const qint64 room = m_sink->bytesFree() / bytesPerFrame;
                 if (room > 0) {
                     if (m_buffer.size() < size_t(room * AudioRing::channels)) {
                         m_buffer.resize(size_t(room * AudioRing::channels));
                     }
                     for (qint64 done = 0; done < room; done += chunkFrames) {
-                        m_mix.render(m_buffer.data() + done * AudioRing::channels, chunkFrames);
+                        m_mix.render(m_buffer.data() + done * AudioRing::channels, std::min(chunkFrames, room - done));
                     }
                     m_io->write(reinterpret_cast<const char*>(m_buffer.data()), room * bytesPerFrame);
                     m_hasWritten = true;

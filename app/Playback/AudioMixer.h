@@ -39,7 +39,7 @@ public:
         // Seconds from asking for a start to its frame: the time a new voice
         // has to decode its first frames so that voices started together
         // begin on one sample. Offline, 0: the next frame rendered.
-        double lead = 0.03;
+        double lead = 0.02;
         double ringSeconds = 1.0; // decoded sound kept ahead of each voice
         double deviceBuffer = 0.04; // seconds the device holds
     };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +89,32 @@ TEST(AudioMixTest, VoicesStartedTogetherWaitForALatePartner)
         while (mix.takeEvent()) {
         }
     }
+}
+
+// A decoder sleeps on a full ring and waits for its end with long limits;
+// a cancel or the end must still end those waits at once, or a stopped
+// voice holds its threads and the mixer's owner waits for them.
+TEST(VoiceFeedTest, ACancelOrAWakeEndsADecodersWaitBeforeItsLimit)
+{
+    using namespace std::chrono_literals;
+    VoiceFeed cancelled(rate);
+    auto sleeper = std::async(std::launch::async, [&cancelled] {
+        return cancelled.sleepUntil([] { return false; }, 10s);
+    });
+    EXPECT_EQ(sleeper.wait_for(20ms), std::future_status::timeout) << "sleeps while nothing happens";
+    cancelled.cancel();
+    ASSERT_EQ(sleeper.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(sleeper.get());
+
+    VoiceFeed ended(rate);
+    bool isOver = false;
+    auto waiter = std::async(std::launch::async, [&ended, &isOver] {
+        return ended.sleepUntil([&isOver] { return isOver; }, 10s);
+    });
+    ended.wake([&isOver] { isOver = true; });
+    ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(waiter.get());
+    EXPECT_FALSE(ended.isCancelled());
 }
 
 } // namespace
