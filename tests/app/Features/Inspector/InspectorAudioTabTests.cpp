@@ -4,6 +4,7 @@
 #include "Features/Inspector/InspectorPanel.h"
 #include "System/SettingsHub.h"
 #include "UI/DurationField.h"
+#include "app/Features/Inspector/InspectorTabFixture.h"
 #include "support/EditingProjects.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -51,20 +52,14 @@ QPoint audioHandleCentre(QSlider* slider, int value)
     return handle.center();
 }
 
-class InspectorAudioTabTest : public ::testing::Test {
+class InspectorAudioTabTest : public test::InspectorTabFixture {
 protected:
     InspectorAudioTabTest()
     {
-        ProjectDocument document;
-        document.project = audioProject();
-        project = std::make_unique<OpenProject>(std::move(document), std::nullopt, QStringLiteral("Unbenannt"), clock);
-        InspectorTabSetting::write(hub, InspectorTab::audio);
-        panel = std::make_unique<InspectorPanel>(*project, hub, nullptr, false);
-        panel->resize(380, 640);
+        open(audioProject(), InspectorTab::audio);
     }
 
     InspectorAudioTab* tab() const { return panel->audioTab(); }
-    const Cue& cue(int n) const { return *project->project().cue(uuid(n)); }
     void setVolume(int n, double volume)
     {
         Project changed = project->project();
@@ -76,12 +71,6 @@ protected:
         project->setProject(changed);
     }
 
-    QTemporaryDir folder;
-    QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
-    SettingsHub hub{store};
-    test::ManualClock clock;
-    std::unique_ptr<OpenProject> project;
-    std::unique_ptr<InspectorPanel> panel;
 };
 
 TEST(InspectorAudioPercentTest, RoundsHalvesAwayFromZero)

@@ -3,6 +3,7 @@
 #include "App/DocumentController.h"
 #include "Features/Inspector/InspectorPanel.h"
 #include "System/SettingsHub.h"
+#include "app/Features/Inspector/InspectorTabFixture.h"
 #include "support/EditingProjects.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -33,27 +34,16 @@ Project layersProject()
     return project;
 }
 
-class InspectorLayersTabTest : public ::testing::Test {
+class InspectorLayersTabTest : public test::InspectorTabFixture {
 protected:
     InspectorLayersTabTest()
     {
-        ProjectDocument document;
-        document.project = layersProject();
-        project = std::make_unique<OpenProject>(std::move(document), std::nullopt, QStringLiteral("Unbenannt"), clock);
-        InspectorTabSetting::write(hub, InspectorTab::layers);
-        panel = std::make_unique<InspectorPanel>(*project, hub, nullptr, false);
-        panel->resize(380, 640);
+        open(layersProject(), InspectorTab::layers);
         panel->setSelection(test::ids({1}));
     }
 
     InspectorLayersTab* tab() const { return panel->layersTab(); }
 
-    QTemporaryDir folder;
-    QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
-    SettingsHub hub{store};
-    test::ManualClock clock;
-    std::unique_ptr<OpenProject> project;
-    std::unique_ptr<InspectorPanel> panel;
 };
 
 TEST_F(InspectorLayersTabTest, CountsLayersAndTheAnimatedOnesAsTheCueChanges)

@@ -5,6 +5,7 @@
 #include "Features/Inspector/InspectorPanel.h"
 #include "System/SettingsHub.h"
 #include "UI/DurationField.h"
+#include "app/Features/Inspector/InspectorTabFixture.h"
 #include "support/EditingProjects.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -37,37 +38,16 @@ Project pictureProject()
     return project;
 }
 
-void typePicture(DurationField* field, const QString& text)
-{
-    auto* edit = field->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-class InspectorPictureTabTest : public ::testing::Test {
+class InspectorPictureTabTest : public test::InspectorTabFixture {
 protected:
     InspectorPictureTabTest()
     {
-        ProjectDocument document;
-        document.project = pictureProject();
-        project = std::make_unique<OpenProject>(std::move(document), std::nullopt, QStringLiteral("Unbenannt"), clock);
-        InspectorTabSetting::write(hub, InspectorTab::picture);
-        panel = std::make_unique<InspectorPanel>(*project, hub, nullptr, false);
-        panel->resize(380, 640);
+        open(pictureProject(), InspectorTab::picture);
     }
 
     InspectorPictureTab* tab() const { return panel->pictureTab(); }
-    const Cue& cue(int n) const { return *project->project().cue(uuid(n)); }
     const CueGroup& loop() const { return project->project().groups.front(); }
 
-    QTemporaryDir folder;
-    QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
-    SettingsHub hub{store};
-    test::ManualClock clock;
-    std::unique_ptr<OpenProject> project;
-    std::unique_ptr<InspectorPanel> panel;
 };
 
 TEST_F(InspectorPictureTabTest, ScalingIsChosenForEverySelectedCue)
@@ -112,7 +92,7 @@ TEST_F(InspectorPictureTabTest, CrossfadeWritesTheGroupHeldToFiveSecondsWhicheve
         EXPECT_EQ(tab()->crossfadeField()->upper(), 5.0);
         EXPECT_EQ(tab()->crossfadeField()->toolTip(), QStringLiteral("Überblendung zwischen den Cues von „Loop A“"));
 
-        typePicture(tab()->crossfadeField(), QStringLiteral("8"));
+        test::typeIntoDurationField(tab()->crossfadeField(), QStringLiteral("8"));
         EXPECT_EQ(double(loop().crossfade), 5.0);
         EXPECT_EQ(tab()->crossfadeField()->seconds(), 5.0);
         // The group changed, none of its cues.

@@ -6,6 +6,7 @@
 #include "Features/Inspector/ScheduleEditor.h"
 #include "System/SettingsHub.h"
 #include "UI/DurationField.h"
+#include "app/Features/Inspector/InspectorTabFixture.h"
 #include "support/EditingProjects.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -37,37 +38,15 @@ Project timingProject()
     return project;
 }
 
-// Types into the duration field as an operator does and commits with Return.
-void typeTiming(DurationField* field, const QString& text)
-{
-    auto* edit = field->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-class InspectorTimingTabTest : public ::testing::Test {
+class InspectorTimingTabTest : public test::InspectorTabFixture {
 protected:
     InspectorTimingTabTest()
     {
-        ProjectDocument document;
-        document.project = timingProject();
-        project = std::make_unique<OpenProject>(std::move(document), std::nullopt, QStringLiteral("Unbenannt"), clock);
-        InspectorTabSetting::write(hub, InspectorTab::timing);
-        panel = std::make_unique<InspectorPanel>(*project, hub, nullptr, false);
-        panel->resize(380, 640);
+        open(timingProject(), InspectorTab::timing);
     }
 
     InspectorTimingTab* tab() const { return panel->timingTab(); }
-    const Cue& cue(int n) const { return *project->project().cue(uuid(n)); }
 
-    QTemporaryDir folder;
-    QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
-    SettingsHub hub{store};
-    test::ManualClock clock;
-    std::unique_ptr<OpenProject> project;
-    std::unique_ptr<InspectorPanel> panel;
 };
 
 TEST_F(InspectorTimingTabTest, TheTimingTabShowsThePrimaryCuesValues)
@@ -104,7 +83,7 @@ TEST_F(InspectorTimingTabTest, TypedValuesAreHeldToTheRowsRange)
     const double expected[] = {3600.0, 10.0, 3.5};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        typeTiming((tab()->*cases[i].field)(), cases[i].text);
+        test::typeIntoDurationField((tab()->*cases[i].field)(), cases[i].text);
         EXPECT_EQ(cases[i].stored(cue(1)), expected[i]);
         EXPECT_EQ((tab()->*cases[i].field)()->seconds(), expected[i]);
     }
@@ -139,7 +118,7 @@ TEST_F(InspectorTimingTabTest, RowsFollowTheSelection)
 TEST_F(InspectorTimingTabTest, WaitReachesEverySelectedCue)
 {
     panel->setSelection(test::ids({1, 2}));
-    typeTiming(tab()->waitField(), QStringLiteral("2,5"));
+    test::typeIntoDurationField(tab()->waitField(), QStringLiteral("2,5"));
     EXPECT_EQ(cue(1).wait, 2.5);
     EXPECT_EQ(cue(2).wait, 2.5);
     EXPECT_EQ(cue(3).wait, 0.0);
