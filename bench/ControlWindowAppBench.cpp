@@ -13,6 +13,7 @@
 #include "LargeProject.h"
 #include "Playback/CueEngine.h"
 #include "Playback/VirtualClock.h"
+#include "SilentAudioOutput.h"
 #include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
 
@@ -27,15 +28,6 @@
 
 namespace vorlane {
 namespace {
-
-class ControlBenchAudio final : public AudioCueOutput {
-public:
-    void play(const AudioCuePlayback&, std::function<void(MediaEnd)>) override {}
-    void update(const QUuid&, const PlaybackSettings&) override {}
-    void stop(const QUuid&, double) override {}
-    void setPaused(bool) override {}
-    void setPaused(bool, const QUuid&) override {}
-};
 
 struct ControlBench {
     ControlBench()
@@ -55,7 +47,7 @@ struct ControlBench {
     QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
     SettingsHub settings{store};
     VirtualClock clock{1'000'000.0};
-    ControlBenchAudio audio;
+    bench::SilentAudioOutput audio;
     CueEngine engine{clock, clock, audio, {}};
     std::unique_ptr<OpenProject> project;
     std::unique_ptr<ControlWindow> window;

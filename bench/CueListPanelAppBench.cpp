@@ -18,6 +18,7 @@
 #include "Features/CueList/CueListPanel.h"
 #include "Playback/CueEngine.h"
 #include "Playback/VirtualClock.h"
+#include "SilentAudioOutput.h"
 #include "Storage/WebArchiveUnpacker.h"
 #include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
@@ -39,15 +40,6 @@ namespace {
 constexpr int panelBenchCues = 10'000;
 constexpr int panelBenchMedia = 300;
 constexpr int panelBenchRunning = 10;
-
-class SilentAudio final : public AudioCueOutput {
-public:
-    void play(const AudioCuePlayback&, std::function<void(MediaEnd)>) override {}
-    void update(const QUuid&, const PlaybackSettings&) override {}
-    void stop(const QUuid&, double) override {}
-    void setPaused(bool) override {}
-    void setPaused(bool, const QUuid&) override {}
-};
 
 class NoArchives final : public WebArchiveUnpacker {
 public:
@@ -116,7 +108,7 @@ struct PanelBench {
     QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
     SettingsHub settings{store};
     VirtualClock clock{1'000'000.0};
-    SilentAudio audio;
+    bench::SilentAudioOutput audio;
     CueEngine engine{clock, clock, audio, {}};
 };
 

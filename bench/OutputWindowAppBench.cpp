@@ -17,6 +17,7 @@
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
 #include "Rendering/RenderServices.h"
+#include "SilentAudioOutput.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -31,15 +32,6 @@
 
 namespace vorlane {
 namespace {
-
-class NoSound final : public AudioCueOutput {
-public:
-    void play(const AudioCuePlayback&, std::function<void(MediaEnd)>) override {}
-    void update(const QUuid&, const PlaybackSettings&) override {}
-    void stop(const QUuid&, double) override {}
-    void setPaused(bool) override {}
-    void setPaused(bool, const QUuid&) override {}
-};
 
 std::vector<RenderLayer> showLayers()
 {
@@ -67,7 +59,7 @@ void drawSegmentWindows(benchmark::State& state)
 
     TaskStepScheduler scheduler;
     SystemClock clock;
-    NoSound sound;
+    bench::SilentAudioOutput sound;
     CueEngine engine(scheduler, clock, sound, GroupOrder::Shuffle());
     ImageCache images;
     QRCodeImage codes;

@@ -22,6 +22,7 @@
 #include "Remote/RemoteRouter.h"
 #include "Remote/RemoteServer.h"
 #include "Remote/SecureRandom.h"
+#include "SilentAudioOutput.h"
 #include "Storage/MediaStore.h"
 
 #include <QDeadlineTimer>
@@ -40,15 +41,6 @@
 
 namespace vorlane {
 namespace {
-
-class SilentAudio final : public AudioCueOutput {
-public:
-    void play(const AudioCuePlayback&, std::function<void(MediaEnd)>) override {}
-    void update(const QUuid&, const PlaybackSettings&) override {}
-    void stop(const QUuid&, double) override {}
-    void setPaused(bool) override {}
-    void setPaused(bool, const QUuid&) override {}
-};
 
 class MemoryStorage final : public PairingStorage {
 public:
@@ -95,7 +87,7 @@ struct Stage {
     quint16 webSocketPort() const { return server->status().running()->webSocketPort; }
 
     VirtualClock clock{1'700'000'000.0};
-    SilentAudio audio;
+    bench::SilentAudioOutput audio;
     CueEngine engine{clock, clock, audio, [](std::vector<QUuid> ids) { return ids; }};
     MemoryStorage storage;
     SystemSecureRandom random;
