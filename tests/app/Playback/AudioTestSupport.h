@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Playback/AudioCuePlayers.h"
+#include "Playback/AudioMixer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +70,20 @@ inline bool writeWav(const QString& path, double seconds, const std::function<st
 inline bool writeCodedTone(const QString& path, double seconds, int rate = audioRate)
 {
     return writeWav(path, seconds, [](double t) { return std::pair(float(t / 100.0), 1.0f); }, rate);
+}
+
+// Renders an offline mixer in pieces of 10 ms, delivering its reports to the
+// main thread after each, as the device's pulls and the event loop would.
+inline std::vector<float> renderInSteps(AudioMixer& mixer, double seconds)
+{
+    std::vector<float> out;
+    const qint64 frames = std::llround(seconds * audioRate);
+    for (qint64 done = 0; done < frames; done += 480) {
+        const std::vector<float> part = mixer.render(std::min<qint64>(480, frames - done));
+        out.insert(out.end(), part.begin(), part.end());
+        QCoreApplication::processEvents();
+    }
+    return out;
 }
 
 inline double gainAt(const std::vector<float>& render, qint64 frame)

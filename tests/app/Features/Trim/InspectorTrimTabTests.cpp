@@ -264,17 +264,7 @@ protected:
         project->setProject(changed);
     }
 
-    std::vector<float> render(double seconds)
-    {
-        std::vector<float> out;
-        const qint64 frames = std::llround(seconds * test::audioRate);
-        for (qint64 done = 0; done < frames; done += 480) {
-            const std::vector<float> part = mixer.render(std::min<qint64>(480, frames - done));
-            out.insert(out.end(), part.begin(), part.end());
-            QCoreApplication::processEvents();
-        }
-        return out;
-    }
+    std::vector<float> render(double seconds) { return test::renderInSteps(mixer, seconds); }
 
     QTemporaryDir folder;
     const QString package = folder.filePath(QStringLiteral("Show.vellamoor"));

@@ -38,18 +38,7 @@ protected:
         ASSERT_TRUE(waitFor([this] { return preview.player()->isLoaded(); })) << "the decoder never got ready";
     }
 
-    // Renders in pieces of 10 ms, delivering the mixer's reports after each.
-    std::vector<float> render(double seconds)
-    {
-        std::vector<float> out;
-        const qint64 frames = std::llround(seconds * audioRate);
-        for (qint64 done = 0; done < frames; done += 480) {
-            const std::vector<float> part = mixer.render(std::min<qint64>(480, frames - done));
-            out.insert(out.end(), part.begin(), part.end());
-            QCoreApplication::processEvents();
-        }
-        return out;
-    }
+    std::vector<float> render(double seconds) { return test::renderInSteps(mixer, seconds); }
 
     QTemporaryDir folder;
     const QString tone = folder.filePath(QStringLiteral("ton.wav"));
