@@ -7,6 +7,7 @@
 #include "Features/Control/PendingPanel.h"
 #include "Features/Output/OutputPreview.h"
 #include "Features/Output/OutputWindowManager.h"
+#include "Features/OutputSetup/OutputSetupSheet.h"
 #include "Features/OutputSetup/OutputsColumn.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
@@ -374,7 +375,14 @@ void ControlWindow::openOutputSetup()
         m_outputSetup->raise();
         return;
     }
-    // The outputs setup of this window; its editor takes this place.
+    if (m_services.outputWindows) {
+        auto* setup = new OutputSetupSheet(m_project, *m_services.outputWindows, this);
+        setup->setAttribute(Qt::WA_DeleteOnClose);
+        m_outputSetup = setup;
+        setup->open();
+        return;
+    }
+    // Without output windows (in tests) an empty sheet stands in.
     auto* sheet = new QDialog(this);
     sheet->setWindowTitle(vtr("Ausgänge"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);

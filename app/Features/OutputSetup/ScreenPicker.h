@@ -2,6 +2,7 @@
 
 #include "Model/OutputSurface.h"
 #include "System/Display.h"
+#include "System/OutputRouting.h"
 
 #include <QComboBox>
 #include <QString>
