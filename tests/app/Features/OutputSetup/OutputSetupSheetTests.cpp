@@ -266,10 +266,11 @@ TEST_F(OutputSetupSheetTest, TheLeavingEditorEndsBeforeTheEnteringOneBegins)
     EXPECT_EQ(log, (std::vector<std::string>{"surface begins", "surface ends", "corners begin"}));
 }
 
-void pressInSheet(QWindow* window, Qt::Key key)
+void pressInSheet(QWindow* window, Qt::Key key, const QString& text = QStringLiteral(" "),
+    Qt::KeyboardModifiers modifiers = {})
 {
-    qt_handleKeyEvent(window, QEvent::KeyPress, key, {}, QStringLiteral(" "));
-    qt_handleKeyEvent(window, QEvent::KeyRelease, key, {}, QStringLiteral(" "));
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::processEvents();
 }
 
@@ -315,6 +316,19 @@ TEST_F(OutputSetupKeysTest, SpaceInTheOpenSheetStartsGo)
     pressInSheet(alert.windowHandle(), Qt::Key_Space);
     EXPECT_EQ(goes, 1);
     alert.close();
+}
+
+TEST_F(OutputSetupSheetTest, CtrlPeriodStopsEverythingWhileTheSheetIsOpen)
+{
+    builder.image(u("A"), 60.0);
+    open({sheetTestOutput(1, u("Ausgang 1"))});
+    engine.go();
+    ASSERT_FALSE(engine.running().empty());
+    sheet->open();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    pressInSheet(sheet->windowHandle(), Qt::Key_Period, u("."), Qt::ControlModifier);
+    EXPECT_TRUE(engine.running().empty());
 }
 
 } // namespace
