@@ -15,10 +15,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vorlane {
+namespace {
+
+// A tool tip shows text that looks like markup as markup: a name is meant as typed.
+QString plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped());
+}
+
+} // namespace
 
 QString OutputsColumn::parallelVideoWarning(int count)
 {
@@ -221,7 +234,7 @@ void OutputsColumn::refresh()
             OutputDot* dot = m_dots[i];
             dot->setColor(Theme::outputColor(colorIndex));
             dot->setRinged(engine.blackOutputIDs().contains(outputs[i].id));
-            dot->setToolTip(outputs[i].name);
+            dot->setToolTip(plainToolTip(outputs[i].name));
         } else {
             m_cards[i]->refresh(outputs[i], colorIndex);
         }

@@ -247,5 +247,15 @@ TEST_F(OutputsColumnTest, WithoutOutputsShowsOnlyTheHeader)
     EXPECT_FALSE(column().collapsedWarning()->isVisibleTo(&column()));
 }
 
+TEST_F(OutputsColumnTest, NamesArePlainText)
+{
+    builder.show().outputs[0].name = u("<b>Bühne</b>");
+    start();
+    EXPECT_EQ(card(1).nameLabel()->text(), u("<b>Bühne</b>"));
+    EXPECT_EQ(card(1).nameLabel()->textFormat(), Qt::PlainText);
+    column().setCollapsed(true);
+    EXPECT_TRUE(column().dots()[0]->toolTip().contains(u("&lt;b&gt;Bühne&lt;/b&gt;")));
+}
+
 } // namespace
 } // namespace vorlane
