@@ -42,8 +42,8 @@ constexpr int controlMinimumWidth = 1100;
 constexpr int controlMinimumHeight = 520;
 constexpr int mediaPanelWidth = 300;
 constexpr int trailingInspectorWidth = 320;
-constexpr int outputsColumnWidth = 260;
-constexpr int collapsedOutputsColumnWidth = 44;
+constexpr int outputsColumnWidth = OutputsColumn::expandedWidth;
+constexpr int collapsedOutputsColumnWidth = OutputsColumn::collapsedWidth;
 
 QWidget* controlDivider(Qt::Orientation orientation)
 {
