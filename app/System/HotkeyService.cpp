@@ -73,8 +73,16 @@ bool HotkeyService::handle(const std::optional<QString>& key, Qt::KeyboardModifi
         return false;
     }
     // Space in a dialog presses its button, keys in an open menu choose items.
-    if (QGuiApplication::modalWindow() || QApplication::activePopupWidget()) {
+    // A sheet that promises the playback keys lets them through, unless an
+    // alert sits on top of it.
+    if (QApplication::activePopupWidget()) {
         return false;
+    }
+    if (QWindow* modal = QGuiApplication::modalWindow()) {
+        const QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->windowHandle() != modal || !dialog->property(passesKeysProperty).toBool()) {
+            return false;
+        }
     }
     if (isTextBeingEdited() || !key) {
         return false;

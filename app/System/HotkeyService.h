@@ -18,7 +18,8 @@ namespace vorlane {
 // service, which watches every key press of the application.
 //
 // A key press is offered to the table only when no Ctrl, Alt, Meta or AltGr is
-// held, no text field is being edited, no modal dialog and no popup menu is open.
+// held, no text field is being edited, no modal dialog (but one that asks for
+// the keys) and no popup menu is open.
 // A handler that takes the key swallows it; otherwise, and for every key not in
 // the table, the press goes on to the focused widget unchanged. Holding a key
 // that was taken does not repeat it: its auto-repeats are swallowed, so a Space
@@ -30,6 +31,10 @@ class HotkeyService final : public QObject {
 public:
     // True when the handler took the key.
     using Handler = std::function<bool()>;
+
+    // A modal window whose widget carries this property set to true lets the
+    // keys through, as long as it is the topmost modal window.
+    static constexpr const char* passesKeysProperty = "vorlanePassesPlaybackKeys";
 
     explicit HotkeyService(QObject* parent = nullptr);
 

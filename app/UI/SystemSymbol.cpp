@@ -69,6 +69,11 @@ constexpr SymbolName symbolNames[] = {
     {u"clock.badge.exclamationmark", u"knotes_alarm"},
     {u"arrow.right", u"arrow-right"},
     {u"arrow.triangle.2.circlepath", u"media-playlist-repeat"},
+    {u"chevron.left", u"go-previous"},
+    {u"perspective", u"transform-shear-left"},
+    {u"squareshape.split.2x2.dotted", u"view-grid"},
+    {u"number.square", u"format-number-percent"},
+    {u"rectangle.split.2x1", u"view-split-left-right"},
 };
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "Features/Control/ControlHeaderView.h"
 #include "Features/Control/ControlWindowRun.h"
 #include "Features/Control/PendingPanel.h"
+#include "Features/Output/OutputPreview.h"
+#include "Features/Output/OutputWindowManager.h"
+#include "Features/OutputSetup/OutputSetupSheet.h"
+#include "Features/OutputSetup/OutputsColumn.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
 #include "Features/Inspector/InspectorPanel.h"
@@ -38,8 +42,8 @@ constexpr int controlMinimumWidth = 1100;
 constexpr int controlMinimumHeight = 520;
 constexpr int mediaPanelWidth = 300;
 constexpr int trailingInspectorWidth = 320;
-constexpr int outputsColumnWidth = 260;
-constexpr int collapsedOutputsColumnWidth = 44;
+constexpr int outputsColumnWidth = OutputsColumn::expandedWidth;
+constexpr int collapsedOutputsColumnWidth = OutputsColumn::collapsedWidth;
 
 QWidget* controlDivider(Qt::Orientation orientation)
 {
@@ -170,7 +174,20 @@ void ControlWindow::buildLayout()
             m_services.lengths,
         },
         m_show);
-    m_outputs = new PendingPanel(vtr("Ausgaben"));
+    if (m_services.outputWindows) {
+        OutputWindowManager& outputWindows = *m_services.outputWindows;
+        m_outputs = new OutputsColumn(outputWindows, [&outputWindows](const QUuid& outputID) -> QWidget* {
+            return new OutputPreview(
+                outputWindows.engine(), outputID, outputWindows.renderServices(), outputWindows.scheduler());
+        });
+        m_outputs->setCollapsed(m_panels.isOutputsColumnCollapsed);
+        connect(m_outputs, &OutputsColumn::collapseRequested, this, [this](bool collapsed) {
+            m_settings.setValue(ControlPanels::outputsColumnCollapsedKey, collapsed);
+        });
+        m_outputsSlot = m_outputs;
+    } else {
+        m_outputsSlot = new QWidget;
+    }
     m_inspector = new InspectorPanel(m_project, m_settings, m_services.lengths, false);
     m_cueList = new CueListPanel(CueListPanel::Context{
         DocumentBinding{[this]() -> const ProjectDocument& { return m_project.document(); },
@@ -222,7 +239,7 @@ void ControlWindow::buildLayout()
     QHBoxLayout* upperRow = controlRow(upper);
     upperRow->addWidget(leftColumn, 1);
     upperRow->addWidget(controlDivider(Qt::Vertical));
-    upperRow->addWidget(m_outputs);
+    upperRow->addWidget(m_outputsSlot);
 
     m_workspace = new BottomDockSplit(upper, m_panels.inspectorBottomHeight);
     connect(m_workspace, &BottomDockSplit::bottomHeightChanged, this,
@@ -245,7 +262,10 @@ void ControlWindow::applyPanels()
     m_mediaDivider->setVisible(panels.showsMediaPanel());
     m_timeline->setVisible(panels.showsTimelinePanel());
     m_timelineDivider->setVisible(panels.showsTimelinePanel());
-    m_outputs->setFixedWidth(panels.isOutputsColumnCollapsed ? collapsedOutputsColumnWidth : outputsColumnWidth);
+    m_outputsSlot->setFixedWidth(panels.isOutputsColumnCollapsed ? collapsedOutputsColumnWidth : outputsColumnWidth);
+    if (m_outputs) {
+        m_outputs->setCollapsed(panels.isOutputsColumnCollapsed);
+    }
     if (m_cueList) {
         m_cueList->setLocked(panels.isTradeShowMode);
     }
@@ -355,7 +375,14 @@ void ControlWindow::openOutputSetup()
         m_outputSetup->raise();
         return;
     }
-    // The outputs setup of this window; its editor takes this place.
+    if (m_services.outputWindows) {
+        auto* setup = new OutputSetupSheet(m_project, *m_services.outputWindows, this);
+        setup->setAttribute(Qt::WA_DeleteOnClose);
+        m_outputSetup = setup;
+        setup->open();
+        return;
+    }
+    // Without output windows (in tests) an empty sheet stands in.
     auto* sheet = new QDialog(this);
     sheet->setWindowTitle(vtr("Ausgänge"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);

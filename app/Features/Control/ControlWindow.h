@@ -27,6 +27,8 @@ class InspectorPanel;
 class MediaLengths;
 class OpenProject;
 class OutputRouting;
+class OutputsColumn;
+class OutputWindowManager;
 class PendingPanel;
 class SettingsHub;
 class TimelinePanel;
@@ -64,6 +66,7 @@ public:
         CueTimetable* timetable = nullptr;          // the next start by the clock
         ControlWindowRun* run = nullptr;            // none: no restore, no take-over
         QAction* tradeShowAction = nullptr;         // the menu's; none: the window's own
+        OutputWindowManager* outputWindows = nullptr; // none: the outputs column stays empty
     };
 
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,
@@ -100,7 +103,9 @@ public:
     BottomDockSplit* workspace() const { return m_workspace; }
     PendingPanel* mediaPanel() const { return m_media; }
     TimelinePanel* timelinePanel() const { return m_timeline; }
-    PendingPanel* outputsColumn() const { return m_outputs; }
+    // Null without output window manager; the slot holds the column or its stand-in.
+    OutputsColumn* outputsColumn() const { return m_outputs; }
+    QWidget* outputsSlot() const { return m_outputsSlot; }
     QPushButton* goButton() const;
     QAction* tradeShowAction() const { return m_tradeShowAction; }
 
@@ -150,7 +155,8 @@ private:
     QWidget* m_timelineDivider = nullptr;
     QWidget* m_inspectorDivider = nullptr;
     QHBoxLayout* m_editingRow = nullptr;
-    PendingPanel* m_outputs = nullptr;
+    OutputsColumn* m_outputs = nullptr;
+    QWidget* m_outputsSlot = nullptr; // the column, or an empty stand-in
     QPointer<QDialog> m_outputSetup;
     QPointer<QMessageBox> m_formatNotice;
 };

@@ -55,6 +55,13 @@ public:
         RenderServices& services, StepScheduler& scheduler, QObject* parent = nullptr);
     ~OutputWindowManager() override;
 
+    CueEngine& engine() const { return m_engine; }
+    DisplayService& displays() const { return m_displays; }
+    OutputRouting& routing() const { return m_routing; }
+    // What the output's previews draw with.
+    RenderServices& renderServices() const { return m_services; }
+    StepScheduler& scheduler() const { return m_scheduler; }
+
     const std::map<QUuid, OutputWindowController*>& controllers() const { return m_controllers; }
     OutputWindowController* controller(const QUuid& outputID) const;
 

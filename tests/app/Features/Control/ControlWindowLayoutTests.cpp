@@ -69,7 +69,7 @@ TEST_P(ControlLayoutTableTest, ShowsThePanelsTheSettingsAndTradeFairModeAllow)
     EXPECT_EQ(window.inspector()->isWide(), layout.bottomInspector);
     EXPECT_TRUE(window.cueList()->isVisibleTo(&window));
     EXPECT_TRUE(window.transportBar()->isVisibleTo(&window));
-    EXPECT_TRUE(window.outputsColumn()->isVisibleTo(&window));
+    EXPECT_TRUE(window.outputsSlot()->isVisibleTo(&window));
     EXPECT_EQ(window.cueList()->isLocked(), layout.isTradeShowMode);
     EXPECT_GE(window.centralWidget()->minimumWidth(), 1100);
     EXPECT_GE(window.centralWidget()->minimumHeight(), 520);
