@@ -69,6 +69,14 @@ constexpr SymbolName symbolNames[] = {
     {u"clock.badge.exclamationmark", u"knotes_alarm"},
     {u"arrow.right", u"arrow-right"},
     {u"arrow.triangle.2.circlepath", u"media-playlist-repeat"},
+    {u"text.alignleft", u"format-justify-left"},
+    {u"text.aligncenter", u"format-justify-center"},
+    {u"text.alignright", u"format-justify-right"},
+    {u"align.horizontal.center", u"align-horizontal-center"},
+    {u"seal", u"emblem-favorite"},
+    {u"qrcode", u"view-barcode-qr"},
+    {u"arrow.counterclockwise", u"view-refresh"},
+    {u"square.3.layers.3d", u"layer-visible-on"},
 };
 
 } // namespace

@@ -4,12 +4,12 @@
 #include "Foundation/Clock.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QPointer>
 
 #include <memory>
 #include <optional>
 
-class QFileDialog;
 class QLabel;
 class QListWidget;
 class QMenu;

@@ -157,6 +157,8 @@ LayerInspector::LayerInspector(
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The sidebar is narrow: fields shrink rather than scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rebuild();
 }
 
@@ -233,6 +235,10 @@ void LayerInspector::rebuild()
         layer.content);
     buildAnimation(layer.animation, std::holds_alternative<Layer::Text>(layer.content));
     buildPlace(layer);
+    for (QComboBox* choice : m_content->findChildren<QComboBox*>()) {
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choice->setMinimumContentsLength(8);
+    }
     setWidget(m_content);
     updateQRStatus();
 }
