@@ -74,6 +74,14 @@ constexpr SymbolName symbolNames[] = {
     {u"squareshape.split.2x2.dotted", u"view-grid"},
     {u"number.square", u"format-number-percent"},
     {u"rectangle.split.2x1", u"view-split-left-right"},
+    {u"text.alignleft", u"format-justify-left"},
+    {u"text.aligncenter", u"format-justify-center"},
+    {u"text.alignright", u"format-justify-right"},
+    {u"align.horizontal.center", u"align-horizontal-center"},
+    {u"seal", u"emblem-favorite"},
+    {u"qrcode", u"view-barcode-qr"},
+    {u"arrow.counterclockwise", u"view-refresh"},
+    {u"square.3.layers.3d", u"layer-visible-on"},
 };
 
 } // namespace

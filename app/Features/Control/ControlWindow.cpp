@@ -12,6 +12,7 @@
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/LayerEditor/LayerEditorView.h"
 #include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Features/Transport/TransportCommands.h"
@@ -100,6 +101,18 @@ ControlWindow::ControlWindow(
     // One selection for the list, the timeline and the inspector.
     connect(m_cueList, &CueListPanel::selectionChanged, m_inspector, &InspectorPanel::setSelection);
     connect(m_cueList, &CueListPanel::selectionChanged, m_timeline, &TimelinePanel::setSelection);
+    connect(m_cueList, &CueListPanel::layerEditorRequested, this, [this](const QUuid& cueID) {
+        const DocumentBinding document{[this]() -> const ProjectDocument& { return m_project.document(); },
+            [this](ProjectDocument changed) { m_project.setDocument(std::move(changed)); }};
+        auto* editor = new LayerEditorView(cueBinding(document, cueID), document, m_project.packagePath(), nullptr, this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        connect(editor, &QDialog::finished, this, [this] {
+            if (m_cueList) {
+                m_cueList->closeLayerEditor();
+            }
+        });
+        editor->open();
+    });
     connect(m_timeline, &TimelinePanel::selectionChanged, this, [this](const QSet<QUuid>& ids) {
         if (m_cueList) {
             m_cueList->setSelection(ids);

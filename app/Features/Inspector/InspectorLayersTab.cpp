@@ -1,41 +1,17 @@
 #include "Features/Inspector/InspectorLayersTab.h"
 
+#include "Features/LayerEditor/LayerEditorView.h"
 #include "Foundation/Tr.h"
 #include "UI/SystemSymbol.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace vorlane {
-
-namespace {
-
-// Stands in for the layer editor: the sheet opens over the window and closes
-// with "Fertig", so that opening and closing behave as they will.
-QDialog* layersPlaceholderSheet(QWidget* parent)
-{
-    auto* sheet = new QDialog(parent);
-    sheet->setWindowTitle(vtr("Texte & Ebenen bearbeiten …"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* stack = new QVBoxLayout(sheet);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* done = buttons->addButton(vtr("Fertig"), QDialogButtonBox::AcceptRole);
-    done->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, sheet, &QDialog::accept);
-    stack->addStretch(1);
-    stack->addWidget(buttons);
-    sheet->resize(1000, 560);
-    return sheet;
-}
-
-} // namespace
 
 InspectorLayersTab::InspectorLayersTab(DocumentBinding document, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_form(new QFormLayout(this)), m_layers(new QLabel),
@@ -84,7 +60,9 @@ void InspectorLayersTab::openEditor()
         return;
     }
     m_isEditing = true;
-    m_sheet = layersPlaceholderSheet(window());
+    auto* editor = new LayerEditorView(*m_cue, m_document, m_package, nullptr, window());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = editor;
     connect(m_sheet, &QDialog::finished, this, [this] {
         m_isEditing = false;
         showCounts();

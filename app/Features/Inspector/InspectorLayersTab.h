@@ -18,8 +18,6 @@ namespace vorlane {
 // how many of them move, and the button that opens the layer editor over the
 // cue. The editor writes the cue's layers through the cue binding, not as
 // edits; the counts are read from the binding on every update.
-//
-// Until the layer editor exists, the sheet is a placeholder that only closes.
 class InspectorLayersTab final : public QWidget {
     Q_OBJECT
 public:
