@@ -98,7 +98,7 @@ LayerEditorView::LayerEditorView(Binding<Cue> cue, DocumentBinding document, std
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     auto* stage = new QWidget;
-    buildStage(stage);
+    buildStage(stage, services);
     auto* sidebar = new QWidget;
     sidebar->setFixedWidth(320);
     buildSidebar(sidebar);
@@ -128,13 +128,13 @@ LayerEditorView::~LayerEditorView()
     delete m_imagePicker;
 }
 
-void LayerEditorView::buildStage(QWidget* stage)
+void LayerEditorView::buildStage(QWidget* stage, RenderServices* services)
 {
     auto* column = new QVBoxLayout(stage);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     stage->setMinimumWidth(640 + 32);
-    m_canvas = new LayerCanvas(nullptr, stage);
+    m_canvas = new LayerCanvas(services, stage);
     column->addWidget(m_canvas, 1);
 
     auto* controls = new QHBoxLayout;

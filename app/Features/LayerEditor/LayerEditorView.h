@@ -77,7 +77,7 @@ public:
 
 private:
     void buildSidebar(QWidget* sidebar);
-    void buildStage(QWidget* stage);
+    void buildStage(QWidget* stage, RenderServices* services);
     void showLayers();
     void showInspector();
     void showPreview();
