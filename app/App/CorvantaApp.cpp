@@ -211,6 +211,7 @@ QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
     services.timetable = m_delegate.isTestHost() ? nullptr : &m_delegate.timetable();
     services.run = &m_delegate.controlWindowRun();
     services.tradeShowAction = m_menus.transport().tradeShowMode();
+    services.thumbnails = &m_delegate.thumbnails();
     auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), services);
     window->inspector()->setTrimServices(
         TrimServices{&m_delegate.audioMixer(), &m_delegate.waveforms(), &m_delegate.thumbnails()});

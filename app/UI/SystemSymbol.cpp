@@ -69,6 +69,8 @@ constexpr SymbolName symbolNames[] = {
     {u"clock.badge.exclamationmark", u"knotes_alarm"},
     {u"arrow.right", u"arrow-right"},
     {u"arrow.triangle.2.circlepath", u"media-playlist-repeat"},
+    {u"text.badge.plus", u"media-playlist-append"},
+    {u"square.and.arrow.down", u"document-import"},
 };
 
 } // namespace

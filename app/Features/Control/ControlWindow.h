@@ -25,10 +25,12 @@ class CueTimetable;
 class DisplayService;
 class InspectorPanel;
 class MediaLengths;
+class MediaLibraryView;
 class OpenProject;
 class OutputRouting;
 class PendingPanel;
 class SettingsHub;
+class ThumbnailService;
 class TimelinePanel;
 class TransportBar;
 struct ControlWindowRun;
@@ -64,6 +66,7 @@ public:
         CueTimetable* timetable = nullptr;          // the next start by the clock
         ControlWindowRun* run = nullptr;            // none: no restore, no take-over
         QAction* tradeShowAction = nullptr;         // the menu's; none: the window's own
+        ThumbnailService* thumbnails = nullptr;     // none: the media library makes its own
     };
 
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,
@@ -98,7 +101,7 @@ public:
     InspectorPanel* inspector() const { return m_inspector; }
     TransportBar* transportBar() const { return m_transport; }
     BottomDockSplit* workspace() const { return m_workspace; }
-    PendingPanel* mediaPanel() const { return m_media; }
+    MediaLibraryView* mediaPanel() const { return m_media; }
     TimelinePanel* timelinePanel() const { return m_timeline; }
     PendingPanel* outputsColumn() const { return m_outputs; }
     QPushButton* goButton() const;
@@ -144,7 +147,7 @@ private:
     InspectorPanel* m_inspector = nullptr;
     TransportBar* m_transport = nullptr;
     BottomDockSplit* m_workspace = nullptr;
-    PendingPanel* m_media = nullptr;
+    MediaLibraryView* m_media = nullptr;
     QWidget* m_mediaDivider = nullptr;
     TimelinePanel* m_timeline = nullptr;
     QWidget* m_timelineDivider = nullptr;
