@@ -26,6 +26,7 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -89,6 +90,13 @@ public:
 
     void accept() override
     {
+        // A typed path that ends in a slash asks to go there, as in every
+        // file dialog.
+        if (const auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            typed && typed->text().trimmed().endsWith(u'/')) {
+            QFileDialog::accept();
+            return;
+        }
         const QStringList paths = selectedFiles();
         const bool allExist = !paths.isEmpty()
             && std::all_of(paths.begin(), paths.end(), [](const QString& path) { return QFileInfo::exists(path); });
@@ -131,7 +139,8 @@ MediaLibraryView::MediaLibraryView(Context context, QWidget* parent)
     m_addMedia = new QAction(systemSymbol(u"plus"), vtr("Medien hinzufügen"), this);
     connect(m_addMedia, &QAction::triggered, this, &MediaLibraryView::openFileDialog);
     for (QAction* action : {m_addCues, m_addWebPage, m_addMedia}) {
-        m_header->addActionButton(action);
+        // Never the keyboard focus: the space bar must stay GO.
+        m_header->addActionButton(action)->setFocusPolicy(Qt::NoFocus);
     }
 
     m_list = new ReorderableList(

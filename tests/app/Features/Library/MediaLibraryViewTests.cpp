@@ -251,7 +251,14 @@ TEST_F(MediaLibraryViewTest, EmptyStateStartsTheListAndTheDialogAppendsFilesAndF
     QFileDialog* dialog = panel->fileDialog();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-    dialog->setDirectory(folder.path());
+    // A typed folder with a slash is opened, not taken.
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(fileName);
+    fileName->setText(folder.path() + QStringLiteral("/"));
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(writes, 1);
     dialog->selectFile(QStringLiteral("\"x.png\" \"site\""));
     static_cast<QDialog*>(dialog)->accept(); // what "Öffnen" does
     EXPECT_FALSE(dialog->isVisible());
