@@ -1,6 +1,7 @@
 #include "Features/Control/ControlWindow.h"
 
 #include "App/DocumentController.h"
+#include "Features/CueList/CueListPanel.h"
 #include "Features/Library/MediaLibraryView.h"
 #include "Features/Undo/ProjectUndo.h"
 #include "Playback/CueEngine.h"
@@ -44,8 +45,10 @@ TEST(MediaLibraryWindowTest, AddsCuesAtTheEndInLibraryOrderAsOneUndoStep)
     EXPECT_EQ(panel->list()->items().size(), 3);
 
     // Selected C first, then A: the cues still follow the library, A then C.
+    EXPECT_FALSE(window.cueList()->addCuesAction()->isEnabled());
     panel->setSelection(test::ids({3}));
     panel->setSelection(test::ids({3, 1}));
+    EXPECT_TRUE(window.cueList()->addCuesAction()->isEnabled()) << "the cue list works on the same selection";
     panel->addCuesAction()->trigger();
     const std::vector<Cue>& cues = project.project().cues;
     ASSERT_EQ(cues.size(), 3U);
