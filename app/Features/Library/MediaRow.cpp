@@ -57,6 +57,11 @@ MediaRow::MediaRow(ThumbnailService& thumbnails, const Medium& medium, const std
 
 void MediaRow::setMedium(const Medium& medium, const std::optional<QUrl>& url)
 {
+    // Every edit of the project comes here for every row; most change nothing.
+    if (m_isShown && medium == m_medium && m_thumbnail->url() == url) {
+        return;
+    }
+    m_isShown = true;
     m_medium = medium;
     if (m_thumbnail->url() != url) {
         m_thumbnail->setUrl(url);

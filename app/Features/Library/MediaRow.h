@@ -63,6 +63,7 @@ private:
     QLabel* m_kindIcon;
     QLabel* m_kindText;
     std::optional<QPoint> m_pressPosition;
+    bool m_isShown = false; // setMedium has filled the row once
 };
 
 } // namespace vorlane

@@ -8,6 +8,7 @@
 #include "Playback/CueEngine.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/MediaThumbnail.h"
+#include "UI/PanelHeader.h"
 #include "UI/ReorderableList.h"
 #include "UI/SystemSymbol.h"
 #include "UI/ThumbnailService.h"
@@ -408,6 +409,19 @@ TEST_F(MediaLibraryViewTest, MediumWithoutFileShowsTheFailureAndStaysUsable)
     QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.at(0), test::ids({1}));
+}
+
+TEST_F(MediaLibraryViewTest, RowsFollowChangedMediaWithoutBeingMadeAgain)
+{
+    threeMedia();
+    makePanel();
+    showPanel();
+    MediaRow* row = panel->row(uuid(2));
+    document.project.media[1].displayName = u("Messefilm.mp4");
+    panel->refresh();
+    EXPECT_EQ(panel->row(uuid(2)), row);
+    EXPECT_EQ(row->nameLabel()->toolTip(), u("Messefilm.mp4"));
+    EXPECT_EQ(panel->header()->count(), 3);
 }
 
 TEST(MediaLibrarySymbolTest, HeaderAndEmptyStateSymbolsHaveIcons)
