@@ -212,6 +212,7 @@ QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
     services.run = &m_delegate.controlWindowRun();
     services.tradeShowAction = m_menus.transport().tradeShowMode();
     services.outputWindows = &m_delegate.outputWindows();
+    services.thumbnails = &m_delegate.thumbnails();
     auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), services);
     window->inspector()->setTrimServices(
         TrimServices{&m_delegate.audioMixer(), &m_delegate.waveforms(), &m_delegate.thumbnails()});

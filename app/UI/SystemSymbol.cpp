@@ -82,6 +82,8 @@ constexpr SymbolName symbolNames[] = {
     {u"qrcode", u"view-barcode-qr"},
     {u"arrow.counterclockwise", u"view-refresh"},
     {u"square.3.layers.3d", u"layer-visible-on"},
+    {u"text.badge.plus", u"media-playlist-append"},
+    {u"square.and.arrow.down", u"document-import"},
 };
 
 } // namespace

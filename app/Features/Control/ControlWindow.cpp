@@ -13,6 +13,7 @@
 #include "Features/CueList/CueListTransport.h"
 #include "Features/Inspector/InspectorPanel.h"
 #include "Features/LayerEditor/LayerEditorView.h"
+#include "Features/Library/MediaLibraryView.h"
 #include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Features/Transport/TransportCommands.h"
@@ -120,6 +121,12 @@ ControlWindow::ControlWindow(
         m_inspector->setSelection(ids);
     });
     connect(m_cueList, &QObject::destroyed, this, [this] { m_cueList = nullptr; });
+    // The cue list's "Cue aus Medien" works on the library's selection.
+    connect(m_media, &MediaLibraryView::selectionChanged, this, [this](const QSet<QUuid>& ids) {
+        if (m_cueList) {
+            m_cueList->setLibrarySelection(ids);
+        }
+    });
     updateTitle();
     // Before the window follows the engine: the claim must not save over the
     // session that the restore is still to read.
@@ -176,7 +183,15 @@ ControlWindow::~ControlWindow()
 void ControlWindow::buildLayout()
 {
     m_header = new ControlHeaderView(m_settings, m_tradeShowAction, [this] { openOutputSetup(); });
-    m_media = new PendingPanel(vtr("Medien"));
+    m_media = new MediaLibraryView(MediaLibraryView::Context{
+        DocumentBinding{[this]() -> const ProjectDocument& { return m_project.document(); },
+            [this](ProjectDocument document) { m_project.setDocument(std::move(document)); }},
+        [this] { return m_project.packagePath(); },
+        m_engine,
+        m_unpacker,
+        m_services.thumbnails,
+        [this](const QSet<QUuid>& mediumIDs) { addCuesFromLibrary(mediumIDs); },
+    });
     m_media->setFixedWidth(mediaPanelWidth);
     m_timeline = new TimelinePanel(
         TimelinePanel::Context{
@@ -510,6 +525,7 @@ void ControlWindow::rebuild()
     if (m_cueList) {
         m_cueList->refresh();
     }
+    m_media->refresh();
     m_timeline->setShow(m_show);
     m_timeline->refresh();
     m_transport->refresh();

@@ -25,12 +25,14 @@ class CueTimetable;
 class DisplayService;
 class InspectorPanel;
 class MediaLengths;
+class MediaLibraryView;
 class OpenProject;
 class OutputRouting;
 class OutputsColumn;
 class OutputWindowManager;
 class PendingPanel;
 class SettingsHub;
+class ThumbnailService;
 class TimelinePanel;
 class TransportBar;
 struct ControlWindowRun;
@@ -67,6 +69,7 @@ public:
         ControlWindowRun* run = nullptr;            // none: no restore, no take-over
         QAction* tradeShowAction = nullptr;         // the menu's; none: the window's own
         OutputWindowManager* outputWindows = nullptr; // none: the outputs column stays empty
+        ThumbnailService* thumbnails = nullptr;     // none: the media library makes its own
     };
 
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,
@@ -101,7 +104,7 @@ public:
     InspectorPanel* inspector() const { return m_inspector; }
     TransportBar* transportBar() const { return m_transport; }
     BottomDockSplit* workspace() const { return m_workspace; }
-    PendingPanel* mediaPanel() const { return m_media; }
+    MediaLibraryView* mediaPanel() const { return m_media; }
     TimelinePanel* timelinePanel() const { return m_timeline; }
     // Null without output window manager; the slot holds the column or its stand-in.
     OutputsColumn* outputsColumn() const { return m_outputs; }
@@ -149,7 +152,7 @@ private:
     InspectorPanel* m_inspector = nullptr;
     TransportBar* m_transport = nullptr;
     BottomDockSplit* m_workspace = nullptr;
-    PendingPanel* m_media = nullptr;
+    MediaLibraryView* m_media = nullptr;
     QWidget* m_mediaDivider = nullptr;
     TimelinePanel* m_timeline = nullptr;
     QWidget* m_timelineDivider = nullptr;

@@ -6,6 +6,7 @@
 #include "Features/Control/PendingPanel.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/Library/MediaLibraryView.h"
 #include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Playback/CueEngine.h"
