@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QWidget>
 #include <QWindow>
 
 namespace vorlane {
