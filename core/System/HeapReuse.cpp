@@ -1,6 +1,11 @@
 #include "System/HeapReuse.h"
 
-#if defined(__GLIBC__)
+// A sanitized build brings its own heap, which these settings do not reach.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define VORLANE_GLIBC_HEAP 1
+#endif
+
+#if VORLANE_GLIBC_HEAP
 #include <malloc.h>
 #include <unistd.h>
 
@@ -14,7 +19,7 @@ namespace vorlane {
 
 namespace {
 
-#if defined(__GLIBC__)
+#if VORLANE_GLIBC_HEAP
 
 constexpr const char* tunablesVariable = "GLIBC_TUNABLES";
 constexpr const char* largePagesTunable = "glibc.malloc.hugetlb";
@@ -71,9 +76,18 @@ void restartWithLargePages(char* argv[])
 
 } // namespace
 
+bool isHeapPreparable()
+{
+#if VORLANE_GLIBC_HEAP
+    return true;
+#else
+    return false;
+#endif
+}
+
 void prepareHeap(char* argv[])
 {
-#if defined(__GLIBC__)
+#if VORLANE_GLIBC_HEAP
     restartWithLargePages(argv);
     // Blocks below 32 MiB come from the heap (the default threshold moves
     // between 128 KiB and this bound as blocks are freed); up to 256 MiB of

@@ -20,4 +20,8 @@ namespace vorlane {
 // Does nothing where the C library has no such settings.
 void prepareHeap(char* argv[]);
 
+// Whether prepareHeap has anything to set in this build: the heap is the C
+// library's (a sanitized build brings its own).
+bool isHeapPreparable();
+
 } // namespace vorlane

@@ -46,7 +46,7 @@ TEST_P(HeapReuseTest, startsAgainInTheSameProcessWithTheSettingAdded)
     // Started anew in place, not as a child: whoever waits for the program
     // waits for the restarted one.
     EXPECT_TRUE(pid == 0 || lines[0].toLongLong() == pid) << lines[0].constData();
-    const QByteArray expected = largePagesOffered() ? start.withLargePages : (start.given ? start.given : "(none)");
+    const QByteArray expected = isHeapPreparable() && largePagesOffered() ? start.withLargePages : (start.given ? start.given : "(none)");
     EXPECT_EQ(lines[1], expected);
     EXPECT_EQ(lines[2], "Messe 2027.vellamoor");
     EXPECT_EQ(lines[3], "--");
