@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -153,6 +154,9 @@ MediaLibraryView::MediaLibraryView(Context context, QWidget* parent)
         this);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
+    // Rows are made as they come into view.
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleRows(); });
     m_list->setDropFormats({QStringLiteral("text/uri-list")});
     m_list->setInsertHandler([this](const QMimeData& data, int index) { dropFiles(data, index); });
     m_list->setRemoveHandler([this](const QSet<QUuid>& ids) { remove(ids); });
@@ -231,9 +235,25 @@ void MediaLibraryView::updateRows()
         ids.append(medium.id);
     }
     m_list->setItems(ids);
+    makeVisibleRows();
+    changeSelection(m_list->selectedIds());
+}
+
+void MediaLibraryView::makeVisibleRows()
+{
+    const std::vector<Medium>& media = document().project.media;
+    const qsizetype count = qsizetype(media.size());
+    // Rows are all of one height; a list not laid out yet counts as a page of
+    // some dozens.
+    const int height = std::max(1, MediaRow::rowHeight());
+    const QModelIndex top = m_list->indexAt(QPoint(1, 1));
+    const qsizetype firstShown = top.isValid() ? top.row() : 0;
+    const qsizetype page = std::max<qsizetype>(32, m_list->viewport()->height() / height + 1);
+    const qsizetype first = std::max<qsizetype>(0, firstShown - page);
+    const qsizetype end = std::min(count, firstShown + 2 * page);
 
     const std::optional<QString> package = m_context.packagePath ? m_context.packagePath() : std::nullopt;
-    for (qsizetype index = 0; index < qsizetype(media.size()); ++index) {
+    for (qsizetype index = first; index < end; ++index) {
         const Medium& medium = media[size_t(index)];
         std::optional<QUrl> url;
         if (const std::optional<QString> path = document().media.url(medium, package)) {
@@ -256,7 +276,14 @@ void MediaLibraryView::updateRows()
         });
         m_list->setIndexWidget(modelIndex, row);
     }
-    changeSelection(m_list->selectedIds());
+}
+
+bool MediaLibraryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        makeVisibleRows();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaLibraryView::updateLive()

@@ -88,6 +88,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void selectionChanged(const QSet<QUuid>& ids);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     const ProjectDocument& document() const { return m_context.document.get(); }
     void importMedia(const QStringList& paths, qsizetype index);
@@ -95,6 +98,10 @@ private:
     void remove(const QSet<QUuid>& ids);
     void reorder(const QList<QUuid>& ids);
     void updateRows();
+    // Makes or updates the rows of the visible part of the list and a margin
+    // around it: a row is a widget, and thousands of them would hold up the
+    // window's start.
+    void makeVisibleRows();
     void updateLive();
     void changeSelection(const QSet<QUuid>& ids);
 

@@ -440,3 +440,31 @@ TEST(MediaLibrarySymbolTest, HeaderAndEmptyStateSymbolsHaveIcons)
 
 } // namespace
 } // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// A long library makes the rows of what is in view, not one widget per
+// medium, and makes the others as they are scrolled to.
+TEST_F(MediaLibraryViewTest, ALongLibraryMakesItsRowsAsTheyComeIntoView)
+{
+    for (int n = 1; n <= 2000; ++n) {
+        document.project.media.push_back(test::medium(n, Medium::Kind::image, u("Bild %1").arg(n)));
+    }
+    makePanel();
+    showPanel();
+    const int made = int(panel->findChildren<MediaRow*>().size());
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 200);
+    ASSERT_NE(panel->row(uuid(1)), nullptr);
+    EXPECT_EQ(panel->row(uuid(2000)), nullptr);
+
+    panel->list()->scrollToBottom();
+    MediaRow* last = panel->row(uuid(2000));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->nameLabel()->toolTip(), u("Bild 2000"));
+    EXPECT_LT(int(panel->findChildren<MediaRow*>().size()), 400);
+}
+
+} // namespace
+} // namespace vorlane
