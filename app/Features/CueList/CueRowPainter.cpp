@@ -6,6 +6,7 @@
 #include "Foundation/Calendar.h"
 #include "Foundation/Tr.h"
 #include "Model/TimeFormat.h"
+#include "UI/MediumKindSymbol.h"
 #include "UI/Theme.h"
 
 #include <QPainter>
@@ -109,17 +110,7 @@ QString kindSymbol(const CueRowModel& model)
     if (!model.medium) {
         return {};
     }
-    switch (model.medium->kind) {
-    case Medium::Kind::image:
-        return QStringLiteral("photo");
-    case Medium::Kind::video:
-        return QStringLiteral("film");
-    case Medium::Kind::audio:
-        return QStringLiteral("waveform");
-    case Medium::Kind::web:
-        return QStringLiteral("globe");
-    }
-    return {};
+    return mediumKindSymbol(model.medium->kind);
 }
 
 std::vector<Part> parts(const CueRowModel& model, const CueColumnLayout& layout, const QRect& row, bool withHelp)

@@ -5,6 +5,7 @@
 #include "Features/Inspector/MediumFileDialog.h"
 #include "Foundation/Tr.h"
 #include "UI/ImportErrorAlert.h"
+#include "UI/MediumKindSymbol.h"
 #include "UI/ModelColor.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
@@ -30,21 +31,6 @@ namespace {
 
 constexpr int notesMinimumLines = 2;
 constexpr int notesMaximumLines = 6;
-
-QString mediumKindSymbol(Medium::Kind kind)
-{
-    switch (kind) {
-    case Medium::Kind::image:
-        return QStringLiteral("photo");
-    case Medium::Kind::video:
-        return QStringLiteral("film");
-    case Medium::Kind::audio:
-        return QStringLiteral("waveform");
-    case Medium::Kind::web:
-        return QStringLiteral("globe");
-    }
-    return QString();
-}
 
 // The menu's title: the medium's name, else why there is none.
 QString generalMediumTitle(const CueRowModel& model)

@@ -1,10 +1,11 @@
 #include "Features/Library/MediaRow.h"
 
 #include "Features/CueList/CueListDropData.h"
+#include "Foundation/Tr.h"
 #include "UI/MediaThumbnail.h"
+#include "UI/MediumKindSymbol.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
-#include "Foundation/Tr.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -67,7 +68,7 @@ void MediaRow::setMedium(const Medium& medium, const std::optional<QUrl>& url)
         m_thumbnail->setUrl(url);
     }
     const int iconSize = QFontMetrics(m_kindText->font()).height();
-    m_kindIcon->setPixmap(systemSymbol(kindSymbol(medium.kind)).pixmap(iconSize, iconSize));
+    m_kindIcon->setPixmap(systemSymbol(mediumKindSymbol(medium.kind)).pixmap(iconSize, iconSize));
     m_kindText->setText(kindTitle(medium.kind));
     m_name->setToolTip(medium.displayName);
     showName();
@@ -89,21 +90,6 @@ QString MediaRow::kindTitle(Medium::Kind kind)
         return vtr("Audio");
     case Medium::Kind::web:
         return vtr("Webseite");
-    }
-    return {};
-}
-
-QString MediaRow::kindSymbol(Medium::Kind kind)
-{
-    switch (kind) {
-    case Medium::Kind::image:
-        return QStringLiteral("photo");
-    case Medium::Kind::video:
-        return QStringLiteral("film");
-    case Medium::Kind::audio:
-        return QStringLiteral("waveform");
-    case Medium::Kind::web:
-        return QStringLiteral("globe");
     }
     return {};
 }

@@ -41,7 +41,6 @@ public:
 
     // The kind's title and symbol as the row shows them.
     static QString kindTitle(Medium::Kind kind);
-    static QString kindSymbol(Medium::Kind kind);
     // The height of every row.
     static int rowHeight();
 
