@@ -1,6 +1,7 @@
 #include "Features/CueList/CueListDropData.h"
 
 #include "Foundation/Tr.h"
+#include "UI/EmptyStateLayout.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 
@@ -42,29 +43,8 @@ QMimeData* mediumReferenceMimeData(const QUuid& mediumID)
 CueListEmptyState::CueListEmptyState(Drop drop, QWidget* parent) : QWidget(parent), m_drop(std::move(drop))
 {
     setAcceptDrops(true);
-    auto* stack = new QVBoxLayout(this);
-    stack->addStretch(1);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(systemSymbol(u"list.number").pixmap(40, 40));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(vtr("Noch keine Cues"), this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(Theme::font(Theme::TextStyle::Headline));
-    auto* description = new QLabel(
-        vtr("Medien aus dem Medienbereich oder dem Dateimanager hierher ziehen. Bilder stehen 5 s, Videos laufen in voller Länge."),
-        this);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    QPalette secondary = description->palette();
-    secondary.setColor(QPalette::WindowText, Theme::textSecondary());
-    description->setPalette(secondary);
-    for (QLabel* label : {title, description}) {
-        label->setTextFormat(Qt::PlainText);
-    }
-    stack->addWidget(icon);
-    stack->addWidget(title);
-    stack->addWidget(description);
-    stack->addStretch(1);
+    layOutEmptyState(this, u"list.number", vtr("Noch keine Cues"),
+        vtr("Medien aus dem Medienbereich oder dem Dateimanager hierher ziehen. Bilder stehen 5 s, Videos laufen in voller Länge."));
 }
 
 void CueListEmptyState::setLocked(bool locked)

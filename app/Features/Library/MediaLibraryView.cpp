@@ -4,6 +4,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
+#include "UI/EmptyStateLayout.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/PanelHeader.h"
 #include "UI/ReorderableList.h"
@@ -447,26 +448,9 @@ void MediaLibraryView::reorder(const QList<QUuid>& ids)
 MediaLibraryEmptyState::MediaLibraryEmptyState(Drop drop, QWidget* parent) : QWidget(parent), m_drop(std::move(drop))
 {
     setAcceptDrops(true);
-    auto* stack = new QVBoxLayout(this);
-    stack->addStretch(1);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(systemSymbol(u"square.and.arrow.down").pixmap(40, 40));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(vtr("Medien hierher ziehen"), this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(Theme::font(Theme::TextStyle::Headline));
-    auto* description = new QLabel(vtr("Bilder, Videos und Webseiten (Ordner, HTML, ZIP) aus dem Dateimanager "
-                                       "ablegen oder mit + auswählen. Doppelklick legt einen Cue an."),
-        this);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    QPalette secondary = description->palette();
-    secondary.setColor(QPalette::WindowText, Theme::textSecondary());
-    description->setPalette(secondary);
-    stack->addWidget(icon);
-    stack->addWidget(title);
-    stack->addWidget(description);
-    stack->addStretch(1);
+    layOutEmptyState(this, u"square.and.arrow.down", vtr("Medien hierher ziehen"),
+        vtr("Bilder, Videos und Webseiten (Ordner, HTML, ZIP) aus dem Dateimanager "
+            "ablegen oder mit + auswählen. Doppelklick legt einen Cue an."));
 }
 
 void MediaLibraryEmptyState::dragEnterEvent(QDragEnterEvent* event)
