@@ -1,5 +1,6 @@
 #include "Features/Inspector/ActionCueEditor.h"
 
+#include "Features/Inspector/FormLabelColumn.h"
 #include "Foundation/Tr.h"
 #include "Model/CueTitles.h"
 #include "UI/DurationField.h"
@@ -154,11 +155,7 @@ void ActionCueEditor::setLabelWidth(int width)
 
 void ActionCueEditor::alignLabels()
 {
-    for (int row = 0; row < m_form->rowCount(); ++row) {
-        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
-            item->widget()->setMinimumWidth(m_labelWidth);
-        }
-    }
+    setLabelColumn(*m_form, m_labelWidth);
 }
 
 void ActionCueEditor::clearRows()

@@ -2,6 +2,7 @@
 
 #include "Core/Storage/ZipWebArchiveUnpacker.h"
 #include "Features/Inspector/ActionCueEditor.h"
+#include "Features/Inspector/FormLabelColumn.h"
 #include "Features/Inspector/MediumFileDialog.h"
 #include "Foundation/Tr.h"
 #include "UI/ImportErrorAlert.h"
@@ -112,15 +113,8 @@ InspectorGeneralTab::InspectorGeneralTab(DocumentBinding document, QWidget* pare
     // both forms.
     const QStringList labels = QStringList{vtr("Nummer"), vtr("Name"), vtr("Notiz"), vtr("Farbe"), vtr("Medium")}
         + ActionCueEditor::rowLabels();
-    int labelWidth = 0;
-    for (const QString& label : labels) {
-        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(label));
-    }
-    for (int row = 0; row < m_form->rowCount(); ++row) {
-        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
-            item->widget()->setMinimumWidth(labelWidth);
-        }
-    }
+    const int labelWidth = widestLabel(fontMetrics(), labels);
+    setLabelColumn(*m_form, labelWidth);
     m_action->setLabelWidth(labelWidth);
 
     // Every change of a text is an edit of its own; the undo history joins

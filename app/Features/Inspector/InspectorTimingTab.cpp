@@ -1,6 +1,7 @@
 #include "Features/Inspector/InspectorTimingTab.h"
 
 #include "Features/CueList/CueFieldEditors.h"
+#include "Features/Inspector/FormLabelColumn.h"
 #include "Features/Inspector/ScheduleEditor.h"
 #include "Foundation/Tr.h"
 #include "UI/DurationField.h"
@@ -51,18 +52,8 @@ InspectorTimingTab::InspectorTimingTab(const Clock& clock, CalendarSource calend
     const QStringList labels = QStringList{vtr("Warten"), vtr("Dauer"), vtr("Danach"), vtr("Nachwarten"),
                                    vtr("Blende ein"), vtr("Blende aus")}
         + ScheduleEditor::rowLabels();
-    int labelWidth = 0;
-    for (const QString& label : labels) {
-        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(label));
-    }
-    for (int row = 0; row < m_form->rowCount(); ++row) {
-        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
-            item->widget()->setMinimumWidth(labelWidth);
-            if (auto* label = qobject_cast<QLabel*>(item->widget())) {
-                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-        }
-    }
+    const int labelWidth = widestLabel(fontMetrics(), labels);
+    setLabelColumn(*m_form, labelWidth, Qt::AlignRight | Qt::AlignVCenter);
     m_schedule->setLabelWidth(labelWidth);
 
     connect(

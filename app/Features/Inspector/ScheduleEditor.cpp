@@ -1,5 +1,6 @@
 #include "Features/Inspector/ScheduleEditor.h"
 
+#include "Features/Inspector/FormLabelColumn.h"
 #include "Foundation/Tr.h"
 #include "UI/Theme.h"
 
@@ -124,14 +125,7 @@ QStringList ScheduleEditor::rowLabels()
 
 void ScheduleEditor::setLabelWidth(int width)
 {
-    for (QWidget* field : {static_cast<QWidget*>(m_time), m_daysRow}) {
-        if (QWidget* label = m_form->labelForField(field)) {
-            label->setMinimumWidth(width);
-            if (auto* text = qobject_cast<QLabel*>(label)) {
-                text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-        }
-    }
+    setLabelColumn(*m_form, width, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 int ScheduleEditor::weekday(const QToolButton* button)
