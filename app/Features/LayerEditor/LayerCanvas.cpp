@@ -46,6 +46,11 @@ QColor LayerCanvasScene::highlight() const
     return Theme::highlight();
 }
 
+QColor LayerCanvasScene::surround() const
+{
+    return Theme::surfaceDark();
+}
+
 void LayerCanvasScene::setFrame(FrameContent* frame, bool hasMedium)
 {
     if (m_frame == frame && m_hasMedium == hasMedium) {
@@ -120,8 +125,10 @@ void LayerCanvas::setContent(const std::optional<PlayableMedium>& item, const st
         m_scene->frame()->update(frame, false);
     } else {
         FrameContent* previous = m_scene->frame();
-        auto* content = new FrameContent(frame, false, m_services->clock().now(),
-            SharedVideoKey{QUuid(), QStringLiteral("layer-editor")}, this);
+        // No output shows the canvas: without a key a video plays (muted, in
+        // a loop) on a source of the canvas's own instead of waiting for one
+        // the engine plays.
+        auto* content = new FrameContent(frame, false, m_services->clock().now(), SharedVideoKey{}, this);
         m_scene->setFrame(content, item.has_value());
         delete previous;
     }

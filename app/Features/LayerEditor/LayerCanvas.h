@@ -37,6 +37,7 @@ class LayerCanvasScene : public QObject {
     // One map a layer: x, y, width, height (canvas points, padded) and selected.
     Q_PROPERTY(QVariantList outlines READ outlines NOTIFY outlinesChanged)
     Q_PROPERTY(QColor highlight READ highlight CONSTANT)
+    Q_PROPERTY(QColor surround READ surround CONSTANT)
 public:
     LayerCanvasScene(RenderServices& services, QObject* parent);
 
@@ -47,6 +48,8 @@ public:
     double settlesAfter() const { return m_settlesAfter; }
     const QVariantList& outlines() const { return m_outlines; }
     QColor highlight() const;
+    // The colour around the picture, which rounds its corners off.
+    QColor surround() const;
 
     void setFrame(FrameContent* frame, bool hasMedium);
     void setAnimation(double startedAt, double settlesAfter);

@@ -47,5 +47,19 @@ Item {
                 border.color: modelData.selected ? root.scene.highlight : Qt.rgba(1, 1, 1, 0.25)
             }
         }
+        // Rounds the picture's corners off: a frame in the surrounding
+        // colour whose inner edge has the corner radius. Drawn over the
+        // picture rather than masking it, so it needs no shader effect and
+        // looks alike on every scene-graph backend.
+        Rectangle {
+            readonly property real corner: 8
+            anchors.fill: parent
+            anchors.margins: -corner
+            radius: 2 * corner
+            color: "transparent"
+            border.width: corner
+            border.color: root.scene ? root.scene.surround : "black"
+            antialiasing: true
+        }
     }
 }

@@ -334,7 +334,7 @@ void LayerEditorView::showInspector()
             refresh();
         },
     };
-    m_inspector = new LayerInspector(std::move(layer), imageMedia(), m_canvas->services().codes());
+    m_inspector = new LayerInspector(std::move(layer), imageMedia(), m_canvas->services());
     m_detail->addWidget(m_inspector, 1);
 }
 

@@ -1,7 +1,9 @@
 #include "Features/LayerEditor/LayerInspector.h"
 
+#include "Features/Inspector/ScheduleEditor.h"
 #include "Foundation/Tr.h"
 #include "Rendering/QRCodeImage.h"
+#include "Rendering/RenderServices.h"
 #include "UI/DurationField.h"
 #include "UI/ModelColor.h"
 #include "UI/SystemSymbol.h"
@@ -152,8 +154,8 @@ void LayerColorButton::openDialog()
 }
 
 LayerInspector::LayerInspector(
-    Binding<Layer> layer, std::vector<Medium> imageMedia, QRCodeImage& codes, QWidget* parent)
-    : QScrollArea(parent), m_layer(std::move(layer)), m_imageMedia(std::move(imageMedia)), m_codes(codes)
+    Binding<Layer> layer, std::vector<Medium> imageMedia, const RenderServices& services, QWidget* parent)
+    : QScrollArea(parent), m_layer(std::move(layer)), m_imageMedia(std::move(imageMedia)), m_services(services)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -313,7 +315,7 @@ void LayerInspector::updateQRStatus()
     if (!code->style.hasContent()) {
         m_qrStatus->setText(vtr("Ohne Inhalt bleibt die Ebene in der Ausgabe leer."));
         palette.setColor(QPalette::WindowText, Theme::textSecondary());
-    } else if (m_codes.image(code->style).isNull()) {
+    } else if (m_services.codes().image(code->style).isNull()) {
         // What the output draws: no code at all.
         m_qrStatus->setText(vtr("Inhalt ist zu lang für einen QR-Code."));
         palette.setColor(QPalette::WindowText, Theme::warning());
@@ -448,13 +450,19 @@ void LayerInspector::buildClock(const ClockStyle& style)
     addRow(vtr("Anzeige"), mode);
 
     if (style.mode == Mode::countdownToTime) {
+        // The same view of a minute of the day as a cue's start time, so
+        // both read alike on the day the clocks change.
+        const Binding<QTime> time = timeOfDay(
+            Binding<qint64>{[this] {
+                Layer layer = m_layer.get();
+                return inspectorContent<Layer::Clock>(layer).style.targetMinute;
+            },
+                [edit](const qint64& minute) { edit([&](ClockStyle& s) { s.targetMinute = minute; }); }},
+            m_services.calendar(), m_services.clock());
         auto* target = new QTimeEdit;
         target->setDisplayFormat(QStringLiteral("HH:mm"));
-        const qint64 minute = ((style.targetMinute % 1440) + 1440) % 1440;
-        target->setTime(QTime(int(minute / 60), int(minute % 60)));
-        connect(target, &QTimeEdit::timeChanged, this, [edit](QTime time) {
-            edit([&](ClockStyle& s) { s.targetMinute = time.hour() * 60 + time.minute(); });
-        });
+        target->setTime(time.get());
+        connect(target, &QTimeEdit::timeChanged, this, [time](QTime changed) { time.set(changed); });
         addRow(vtr("Bis"), target);
     }
     if (style.mode != Mode::nextCue) {

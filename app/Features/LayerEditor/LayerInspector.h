@@ -17,7 +17,7 @@ class QLabel;
 class QPushButton;
 
 namespace vorlane {
-class QRCodeImage;
+class RenderServices;
 
 // A button showing a colour; clicking it opens the colour dialog, and the
 // picked colour is reported. With opacity the dialog offers alpha.
@@ -51,9 +51,11 @@ private:
 class LayerInspector final : public QScrollArea {
     Q_OBJECT
 public:
-    // codes: the output's QR encoder, which tells whether a text fits a code.
-    // Must outlive the inspector.
-    LayerInspector(Binding<Layer> layer, std::vector<Medium> imageMedia, QRCodeImage& codes, QWidget* parent = nullptr);
+    // services: the output's, whose QR encoder tells whether a text fits a
+    // code and whose clock and calendar show a clock's target time. Must
+    // outlive the inspector.
+    LayerInspector(
+        Binding<Layer> layer, std::vector<Medium> imageMedia, const RenderServices& services, QWidget* parent = nullptr);
 
     // The labels of the rows shown, in order (section titles included).
     QStringList rowLabels() const;
@@ -82,7 +84,7 @@ private:
 
     Binding<Layer> m_layer;
     std::vector<Medium> m_imageMedia;
-    QRCodeImage& m_codes;
+    const RenderServices& m_services;
     QString m_shape;
     QWidget* m_content = nullptr;
     QFormLayout* m_form = nullptr;

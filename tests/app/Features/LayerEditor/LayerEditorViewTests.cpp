@@ -2,6 +2,7 @@
 
 #include "Features/LayerEditor/LayerCanvas.h"
 #include "Features/LayerEditor/LayerInspector.h"
+#include "Rendering/PlayerLayerView.h"
 #include "app/RenderTestSupport.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/PanelHeader.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -267,6 +269,7 @@ protected:
     }
     QRectF frameOf(int index) const { return canvas.layerFrames().at(index).drawn; }
 
+    QTemporaryDir folder;
     test::TestRenderServices render;
     LayerCanvas canvas;
     std::vector<RenderLayer> layers;
@@ -337,6 +340,25 @@ TEST_F(LayerCanvasTest, DraggingWhileThePreviewRunsKeepsItRunning)
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_NEAR(moves.back().second.y, 0.6, 1e-9);
     EXPECT_FALSE(std::isnan(canvas.scene().startedAt()));
+}
+
+TEST_F(LayerCanvasTest, AVideoPlaysMutedOnASourceOfTheCanvasOwn)
+{
+    // The test's services know no video playback: the canvas must not wait
+    // for the engine to play the cue's video.
+    ASSERT_EQ(render.services.videos(), nullptr);
+    PlayableMedium video;
+    video.medium.kind = Medium::Kind::video;
+    video.url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("film.mp4")));
+    canvas.setContent(video, layers);
+    PlayerLayerView* player = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        player = canvas.rootObject()->findChild<PlayerLayerView*>();
+        return player != nullptr;
+    }));
+    EXPECT_TRUE(player->hasSource());
+    EXPECT_TRUE(player->isMuted());
+    EXPECT_EQ(player->url(), video.url);
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 #include "Features/LayerEditor/LayerInspector.h"
 
+#include "Foundation/Calendar.h"
+#include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
+#include "Rendering/RenderServices.h"
+#include "support/ManualClock.h"
 #include "UI/DurationField.h"
 #include "support/EditingProjects.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimeEdit>
+#include <QTimeZone>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,7 +38,7 @@ protected:
                                layer = changed;
                                ++writes;
                            }},
-            std::move(images), codes);
+            std::move(images), services);
         inspector->resize(320, 700);
     }
     // Lets a change of rows take effect.
@@ -63,7 +70,12 @@ protected:
     const QRCodeStyle& code() const { return std::get<Layer::QRCode>(layer.content).style; }
     const TextStyle& text() const { return std::get<Layer::Text>(layer.content).style; }
 
+    // A day in Berlin on which the clocks go forward at 2:00.
+    test::ManualClock clockNow{double(QDateTime(QDate(2026, 3, 29), QTime(9, 0), QTimeZone("Europe/Berlin")).toSecsSinceEpoch())};
+    ImageCache images;
     QRCodeImage codes;
+    RenderServices services{
+        clockNow, Calendar(QTimeZone("Europe/Berlin"), QLocale(QLocale::German, QLocale::Germany)), images, codes, nullptr};
     Layer layer;
     int writes = 0;
     std::unique_ptr<LayerInspector> inspector;
@@ -166,6 +178,27 @@ TEST_F(LayerInspectorTest, TheClockShowsTheRowsOfItsModeAndFinish)
     EXPECT_NE(inspector->findChild<QLabel*>(QStringLiteral("clockHint")), nullptr);
     // The appearance of the clock is its own text section.
     EXPECT_TRUE(hasRow("Beschriftung davor"));
+}
+
+TEST_F(LayerInspectorTest, TheTargetTimeIsAMinuteOfTheDayAsAStartTimeReadsIt)
+{
+    ClockStyle style;
+    style.mode = ClockStyle::Mode::countdownToTime;
+    style.targetMinute = 14 * 60 + 30;
+    show(Layer::clock(style));
+    auto* target = field<QTimeEdit>("Bis");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->time(), QTime(14, 30));
+
+    target->setTime(QTime(20, 15));
+    EXPECT_EQ(clock().targetMinute, 20 * 60 + 15);
+    EXPECT_EQ(writes, 1);
+
+    // 2:30 does not exist on this day: it shows the first time after the gap.
+    style.targetMinute = 2 * 60 + 30;
+    show(Layer::clock(style));
+    EXPECT_EQ(field<QTimeEdit>("Bis")->time(), QTime(3, 0));
+    EXPECT_EQ(writes, 1); // showing writes nothing
 }
 
 TEST_F(LayerInspectorTest, TheQRStatusTellsEmptyFromTooLong)
