@@ -1,6 +1,7 @@
 #include "App/AppInfo.h"
 #include "App/CorvantaApp.h"
 #include "Rendering/WebPageScheme.h"
+#include "Storage/PackagePreread.h"
 #include "System/HeapReuse.h"
 #include "System/SingleInstance.h"
 #include "UI/Theme.h"
@@ -17,6 +18,14 @@
 int main(int argc, char* argv[])
 {
     vorlane::prepareHeap(argv);
+    // The packages named at the start are read while the window system, the
+    // web engine and the windows come up: a large project is decoded by the
+    // time its window needs it.
+    QStringList startPaths;
+    for (int i = 1; i < argc; ++i) {
+        startPaths << QString::fromLocal8Bit(argv[i]);
+    }
+    vorlane::PackagePreread preread(startPaths);
     // Output windows warp and blend with OpenGL shaders and geometry.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
@@ -52,6 +61,7 @@ int main(int argc, char* argv[])
 
     vorlane::AppDelegate::Options options;
     options.isTestHost = vorlane::AppInfo::isTestHost();
+    options.preread = &preread;
     vorlane::CorvantaApp app(std::move(options));
     if (!isMeasuring) {
         QObject::connect(&instance, &vorlane::SingleInstance::pathsReceived, &app,

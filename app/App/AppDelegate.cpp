@@ -58,6 +58,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_displays(options.screens ? std::move(options.screens) : std::make_unique<SystemScreenSource>()),
       m_routing(*m_defaults), m_documents(*m_defaults, m_clock)
 {
+    m_documents.setPreread(options.preread);
 }
 
 AppDelegate::~AppDelegate() = default;

@@ -36,6 +36,7 @@ class WebPagePreloadCache;
 class WebPagePreloader;
 class ImageCache;
 class OutputWindowManager;
+class PackagePreread;
 class QRCodeImage;
 class SyncProbe;
 class RenderServices;
@@ -66,6 +67,8 @@ public:
         bool isTestHost = false;
         // The screens; none: the system's.
         std::unique_ptr<ScreenSource> screens;
+        // The packages the program start reads ahead; must outlive the delegate.
+        PackagePreread* preread = nullptr;
     };
 
     explicit AppDelegate(Options options, QObject* parent = nullptr);

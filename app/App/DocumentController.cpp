@@ -3,7 +3,9 @@
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
 #include "Foundation/WorkProgress.h"
+#include "Storage/FileReplacement.h"
 #include "Storage/PackageLocation.h"
+#include "Storage/PackagePreread.h"
 #include "Storage/ProjectPackage.h"
 #include "UI/ErrorAlert.h"
 #include "UI/PackageFileDialog.h"
@@ -184,9 +186,23 @@ OpenProject* DocumentController::openPackage(const QString& path)
     // saving replaces the folder, which must never replace the link itself.
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const QString packagePath = canonical.isEmpty() ? normalised(path) : canonical;
-    ProjectDocument document = ProjectDocument::open(packagePath);
+    ProjectDocument document = takeOrOpen(packagePath);
     noteRecent(packagePath);
     return present(std::make_unique<OpenProject>(std::move(document), packagePath, QString(), m_clock));
+}
+
+ProjectDocument DocumentController::takeOrOpen(const QString& packagePath)
+{
+    if (m_preread) {
+        // As opening would: an interrupted save is finished first. It never
+        // touches a package that is there, so what was read ahead still holds
+        // when the package is unchanged.
+        FileReplacement::recover(packagePath);
+        if (std::optional<ProjectDocument> early = m_preread->take(packagePath)) {
+            return std::move(*early);
+        }
+    }
+    return ProjectDocument::open(packagePath);
 }
 
 OpenProject* DocumentController::newDocument()

@@ -19,6 +19,7 @@ class QSettings;
 class QWidget;
 
 namespace vorlane {
+class PackagePreread;
 
 // One open project package: its document, where it lives, whether it has
 // changes that are not saved, and the undo history of its edits. Owned by the
@@ -97,6 +98,9 @@ public:
     ~DocumentController() override;
 
     void setWindowFactory(WindowFactory factory) { m_makeWindow = std::move(factory); }
+    // The packages the program start read ahead; opening takes its documents
+    // while they are current. Must outlive the controller.
+    void setPreread(PackagePreread* preread) { m_preread = preread; }
 
     // The open documents, in the order they were opened.
     std::vector<OpenProject*> documents() const;
@@ -167,6 +171,9 @@ Q_SIGNALS:
     void recentPathsChanged(const QStringList& paths);
 
 private:
+    // The package's document, read ahead where it still holds, else read now.
+    ProjectDocument takeOrOpen(const QString& packagePath);
+
     struct Entry {
         std::unique_ptr<OpenProject> project;
         QPointer<QWidget> window;
@@ -186,6 +193,7 @@ private:
     QSettings& m_defaults;
     const Clock& m_clock;
     WindowFactory m_makeWindow;
+    PackagePreread* m_preread = nullptr;
     std::vector<Entry> m_entries;
     int m_untitledCount = 0;
     FileJobs m_jobs;
