@@ -357,15 +357,15 @@ std::vector<CueListEntry> CueListPanel::buildEntries()
 
     const CueRowModelBuilder builder(shown);
     const std::optional<QString> package = m_context.packagePath ? m_context.packagePath() : std::nullopt;
-    const ProjectDocument& document = m_context.document.get();
+    MediaLengthFiles files(m_context.document.get(), package);
     const auto makeModel = [&](const Cue& cue, const std::optional<GroupBracket>& bracket) {
         std::optional<double> length;
         if (m_context.lengths) {
-            length = mediaLength(cue, document, package, *m_context.lengths);
+            length = files.length(cue, *m_context.lengths);
         }
         CueRowModel model = builder.model(cue, bracket, length);
         if (m_context.lengths) {
-            model.lengthFailure = mediaLengthFailure(cue, document, package, *m_context.lengths);
+            model.lengthFailure = files.failure(cue, *m_context.lengths);
         }
         const CueRowPlayback playback = cueRowPlayback(model, m_context.engine, m_showsThisList, m_isLocked);
         if (playback.player || (playback.status && *playback.status != CueStatus::missing)) {

@@ -6,13 +6,10 @@ namespace vorlane {
 
 namespace {
 
-// The measured file of a cue: none where no length is wanted.
-std::optional<QUrl> lengthFile(const Cue& cue, const ProjectDocument& document, const std::optional<QString>& package)
+// The measured file of a medium: none where no length is wanted.
+std::optional<QUrl> mediumLengthFile(
+    const Medium* medium, const ProjectDocument& document, const std::optional<QString>& package)
 {
-    if (!cue.mediumID) {
-        return std::nullopt;
-    }
-    const Medium* medium = document.project.medium(*cue.mediumID);
     if (!medium || Medium::isStill(medium->kind)) {
         return std::nullopt;
     }
@@ -21,6 +18,27 @@ std::optional<QUrl> lengthFile(const Cue& cue, const ProjectDocument& document, 
         return std::nullopt;
     }
     return QUrl::fromLocalFile(*path);
+}
+
+// The measured file of a cue: none where no length is wanted.
+std::optional<QUrl> lengthFile(const Cue& cue, const ProjectDocument& document, const std::optional<QString>& package)
+{
+    if (!cue.mediumID) {
+        return std::nullopt;
+    }
+    return mediumLengthFile(document.project.medium(*cue.mediumID), document, package);
+}
+
+std::optional<MediaLengthState> lengthFailure(const std::optional<QUrl>& file, const MediaLengths& lengths)
+{
+    if (!file) {
+        return std::nullopt;
+    }
+    const MediaLengthState state = lengths.state(*file);
+    if (state == MediaLengthState::unreadable || state == MediaLengthState::missing) {
+        return state;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -81,15 +99,42 @@ std::optional<double> mediaLength(
 std::optional<MediaLengthState> mediaLengthFailure(
     const Cue& cue, const ProjectDocument& document, const std::optional<QString>& package, const MediaLengths& lengths)
 {
-    const std::optional<QUrl> file = lengthFile(cue, document, package);
-    if (!file) {
-        return std::nullopt;
+    return lengthFailure(lengthFile(cue, document, package), lengths);
+}
+
+MediaLengthFiles::MediaLengthFiles(const ProjectDocument& document, std::optional<QString> package)
+    : m_document(document), m_package(std::move(package))
+{
+    m_media.reserve(qsizetype(document.project.media.size()));
+    for (const Medium& medium : document.project.media) {
+        if (!m_media.contains(medium.id)) { // the first of equal ids, as a lookup in the project finds
+            m_media.emplace(medium.id, &medium);
+        }
     }
-    const MediaLengthState state = lengths.state(*file);
-    if (state == MediaLengthState::unreadable || state == MediaLengthState::missing) {
-        return state;
+}
+
+const std::optional<QUrl>& MediaLengthFiles::file(const Cue& cue)
+{
+    static const std::optional<QUrl> none;
+    if (!cue.mediumID) {
+        return none;
     }
-    return std::nullopt;
+    auto found = m_files.find(*cue.mediumID);
+    if (found == m_files.end()) {
+        found = m_files.emplace(*cue.mediumID, mediumLengthFile(m_media.value(*cue.mediumID), m_document, m_package));
+    }
+    return *found;
+}
+
+std::optional<double> MediaLengthFiles::length(const Cue& cue, MediaLengths& lengths)
+{
+    const std::optional<QUrl>& found = file(cue);
+    return found ? lengths.length(found) : std::nullopt;
+}
+
+std::optional<MediaLengthState> MediaLengthFiles::failure(const Cue& cue, const MediaLengths& lengths)
+{
+    return lengthFailure(file(cue), lengths);
 }
 
 } // namespace vorlane

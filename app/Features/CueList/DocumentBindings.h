@@ -5,7 +5,9 @@
 #include "Playback/MediaLengths.h"
 #include "Storage/ProjectDocument.h"
 
+#include <QHash>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -47,5 +49,24 @@ std::optional<double> mediaLength(
 // none while it is known, being measured, or not wanted. Asks nothing.
 std::optional<MediaLengthState> mediaLengthFailure(
     const Cue& cue, const ProjectDocument& document, const std::optional<QString>& package, const MediaLengths& lengths);
+
+// The same two answers for many cues of one document at a time, as a list
+// asks them: each medium's file is found once, not once per cue and question.
+// Valid while the document is not written.
+class MediaLengthFiles {
+public:
+    MediaLengthFiles(const ProjectDocument& document, std::optional<QString> package);
+
+    std::optional<double> length(const Cue& cue, MediaLengths& lengths);
+    std::optional<MediaLengthState> failure(const Cue& cue, const MediaLengths& lengths);
+
+private:
+    const std::optional<QUrl>& file(const Cue& cue);
+
+    const ProjectDocument& m_document;
+    std::optional<QString> m_package;
+    QHash<QUuid, const Medium*> m_media;
+    QHash<QUuid, std::optional<QUrl>> m_files;
+};
 
 } // namespace vorlane

@@ -152,5 +152,36 @@ TEST_F(MediaLengthOfCueTest, OnlyPlayedMediaHaveALengthAndFailuresAreTold)
     EXPECT_EQ(mediaLengthFailure(cue(7), document, path, lengths), std::nullopt);
 }
 
+TEST_F(MediaLengthOfCueTest, AListAsksTheSameForEveryCueWithEachFileFoundOnce)
+{
+    // A second medium under the id of the first: the project's lookup finds the first.
+    Medium twin = document.project.media.front();
+    twin.fileName = QStringLiteral("broken.mp4");
+    document.project.media.push_back(twin);
+    document.project.cues.push_back(cue(1));
+    document.project.cues.back().id = uuid(8);
+    MediaLengths lengths([](const QUrl&, const CancelToken&) { return std::optional<double>(); });
+    lengths.setLengths({{url("clip.mp4"), 42.0}});
+    const std::optional<QString> path = package.path();
+    QSignalSpy changes(&lengths, &MediaLengths::lengthsChanged);
+    mediaLength(cue(4), document, path, lengths);
+    mediaLength(cue(5), document, path, lengths);
+    while (lengths.state(url("broken.mp4")) == MediaLengthState::measuring
+        || lengths.state(url("weg.wav")) == MediaLengthState::measuring) {
+        ASSERT_TRUE(changes.wait(5000));
+    }
+
+    MediaLengthFiles files(document, path);
+    for (const Cue& each : document.project.cues) {
+        SCOPED_TRACE(each.number.toStdString());
+        EXPECT_EQ(files.length(each, lengths), mediaLength(each, document, path, lengths));
+        EXPECT_EQ(files.failure(each, lengths), mediaLengthFailure(each, document, path, lengths));
+    }
+    EXPECT_EQ(files.length(cue(1), lengths), 42.0);
+    EXPECT_EQ(files.length(cue(8), lengths), 42.0);
+    EXPECT_EQ(files.failure(cue(4), lengths), MediaLengthState::unreadable);
+    EXPECT_EQ(files.failure(cue(5), lengths), MediaLengthState::missing);
+}
+
 } // namespace
 } // namespace vorlane
