@@ -113,28 +113,41 @@ MediaLengthFiles::MediaLengthFiles(const ProjectDocument& document, std::optiona
     }
 }
 
-const std::optional<QUrl>& MediaLengthFiles::file(const Cue& cue)
+MediaLengthFiles::Answers* MediaLengthFiles::answers(const Cue& cue)
 {
-    static const std::optional<QUrl> none;
     if (!cue.mediumID) {
-        return none;
+        return nullptr;
     }
-    auto found = m_files.find(*cue.mediumID);
-    if (found == m_files.end()) {
-        found = m_files.emplace(*cue.mediumID, mediumLengthFile(m_media.value(*cue.mediumID), m_document, m_package));
+    auto found = m_answers.find(*cue.mediumID);
+    if (found == m_answers.end()) {
+        found = m_answers.emplace(
+            *cue.mediumID, Answers{mediumLengthFile(m_media.value(*cue.mediumID), m_document, m_package), {}, {}});
     }
-    return *found;
+    return &*found;
 }
 
 std::optional<double> MediaLengthFiles::length(const Cue& cue, MediaLengths& lengths)
 {
-    const std::optional<QUrl>& found = file(cue);
-    return found ? lengths.length(found) : std::nullopt;
+    Answers* known = answers(cue);
+    if (!known || !known->file) {
+        return std::nullopt;
+    }
+    if (!known->length) {
+        known->length = lengths.length(known->file);
+    }
+    return *known->length;
 }
 
 std::optional<MediaLengthState> MediaLengthFiles::failure(const Cue& cue, const MediaLengths& lengths)
 {
-    return lengthFailure(file(cue), lengths);
+    Answers* known = answers(cue);
+    if (!known || !known->file) {
+        return std::nullopt;
+    }
+    if (!known->failure) {
+        known->failure = lengthFailure(known->file, lengths);
+    }
+    return *known->failure;
 }
 
 } // namespace vorlane

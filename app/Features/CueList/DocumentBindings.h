@@ -51,8 +51,9 @@ std::optional<MediaLengthState> mediaLengthFailure(
     const Cue& cue, const ProjectDocument& document, const std::optional<QString>& package, const MediaLengths& lengths);
 
 // The same two answers for many cues of one document at a time, as a list
-// asks them: each medium's file is found once, not once per cue and question.
-// Valid while the document is not written.
+// asks them: each medium's file is found, and each answer asked, once per
+// medium rather than once per cue (a length check looks at the file on disk).
+// Valid while the document is not written; for one pass over the cues.
 class MediaLengthFiles {
 public:
     MediaLengthFiles(const ProjectDocument& document, std::optional<QString> package);
@@ -61,12 +62,17 @@ public:
     std::optional<MediaLengthState> failure(const Cue& cue, const MediaLengths& lengths);
 
 private:
-    const std::optional<QUrl>& file(const Cue& cue);
+    struct Answers {
+        std::optional<QUrl> file;
+        std::optional<std::optional<double>> length; // none: not asked yet
+        std::optional<std::optional<MediaLengthState>> failure;
+    };
+    Answers* answers(const Cue& cue);
 
     const ProjectDocument& m_document;
     std::optional<QString> m_package;
     QHash<QUuid, const Medium*> m_media;
-    QHash<QUuid, std::optional<QUrl>> m_files;
+    QHash<QUuid, Answers> m_answers;
 };
 
 } // namespace vorlane
