@@ -1,11 +1,14 @@
 #include "Features/OutputSetup/CornerPinEditorView.h"
 
 #include "App/DocumentController.h"
+#include "Features/Control/ControlWindow.h"
 #include "Features/Output/OutputWindowController.h"
 #include "Features/OutputSetup/CornerPinCanvas.h"
 #include "Features/OutputSetup/OutputSetupSheet.h"
 #include "OutputsFixture.h"
 #include "System/HotkeyService.h"
+#include "System/SettingsHub.h"
+#include "System/SettingsStore.h"
 #include "support/Utf8.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -468,6 +472,44 @@ TEST_F(CornerPinInSheetTest, EscapeCancelsTheEditorNotTheSheet)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::list; }));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(storedSegment().calibrations.empty());
+}
+
+class CornerPinFromControlWindowTest : public test::OutputsFixture {
+protected:
+    CornerPinFromControlWindowTest() { start(); }
+
+    ControlWindow::Services services()
+    {
+        ControlWindow::Services given;
+        given.routing = &routing;
+        given.displays = displays.get();
+        given.outputWindows = manager.get();
+        return given;
+    }
+
+    OpenProject project{ProjectDocument(), std::nullopt, QStringLiteral("Unbenannt"), time};
+    QTemporaryDir settingsFolder;
+    QSettingsStore store{settingsFolder.filePath(QStringLiteral("Vorlane.conf"))};
+    SettingsHub hub{store};
+};
+
+TEST_F(CornerPinFromControlWindowTest, TheSheetOfTheControlWindowOpensTheCornerPinEditor)
+{
+    ASSERT_EQ(project.project().outputs.size(), 1U);
+    routing.assign(project.project().outputs[0].primarySegment().id, display(3).identity());
+    ControlWindow window(project, engine, hub, services());
+    window.openOutputSetup();
+    auto* sheet = qobject_cast<OutputSetupSheet*>(window.outputSetup());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->rows().at(0).corners->isEnabled());
+    sheet->rows().at(0).corners->click();
+    auto* editor = qobject_cast<CornerPinEditorView*>(sheet->currentFace());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->deviceLabel()->text(), u("Gerät: HDMI-2 (1920 × 1080)"));
+    editor->cancelButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::list; }));
+    sheet->doneButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.showsOutputSetup(); }));
 }
 
 } // namespace
