@@ -152,6 +152,10 @@ CornerPinEditorView::CornerPinEditorView(OpenProject& project, OutputWindowManag
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     controls->addWidget(m_cancel);
     m_done = cornerEditorButton(vtr("Fertig"));
+    // Only the look of the default action: Return is taken in keyPressEvent.
+    // Set while the view is not yet in the sheet, it leaves the sheet's own
+    // default button alone.
+    m_done->setDefault(true);
     connect(m_done, &QPushButton::clicked, this, [this] { save(); });
     controls->addWidget(m_done);
     bottom->addLayout(controls);

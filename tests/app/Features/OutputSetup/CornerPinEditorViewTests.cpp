@@ -458,6 +458,8 @@ TEST_F(CornerPinInSheetTest, DoneSavesAndLeadsBackToTheList)
     pressInCornerSheet(sheet->windowHandle(), Qt::Key_Return, u("\r"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::list; }));
     EXPECT_TRUE(sheet->isVisible());
+    // The list's own "Fertig" is the sheet's default again.
+    EXPECT_TRUE(sheet->doneButton()->isDefault());
     ASSERT_EQ(storedSegment().calibrations.size(), 1U);
     EXPECT_EQ(storedSegment().calibrations[0].cornerPin.topLeft, (RelativePoint{0.0, 10.0 / 1080.0}));
     EXPECT_EQ(controller().cornerPinPreview(), std::nullopt);
