@@ -236,12 +236,19 @@ void CornerPinEditorView::save()
     Project project = m_project.project();
     project.setCornerPin(m_editor.pin(), m_output.id, m_segment.id, m_deviceValue.identity());
     m_project.setProject(std::move(project));
-    m_onClose();
+    leave();
 }
 
 void CornerPinEditorView::cancel()
 {
-    m_onClose();
+    leave();
+}
+
+void CornerPinEditorView::leave()
+{
+    if (m_onClose) {
+        m_onClose();
+    }
 }
 
 void CornerPinEditorView::keyPressEvent(QKeyEvent* event)

@@ -71,6 +71,8 @@ protected:
 private:
     void begin();
     void end();
+    // Hands back to the sheet, which then takes the editor away.
+    void leave();
     void editorChanged();
     void showPreview();
 

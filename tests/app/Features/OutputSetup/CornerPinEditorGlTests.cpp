@@ -116,12 +116,12 @@ protected:
     CornerPinEditorView* view = nullptr;
 };
 
-bool isBlackPixel(QRgb pixel)
+bool cornerIsBlackPixel(QRgb pixel)
 {
     return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8;
 }
 
-bool isNearPixel(QRgb a, QRgb b)
+bool cornerIsNearPixel(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6
         && std::abs(qBlue(a) - qBlue(b)) <= 6;
@@ -130,14 +130,14 @@ bool isNearPixel(QRgb a, QRgb b)
 // Points of the picture inside an area of one colour that is not black, with
 // room around them, so that a scaled copy shows the same colour there. Every
 // pixel counts: the pattern has fields of single-pixel lines that look grey.
-std::vector<QPoint> uniformPoints(const QImage& image)
+std::vector<QPoint> cornerUniformPoints(const QImage& image)
 {
     std::vector<QPoint> points;
     const int reach = 24;
     for (int y = reach; y < image.height() - reach; y += 53) {
         for (int x = reach; x < image.width() - reach; x += 53) {
             const QRgb centre = image.pixel(x, y);
-            if (isBlackPixel(centre)) {
+            if (cornerIsBlackPixel(centre)) {
                 continue;
             }
             bool isUniform = true;
@@ -159,7 +159,7 @@ TEST_F(CornerPinEditorGl, OnlyTheEditedDevicesWindowIsWarpedByTheEditedPin)
     const QImage leftBefore = grab(left);
     const QImage rightBefore = grab(right);
     ASSERT_EQ(rightBefore.size(), QSize(1920, 1080));
-    const std::vector<QPoint> probes = uniformPoints(rightBefore);
+    const std::vector<QPoint> probes = cornerUniformPoints(rightBefore);
     ASSERT_GE(probes.size(), 4U);
 
     openEditor();
@@ -190,7 +190,7 @@ TEST_F(CornerPinEditorGl, OnlyTheEditedDevicesWindowIsWarpedByTheEditedPin)
         const std::optional<Point> mapped = warp->apply((probe.x() + 0.5) / 1920.0, (probe.y() + 0.5) / 1080.0);
         ASSERT_TRUE(mapped);
         const QPoint warped(int(std::floor(mapped->x * 1920.0)), int(std::floor(mapped->y * 1080.0)));
-        EXPECT_TRUE(isNearPixel(rightNow.pixel(warped), rightBefore.pixel(probe)));
+        EXPECT_TRUE(cornerIsNearPixel(rightNow.pixel(warped), rightBefore.pixel(probe)));
         EXPECT_EQ(leftNow.pixel(probe), leftBefore.pixel(probe));
     }
     // Above and beside the narrowed top edge the device shows black, where the
@@ -198,13 +198,13 @@ TEST_F(CornerPinEditorGl, OnlyTheEditedDevicesWindowIsWarpedByTheEditedPin)
     int contentBefore = 0;
     for (int x = 0; x < 1920; x += 7) {
         for (const int y : {2, 40}) {
-            contentBefore += isBlackPixel(rightBefore.pixel(x, y)) ? 0 : 1;
-            EXPECT_TRUE(isBlackPixel(rightNow.pixel(x, y))) << x << ", " << y;
+            contentBefore += cornerIsBlackPixel(rightBefore.pixel(x, y)) ? 0 : 1;
+            EXPECT_TRUE(cornerIsBlackPixel(rightNow.pixel(x, y))) << x << ", " << y;
         }
     }
     EXPECT_GT(contentBefore, 0);
     for (const QPoint outside : {QPoint(20, 200), QPoint(1899, 200), QPoint(150, 100), QPoint(1769, 100)}) {
-        EXPECT_TRUE(isBlackPixel(rightNow.pixel(outside))) << outside.x() << ", " << outside.y();
+        EXPECT_TRUE(cornerIsBlackPixel(rightNow.pixel(outside))) << outside.x() << ", " << outside.y();
     }
 
     delete view;

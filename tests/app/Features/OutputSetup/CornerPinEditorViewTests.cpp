@@ -36,7 +36,7 @@ namespace {
 using test::u;
 
 // The parent of the editor: the keys the editor lets go end up here.
-class PassedKeys final : public QWidget {
+class CornerPassedKeys final : public QWidget {
 public:
     QList<int> keys;
 
@@ -74,7 +74,7 @@ protected:
     void makeView(PixelSize size)
     {
         const OutputSegment segment = project->project().outputs.at(0).segments().at(0);
-        host = std::make_unique<PassedKeys>();
+        host = std::make_unique<CornerPassedKeys>();
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         view = new CornerPinEditorView(*project, *manager, project->project().outputs.at(0), segment, hdmi1(),
@@ -113,12 +113,12 @@ protected:
     }
 
     std::unique_ptr<OpenProject> project;
-    std::unique_ptr<PassedKeys> host;
+    std::unique_ptr<CornerPassedKeys> host;
     CornerPinEditorView* view = nullptr; // owned by host
     int closes = 0;
 };
 
-void expectNear(RelativePoint actual, RelativePoint expected)
+void cornerExpectNear(RelativePoint actual, RelativePoint expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);
     EXPECT_NEAR(actual.y, expected.y, 1e-9);
@@ -208,9 +208,9 @@ TEST_F(CornerPinEditorTest, DraggingStopsAtTheLastUsablePinAndAtTheEdges)
     mouse(QEvent::MouseButtonPress, at(0.0, 0.0), Qt::LeftButton);
     EXPECT_EQ(view->editor().selectedCorner(), 0);
     mouse(QEvent::MouseMove, at(0.4, 0.05), Qt::LeftButton);
-    expectNear(view->editor().pin().topLeft, RelativePoint{0.4, 0.05});
+    cornerExpectNear(view->editor().pin().topLeft, RelativePoint{0.4, 0.05});
     mouse(QEvent::MouseMove, at(0.9, 0.05), Qt::LeftButton);
-    expectNear(view->editor().pin().topLeft, RelativePoint{0.4, 0.05});
+    cornerExpectNear(view->editor().pin().topLeft, RelativePoint{0.4, 0.05});
     EXPECT_EQ(view->editor().selectedCorner(), 0);
     EXPECT_FALSE(view->editor().pin().problem());
     mouse(QEvent::MouseButtonRelease, at(0.9, 0.05), Qt::NoButton);
@@ -220,12 +220,12 @@ TEST_F(CornerPinEditorTest, DraggingStopsAtTheLastUsablePinAndAtTheEdges)
     mouse(QEvent::MouseMove, QPointF(-200.0, canvas().height() + 200.0), Qt::LeftButton);
     EXPECT_EQ(view->editor().pin().bottomLeft, (RelativePoint{0.0, 1.0}));
     mouse(QEvent::MouseMove, QPointF(-200.0, at(0.0, 0.75).y()), Qt::LeftButton);
-    expectNear(view->editor().pin().bottomLeft, RelativePoint{0.0, 0.75});
+    cornerExpectNear(view->editor().pin().bottomLeft, RelativePoint{0.0, 0.75});
     mouse(QEvent::MouseButtonRelease, QPointF(-200.0, 0.0), Qt::NoButton);
 
     // Moving without a pressed handle does nothing.
     mouse(QEvent::MouseMove, at(0.5, 0.5), Qt::NoButton);
-    expectNear(view->editor().pin().bottomLeft, RelativePoint{0.0, 0.75});
+    cornerExpectNear(view->editor().pin().bottomLeft, RelativePoint{0.0, 0.75});
     EXPECT_EQ(controller().cornerPinPreview()->pin, view->editor().pin());
 }
 
