@@ -12,6 +12,7 @@
 #include "Features/Library/MediaLibraryView.h"
 #include "Features/Output/OutputPreview.h"
 #include "Features/Output/OutputWindowManager.h"
+#include "Features/OutputSetup/CornerPinEditorView.h"
 #include "Features/OutputSetup/OutputSetupSheet.h"
 #include "Features/OutputSetup/OutputsColumn.h"
 #include "Features/Timeline/TimelinePanel.h"
@@ -406,6 +407,7 @@ void ControlWindow::openOutputSetup()
     if (m_services.outputWindows) {
         auto* setup = new OutputSetupSheet(m_project, *m_services.outputWindows, this);
         setup->setAttribute(Qt::WA_DeleteOnClose);
+        setup->setCornerEditorMaker(CornerPinEditorView::maker(m_project, *m_services.outputWindows));
         m_outputSetup = setup;
         setup->open();
         return;
