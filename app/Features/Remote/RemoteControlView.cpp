@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlane {
@@ -360,6 +361,8 @@ void RemoteControlView::refreshDevices()
         connect(remove, &QToolButton::clicked, this, [this, id] { this->remove(id); });
         layout->addWidget(remove, 0, Qt::AlignVCenter);
         m_deviceList->addWidget(row);
+        // Now, not on the layout's next turn: the window's height counts it.
+        row->setVisible(true);
     }
 }
 
@@ -386,9 +389,14 @@ void RemoteControlView::fitHeight()
 {
     // The window follows its content: the PIN section and the device rows
     // come and go.
-    if (isWindow() && isVisible()) {
-        adjustSize();
+    if (!isWindow() || !isVisible()) {
+        return;
     }
+    // The wrapped texts make the height depend on the fixed width, which a
+    // plain size hint does not take into account.
+    layout()->activate();
+    const int content = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max(remoteWindowMinimumHeight, content));
 }
 
 RemoteControlView* showRemoteControlWindow(QPointer<RemoteControlView>& slot, RemoteControlView::Context context)

@@ -278,6 +278,24 @@ TEST_F(RemoteControlViewTest, ARemovalThatCannotBeStoredEndsAccessAtOnceAndWarns
     EXPECT_TRUE(view->deviceRows().isEmpty());
 }
 
+TEST_F(RemoteControlViewTest, TheWindowGrowsWithItsDevicesAndShrinksBackToItsMinimum)
+{
+    settings.setValue(RemoteSettings::enabledKey, true);
+    auto view = makeView();
+    EXPECT_EQ(view->height(), 420);
+    std::vector<QUuid> ids;
+    for (int index = 0; index < 8; ++index) {
+        ids.push_back(pairTablet(QStringLiteral("Tablet %1").arg(index)).device.id);
+    }
+    QWidget* last = view->deviceRows().constLast();
+    EXPECT_GT(view->height(), 420);
+    EXPECT_LE(last->mapTo(view.get(), QPoint(0, last->height())).y(), view->height());
+    for (const QUuid& id : ids) {
+        view->removeButton(id)->click();
+    }
+    EXPECT_EQ(view->height(), 420);
+}
+
 TEST_F(RemoteControlViewTest, DeviceNamesAndFailureTextsAreNeverMarkup)
 {
     auto view = makeView();
