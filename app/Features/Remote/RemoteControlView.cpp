@@ -33,7 +33,7 @@ namespace {
 constexpr int remoteWindowWidth = 460;
 constexpr int remoteWindowMinimumHeight = 420;
 
-void paintText(QWidget& widget, const QColor& color)
+void remotePaintText(QWidget& widget, const QColor& color)
 {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, color);
@@ -53,7 +53,7 @@ QLabel* remoteSecondaryLabel(const QString& text, Theme::TextStyle style)
     QLabel* label = remotePlainLabel(text);
     label->setFont(Theme::font(style));
     label->setWordWrap(true);
-    paintText(*label, Theme::textSecondary());
+    remotePaintText(*label, Theme::textSecondary());
     return label;
 }
 
@@ -70,7 +70,7 @@ QVBoxLayout* remoteSection(QVBoxLayout& page, QWidget*& section, const QString& 
         QFont font = Theme::font(Theme::TextStyle::Subheadline);
         font.setWeight(QFont::DemiBold);
         title->setFont(font);
-        paintText(*title, Theme::textSecondary());
+        remotePaintText(*title, Theme::textSecondary());
         title->setContentsMargins(10, 0, 0, 0);
         stack->addWidget(title);
     }
@@ -166,7 +166,7 @@ RemoteControlView::RemoteControlView(Context context, QWidget* parent)
     pinFont.setBold(true);
     m_pin->setFont(pinFont);
     m_pin->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    paintText(*m_pin, Theme::highlight());
+    remotePaintText(*m_pin, Theme::highlight());
     pinLayout->addWidget(m_pin, 0, Qt::AlignVCenter);
     pinLayout->addWidget(m_renew, 0, Qt::AlignVCenter);
     rows->addWidget(remoteLabelledRow(vtr("PIN"), pinValue));
@@ -178,7 +178,7 @@ RemoteControlView::RemoteControlView(Context context, QWidget* parent)
     m_deviceList->setContentsMargins(0, 0, 0, 0);
     m_deviceList->setSpacing(8);
     rows->addLayout(m_deviceList);
-    paintText(*m_noDevices, Theme::textSecondary());
+    remotePaintText(*m_noDevices, Theme::textSecondary());
     rows->addWidget(m_noDevices);
     page->addStretch(1);
 
@@ -317,7 +317,7 @@ void RemoteControlView::refreshStatus()
         color = Theme::textSecondary();
         m_statusText->setText(vtr("Aus"));
     }
-    paintText(*m_statusText, color);
+    remotePaintText(*m_statusText, color);
     const int size = QFontMetrics(m_statusText->font()).height();
     m_statusIcon->setPixmap(QPixmap::fromImage(systemSymbolImage(symbol, size, color)));
 }
