@@ -14,7 +14,8 @@ class RemoteServer;
 class RemoteStatusBadge final : public QToolButton {
     Q_OBJECT
 public:
-    // The server must outlive the badge.
+    // The server must outlive the badge. A child of the bar: shown alone it
+    // would be a window of its own.
     RemoteStatusBadge(RemoteServer& server, std::function<void()> openWindow, QWidget* parent = nullptr);
 
     // The colour of the number and the symbol.
