@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "Features/Output/OutputWindowManager.h"
+#include "Features/Remote/RemoteSettings.h"
 #include "Features/Transport/TransportSettings.h"
 #include "Foundation/Calendar.h"
 #include "Playback/AudioCuePlayers.h"
@@ -8,6 +9,9 @@
 #include "Playback/SyncProbe.h"
 #include "Playback/WaveformCache.h"
 #include "Playback/WebPagePreloader.h"
+#include "Remote/RemoteRouter.h"
+#include "Remote/RemoteServer.h"
+#include "Remote/RemoteState.h"
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
 #include "Rendering/QuickWebView.h"
@@ -44,10 +48,16 @@ QSettingsStore makeSettingsStore(const std::optional<QString>& file)
     return file ? QSettingsStore(*file) : QSettingsStore();
 }
 
+SettingsPairingStorage makePairingStorage(const std::optional<QString>& file)
+{
+    return file ? SettingsPairingStorage(*file) : SettingsPairingStorage();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Options options, QObject* parent)
-    : QObject(parent), m_isTestHost(options.isTestHost), m_defaults(makeDefaults(options.settingsFile)),
+    : QObject(parent), m_isTestHost(options.isTestHost), m_remoteHTTPPort(options.remoteHTTPPort),
+      m_remoteWebSocketPort(options.remoteWebSocketPort), m_defaults(makeDefaults(options.settingsFile)),
       m_settings(makeSettingsStore(options.settingsFile)), m_audio(makeAudio(options.isTestHost)),
       m_engine(m_scheduler, m_clock, *m_audio, GroupOrder::random), m_videos(m_engine),
       // The documents come later but are asked only once windows are active.
@@ -56,7 +66,8 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
           return project ? &project->undo().stack() : nullptr;
       }),
       m_displays(options.screens ? std::move(options.screens) : std::make_unique<SystemScreenSource>()),
-      m_routing(*m_defaults), m_documents(*m_defaults, m_clock)
+      m_routing(*m_defaults), m_pairingStorage(makePairingStorage(options.settingsFile)),
+      m_remotePairing(m_pairingStorage, m_clock, m_secureRandom), m_documents(*m_defaults, m_clock)
 {
     m_documents.setPreread(options.preread);
 }
@@ -72,6 +83,19 @@ CueTimetable& AppDelegate::timetable()
             [&settings = m_settingsHub] { return TransportSettings::isScheduleEnabled(settings); });
     }
     return *m_timetable;
+}
+
+RemoteServer& AppDelegate::remoteServer()
+{
+    if (!m_remoteServer) {
+        // The delegate outlives the router and the server, which it owns.
+        RemoteRouter::StateProvider state = [this] {
+            return RemoteState::of(m_engine, &timetable(), TransportSettings::isTradeShowMode(m_settingsHub));
+        };
+        m_remoteRouter = std::make_unique<RemoteRouter>(m_engine, m_remotePairing, state);
+        m_remoteServer = std::make_unique<RemoteServer>(*m_remoteRouter, state);
+    }
+    return *m_remoteServer;
 }
 
 RenderServices& AppDelegate::renderServices()
@@ -150,7 +174,10 @@ void AppDelegate::launch()
         return;
     }
     timetable().start();
-    // The remote server starts here when remote control is switched on.
+    if (RemoteSettings::isEnabled(m_settingsHub)) {
+        // A port that cannot be had shows in the remote window; the launch goes on.
+        remoteServer().start(m_remoteHTTPPort, m_remoteWebSocketPort, false);
+    }
     if (CrashRecovery::beginRun(m_settingsHub)) {
         reopenLastProject();
     }

@@ -10,6 +10,10 @@
 #include "Playback/TaskStepScheduler.h"
 #include "Playback/VideoPlayback.h"
 #include "Playback/WaveformService.h"
+#include "Remote/PairingStorage.h"
+#include "Remote/RemotePairing.h"
+#include "Remote/RemoteServer.h"
+#include "Remote/SecureRandom.h"
 #include "Rendering/WebPageSource.h"
 #include "Rendering/WebPageSourcePool.h"
 #include "System/DisplayService.h"
@@ -38,6 +42,7 @@ class ImageCache;
 class OutputWindowManager;
 class PackagePreread;
 class QRCodeImage;
+class RemoteRouter;
 class SyncProbe;
 class RenderServices;
 class ScreenSource;
@@ -69,6 +74,10 @@ public:
         std::unique_ptr<ScreenSource> screens;
         // The packages the program start reads ahead; must outlive the delegate.
         PackagePreread* preread = nullptr;
+        // Where the remote control listens when it is switched on, at launch
+        // and from its window; tests take free ports.
+        quint16 remoteHTTPPort = RemoteServer::defaultHTTPPort;
+        quint16 remoteWebSocketPort = RemoteServer::defaultWebSocketPort;
     };
 
     explicit AppDelegate(Options options, QObject* parent = nullptr);
@@ -95,6 +104,16 @@ public:
     ThumbnailService& thumbnails() { return m_thumbnails; }
     // Made on first use, started by the launch.
     CueTimetable& timetable();
+    // The one pairing store of the process, made at once whether or not the
+    // remote control is on.
+    RemotePairing& remotePairing() { return m_remotePairing; }
+    // Made on first use, and started by the launch only while the remote
+    // control is switched on; reading it starts nothing. Its router and the
+    // server share one state: the engine, the timetable and trade-fair mode
+    // as they are at each call.
+    RemoteServer& remoteServer();
+    quint16 remoteHTTPPort() const { return m_remoteHTTPPort; }
+    quint16 remoteWebSocketPort() const { return m_remoteWebSocketPort; }
     // Made on first use (by the launch): the output windows and what their
     // views share.
     OutputWindowManager& outputWindows();
@@ -130,6 +149,8 @@ private:
     void reopenLastProject();
 
     bool m_isTestHost;
+    quint16 m_remoteHTTPPort;
+    quint16 m_remoteWebSocketPort;
     // One long-lived object: the routing and the documents write through it.
     std::unique_ptr<QSettings> m_defaults;
     QSettingsStore m_settings;
@@ -151,8 +172,14 @@ private:
     HotkeyService m_hotkeys;
     MediaLengths m_lengths;
     OutputRouting m_routing;
+    SettingsPairingStorage m_pairingStorage;
+    SystemSecureRandom m_secureRandom;
+    RemotePairing m_remotePairing;
     TaskStepScheduler m_timetableScheduler;
     std::unique_ptr<CueTimetable> m_timetable;
+    // After the timetable it reads, before the windows that show it.
+    std::unique_ptr<RemoteRouter> m_remoteRouter;
+    std::unique_ptr<RemoteServer> m_remoteServer;
     std::unique_ptr<WaveformService> m_waveforms;
     SleepGuard m_sleepGuard;
     DocumentController m_documents;

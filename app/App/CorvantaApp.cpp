@@ -6,6 +6,7 @@
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/Remote/RemoteControlView.h"
 #include "Features/Welcome/WelcomeView.h"
 #include "Foundation/Tr.h"
 #include "UI/SingleWindow.h"
@@ -58,6 +59,15 @@ CorvantaApp::~CorvantaApp()
     if (m_welcome) {
         delete m_welcome;
     }
+    // It shows the delegate's remote server, which goes with the delegate.
+    if (m_remoteWindow) {
+        delete m_remoteWindow;
+    }
+}
+
+RemoteControlView* CorvantaApp::remoteWindow() const
+{
+    return m_remoteWindow;
 }
 
 void CorvantaApp::start(const QStringList& packagePaths)
@@ -141,7 +151,12 @@ bool CorvantaApp::openWindow(QStringView id)
         showShortcutsWindow();
         return true;
     }
-    // The remote-control window opens here by its id "remote".
+    if (id == u"remote") {
+        showRemoteControlWindow(m_remoteWindow,
+            RemoteControlView::Context{m_delegate.remoteServer(), m_delegate.remotePairing(), m_delegate.settings(),
+                m_delegate.remoteHTTPPort(), m_delegate.remoteWebSocketPort()});
+        return true;
+    }
     return false;
 }
 
@@ -213,6 +228,8 @@ QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
     services.tradeShowAction = m_menus.transport().tradeShowMode();
     services.outputWindows = &m_delegate.outputWindows();
     services.thumbnails = &m_delegate.thumbnails();
+    services.remoteServer = &m_delegate.remoteServer();
+    services.openWindow = [this](const QString& id) { openWindow(id); };
     auto* window = new ControlWindow(project, m_delegate.engine(), m_delegate.settings(), services);
     window->inspector()->setTrimServices(
         TrimServices{&m_delegate.audioMixer(), &m_delegate.waveforms(), &m_delegate.thumbnails()});

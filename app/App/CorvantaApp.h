@@ -14,6 +14,7 @@ class QApplication;
 class QSessionManager;
 
 namespace vorlane {
+class RemoteControlView;
 
 // The application: the delegate with its services, the windows and the menus.
 // Hands the services to every window it builds; opens the welcome window at
@@ -46,9 +47,11 @@ public:
     void openPaths(const QStringList& paths);
 
     // Opens the window with that id or brings it to the front: "welcome",
-    // "about", "help", "shortcuts". False for an id that names no window.
+    // "about", "help", "shortcuts", "remote". False for an id that names no
+    // window.
     bool openWindow(QStringView id);
     QMainWindow* welcomeWindow() const { return m_welcome; }
+    RemoteControlView* remoteWindow() const;
 
     // Quits in order: for the operator, after offering unsaved documents for
     // saving and asking; for the system, at once. False when the operator
@@ -73,6 +76,7 @@ private:
     AppMenus m_menus;
     TerminationSignals m_signals;
     QPointer<QMainWindow> m_welcome;
+    QPointer<RemoteControlView> m_remoteWindow;
     std::vector<QPointer<QWidget>> m_mainWindows;
     bool m_isQuitting = false;
 };

@@ -61,9 +61,12 @@ void RemoteAnnouncer::onClientState(AvahiClient* client, int state, void* contex
 {
     auto* self = static_cast<RemoteAnnouncer*>(context);
     switch (state) {
-    case AVAHI_CLIENT_S_RUNNING:
+    case AVAHI_CLIENT_S_RUNNING: {
+        const char* hostName = avahi_client_get_host_name_fqdn(client);
+        self->setHostName(hostName ? QString::fromUtf8(hostName) : QString());
         self->publish(client);
         break;
+    }
     case AVAHI_CLIENT_S_COLLISION:
     case AVAHI_CLIENT_S_REGISTERING:
         // The daemon renames the host; the service is published again once
@@ -75,6 +78,7 @@ void RemoteAnnouncer::onClientState(AvahiClient* client, int state, void* contex
         break;
     case AVAHI_CLIENT_FAILURE:
         self->m_group = nullptr;
+        self->setHostName({});
         if (avahi_client_errno(client) == AVAHI_ERR_DISCONNECTED) {
             // The daemon went away: wait for the next one. The callback may
             // come from inside avahi_client_new, before m_client is set.
@@ -168,6 +172,15 @@ void RemoteAnnouncer::setState(State state)
     }
     m_state = state;
     Q_EMIT stateChanged(state);
+}
+
+void RemoteAnnouncer::setHostName(const QString& hostName)
+{
+    if (m_hostName == hostName) {
+        return;
+    }
+    m_hostName = hostName;
+    Q_EMIT hostNameChanged(hostName);
 }
 
 QString RemoteAnnouncer::prettyHostName(const QByteArray& machineInfo)

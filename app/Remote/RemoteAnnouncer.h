@@ -36,6 +36,9 @@ public:
     State state() const { return m_state; }
     // The instance name in use, after any collision.
     const QString& name() const { return m_name; }
+    // The host name the daemon answers for on the local network
+    // ("name.local"); empty while no daemon serves this client.
+    const QString& hostName() const { return m_hostName; }
 
     // The machine's pretty host name, else its host name, else "Vorlane".
     static QString instanceName();
@@ -44,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged(vorlane::RemoteAnnouncer::State state);
+    void hostNameChanged(const QString& hostName);
 
 private:
     static void onClientState(AvahiClient* client, int state, void* self);
@@ -52,11 +56,13 @@ private:
     void publish(AvahiClient* client);
     void rename();
     void setState(State state);
+    void setHostName(const QString& hostName);
 
     AvahiQtPoll m_poll;
     AvahiClient* m_client = nullptr;
     AvahiEntryGroup* m_group = nullptr;
     QString m_name;
+    QString m_hostName;
     quint16 m_httpPort;
     quint16 m_webSocketPort;
     State m_state = State::waiting;

@@ -73,10 +73,12 @@ void RemoteServer::start(quint16 httpPort, quint16 webSocketPort, bool loopbackO
 
     const quint16 boundHTTP = m_httpListener->port();
     const quint16 boundWebSocket = m_socketListener->port();
-    setStatus({Status::Running{boundHTTP, boundWebSocket}});
+    // Before the status says running, so that whoever follows the status
+    // finds the announcer and its host name.
     if (!loopbackOnly) {
         m_announcer = std::make_unique<RemoteAnnouncer>(RemoteAnnouncer::instanceName(), boundHTTP, boundWebSocket);
     }
+    setStatus({Status::Running{boundHTTP, boundWebSocket}});
     updatePolling();
 }
 

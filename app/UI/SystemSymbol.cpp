@@ -84,6 +84,9 @@ constexpr SymbolName symbolNames[] = {
     {u"square.3.layers.3d", u"layer-visible-on"},
     {u"text.badge.plus", u"media-playlist-append"},
     {u"square.and.arrow.down", u"document-import"},
+    {u"antenna.radiowaves.left.and.right", u"network-wireless-hotspot"},
+    {u"antenna.radiowaves.left.and.right.slash", u"network-wireless-disconnected"},
+    {u"arrow.clockwise", u"view-refresh"},
 };
 
 } // namespace

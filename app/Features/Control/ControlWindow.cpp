@@ -237,6 +237,12 @@ void ControlWindow::buildLayout()
         m_services.timetable,
         [this](const QUuid& cueID) { return cueName(m_project.project(), cueID); },
         [this] { claimEngine(); },
+        m_services.remoteServer,
+        [open = m_services.openWindow] {
+            if (open) {
+                open(QStringLiteral("remote"));
+            }
+        },
     });
 
     // The list and the timeline take all free width and clip what does not fit.

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
+
 class QAction;
 class QDialog;
 class QHBoxLayout;
@@ -31,6 +33,7 @@ class OutputRouting;
 class OutputsColumn;
 class OutputWindowManager;
 class PendingPanel;
+class RemoteServer;
 class SettingsHub;
 class ThumbnailService;
 class TimelinePanel;
@@ -70,6 +73,8 @@ public:
         QAction* tradeShowAction = nullptr;         // the menu's; none: the window's own
         OutputWindowManager* outputWindows = nullptr; // none: the outputs column stays empty
         ThumbnailService* thumbnails = nullptr;     // none: the media library makes its own
+        RemoteServer* remoteServer = nullptr;       // none: no remote badge
+        std::function<void(const QString& id)> openWindow; // opens an auxiliary window by its id
     };
 
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,

@@ -1,6 +1,7 @@
 #include "Features/Transport/TransportBar.h"
 
 #include "Features/Control/BlackButton.h"
+#include "Features/Remote/RemoteStatusBadge.h"
 #include "Features/Transport/TransportSettings.h"
 #include "Foundation/Tr.h"
 #include "Playback/CueEngine.h"
@@ -89,7 +90,10 @@ TransportBar::TransportBar(Context context, QWidget* parent)
     row->addWidget(m_go, 0, Qt::AlignVCenter);
     row->addWidget(makeNextCueBlock(), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    // The remote control badge takes its place here.
+    if (m_context.remoteServer) {
+        m_remoteBadge = new RemoteStatusBadge(*m_context.remoteServer, m_context.openRemoteWindow, this);
+        row->addWidget(m_remoteBadge, 0, Qt::AlignVCenter);
+    }
     row->addWidget(m_loop, 0, Qt::AlignVCenter);
     row->addWidget(m_pause, 0, Qt::AlignVCenter);
     row->addWidget(m_stop, 0, Qt::AlignVCenter);

@@ -13,6 +13,8 @@ namespace vorlane {
 class BlackAllButton;
 class CueEngine;
 class CueTimetable;
+class RemoteServer;
+class RemoteStatusBadge;
 class SettingsHub;
 
 // Names a cue for the operator: number and „name“; the empty text for an id
@@ -36,6 +38,8 @@ public:
         CueTimetable* timetable; // may be null: no schedule lines
         CueNames cueNames;
         std::function<void()> claim; // makes the window the engine's owner
+        RemoteServer* remoteServer = nullptr; // may be null: no remote badge
+        std::function<void()> openRemoteWindow;
     };
 
     // Everything in the context must outlive the bar.
@@ -58,6 +62,7 @@ public:
     QToolButton* pauseButton() const { return m_pause; }
     QToolButton* stopButton() const { return m_stop; }
     BlackAllButton* blackButton() const { return m_black; }
+    RemoteStatusBadge* remoteBadge() const { return m_remoteBadge; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +96,7 @@ private:
     QToolButton* m_pause;
     QToolButton* m_stop;
     BlackAllButton* m_black;
+    RemoteStatusBadge* m_remoteBadge = nullptr;
 };
 
 } // namespace vorlane

@@ -5,6 +5,8 @@
 #include "Playback/SessionSnapshot.h"
 #include "Playback/SyncProbe.h"
 #include "Playback/WebPagePreloader.h"
+#include "Remote/PairingStorage.h"
+#include "Remote/RemoteServer.h"
 #include "System/CrashRecovery.h"
 #include "System/SessionStore.h"
 #include "support/QtPrinters.h"
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -33,6 +36,9 @@ protected:
         AppDelegate::Options options;
         options.settingsFile = settingsFile();
         options.isTestHost = isTestHost;
+        // Never the real remote ports, which another run may hold.
+        options.remoteHTTPPort = 0;
+        options.remoteWebSocketPort = 0;
         return std::make_unique<AppDelegate>(std::move(options));
     }
 
@@ -278,6 +284,73 @@ TEST_F(AppDelegateTest, QuittingAsksWordedByVisibleContentUnlessTheSystemQuits)
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen().front().icon, QMessageBox::Critical);
     EXPECT_TRUE(answers.seen().front().informativeText.startsWith(QStringLiteral("Auf dem Ausgang läuft gerade Inhalt.")));
+}
+
+// The whole answer of one HTTP request to the delegate's server.
+QByteArray askRemote(quint16 port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10'000)) {
+        return {};
+    }
+    socket.write(request);
+    QByteArray answer;
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10'000);
+    EXPECT_TRUE(closed);
+    return answer + socket.readAll();
+}
+
+TEST_F(AppDelegateTest, ThePairingStoreExistsFromTheStartAndReadingTheServerStartsNothing)
+{
+    auto delegate = makeDelegate(true);
+    EXPECT_EQ(delegate->remotePairing().pin().size(), 4);
+    RemoteServer& server = delegate->remoteServer();
+    EXPECT_EQ(&delegate->remoteServer(), &server);
+    EXPECT_TRUE(server.status().isOff());
+}
+
+TEST_F(AppDelegateTest, TheLaunchStartsTheRemoteServerOnlyWhenSwitchedOnAndNeverAsTestHost)
+{
+    // A tablet paired by an older version, whose token was stored in clear.
+    const QByteArray token = "c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00c0ffee00";
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QString::fromLatin1(SettingsPairingStorage::key),
+            QByteArray(R"([{"id":"5A8C7C0E-0D7A-4C1B-9E53-6F1C2B3A4D5E","name":"Alt","token":")") + token
+                + R"(","pairedAt":800000000}])");
+    }
+    auto absent = makeDelegate(false);
+    absent->launch();
+    EXPECT_TRUE(absent->remoteServer().status().isOff());
+    absent->willTerminate();
+    absent.reset();
+
+    QSettingsStore(settingsFile()).setValue(QStringLiteral("isRemoteEnabled"), true);
+    auto tested = makeDelegate(true);
+    tested->launch();
+    EXPECT_TRUE(tested->remoteServer().status().isOff());
+    tested.reset();
+
+    auto delegate = makeDelegate(false);
+    delegate->launch();
+    const RemoteServer::Status::Running* running = delegate->remoteServer().status().running();
+    ASSERT_NE(running, nullptr);
+    const QByteArray request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+    QByteArray answer = askRemote(running->httpPort, request);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("\"isTradeShowMode\":false")) << answer.toStdString();
+
+    // Trade-fair mode is read at every request.
+    delegate->settings().setValue(QStringLiteral("isTradeShowMode"), true);
+    answer = askRemote(running->httpPort, request);
+    EXPECT_TRUE(answer.contains("\"isTradeShowMode\":true")) << answer.toStdString();
+    delegate->willTerminate();
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 #include "Features/Control/ControlWindow.h"
 #include "Features/Help/HelpViews.h"
 #include "Features/Info/AboutView.h"
+#include "Features/Remote/RemoteControlView.h"
+#include "Features/Remote/RemoteStatusBadge.h"
+#include "Features/Transport/TransportBar.h"
 #include "Features/Undo/UndoCommands.h"
 #include "Features/Transport/TransportCommands.h"
 #include "Features/Welcome/WelcomeView.h"
 #include "Playback/CueEngine.h"
+#include "Remote/RemoteServer.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -152,6 +156,36 @@ TEST_F(CorvantaAppTest, AuxiliaryWindowsExistOnce)
     showAboutWindow()->close();
     showHelpWindow()->close();
     showShortcutsWindow()->close();
+}
+
+TEST_F(CorvantaAppTest, TheRemoteWindowOpensOnceFromThePlaybackMenuAndTheTransportBadge)
+{
+    auto app = makeApp();
+    app->start({});
+    app->menus().transport().remote()->trigger();
+    RemoteControlView* remote = app->remoteWindow();
+    ASSERT_NE(remote, nullptr);
+    EXPECT_TRUE(remote->isVisible());
+    EXPECT_TRUE(app->openWindow(u"remote"));
+    EXPECT_EQ(app->remoteWindow(), remote);
+    EXPECT_EQ(visibleWindowTitles(),
+        QStringList({QStringLiteral("Fernsteuerung"), QStringLiteral("Willkommen bei Vorlane")}));
+    // Switched off, as the settings say: opening it opens no port.
+    EXPECT_TRUE(app->delegate().remoteServer().status().isOff());
+    remote->close();
+    QTest::qWait(10);
+    EXPECT_EQ(app->remoteWindow(), nullptr);
+
+    app->delegate().documents().newDocument();
+    auto* window = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(window, nullptr);
+    RemoteStatusBadge* badge = window->transportBar()->remoteBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->isVisible());
+    badge->click();
+    ASSERT_NE(app->remoteWindow(), nullptr);
+    EXPECT_TRUE(app->remoteWindow()->isVisible());
 }
 
 TEST_F(CorvantaAppTest, PackagesFromTheCommandLineOpenInsteadOfTheWelcomeWindow)

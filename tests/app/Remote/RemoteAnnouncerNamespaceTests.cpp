@@ -1,10 +1,12 @@
 #include "Remote/RemoteAnnouncer.h"
 
+#include "Features/Remote/RemoteControlView.h"
 #include "app/Remote/RemoteServerFixture.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -103,8 +105,14 @@ TEST_F(RemoteAnnouncementNamespaceTest, AvahiSeesTypePortAndTxtOfAServerStartedB
     });
 
     server = std::make_unique<RemoteServer>(router, [this] { return current(); }, options);
+    bool isAnnouncedWhenRunning = false;
+    QObject::connect(server.get(), &RemoteServer::statusChanged, server.get(), [&] {
+        isAnnouncedWhenRunning = server->status().running() && server->announcer();
+    });
     server->start(0, 0, false);
     ASSERT_TRUE(server->status().running());
+    // The remote window follows the announcer's host name from there.
+    EXPECT_TRUE(isAnnouncedWhenRunning);
     ASSERT_NE(server->announcer(), nullptr);
     EXPECT_EQ(server->announcer()->state(), RemoteAnnouncer::State::waiting);
 
@@ -120,6 +128,10 @@ TEST_F(RemoteAnnouncementNamespaceTest, AvahiSeesTypePortAndTxtOfAServerStartedB
     EXPECT_EQ(found[0].type, QStringLiteral("_vorlane._tcp"));
     EXPECT_EQ(found[0].port, httpPort());
     EXPECT_EQ(found[0].txt, (QStringList{QStringLiteral("\"v=1\""), QStringLiteral("\"ws=%1\"").arg(webSocketPort())}));
+    // The remote window names the machine as tablets resolve it.
+    EXPECT_TRUE(server->announcer()->hostName().endsWith(QStringLiteral(".local")))
+        << server->announcer()->hostName().toStdString();
+    EXPECT_EQ(RemoteControlView::hostName(server->announcer()), server->announcer()->hostName());
 
     // A second service of the same name gets the alternative name.
     RemoteAnnouncer rival(server->announcer()->name(), 9, 10);
@@ -127,6 +139,7 @@ TEST_F(RemoteAnnouncementNamespaceTest, AvahiSeesTypePortAndTxtOfAServerStartedB
     EXPECT_EQ(rival.name(), server->announcer()->name() + QStringLiteral(" #2"));
 
     server->stop();
+    EXPECT_EQ(RemoteControlView::hostName(server->announcer()), QHostInfo::localHostName());
     const bool withdrawn = spinUntil(
         [&] {
             const QList<Browsed> left = browse();
