@@ -584,13 +584,10 @@ void TimelineChart::mouseMoveEvent(QMouseEvent* event)
         updateCursor(event->position());
         return;
     }
-    if (!m_press) {
-        return;
-    }
     if (!m_barDrag) {
         // A bar that cannot be dragged is still clicked, but only while the
         // pointer stays where it was pressed.
-        if (QLineF(m_press->point, event->position()).length() >= TimelineBarDrag::minimumDistance) {
+        if (m_press && QLineF(m_press->point, event->position()).length() >= TimelineBarDrag::minimumDistance) {
             m_press.reset();
         }
         return;
