@@ -148,7 +148,7 @@ void TimelineChart::mousePressEvent(QMouseEvent* event)
     }
     const QPointF point = event->position() + QPointF(offsetX(), offsetY());
     for (const RowIndex& row : m_rows) {
-        const double top = row.top + chartItemInset;
+        const double top = row.top + gestureItemInset;
         if (point.y() >= top && point.y() < top + TimelineItemView::height) {
             m_barDrag.emplace(*bar, point, row.top);
             break;
@@ -200,7 +200,10 @@ void TimelineChart::mouseReleaseEvent(QMouseEvent* event)
     const std::optional<Press> press = std::exchange(m_press, std::nullopt);
     if (drag && drag->isDragging()) {
         refreshDragContext();
-        drag->end(m_drag);
+        // The move rebuilds the show and with it this chart's context: the
+        // callbacks run from a copy of their own.
+        const TimelineDragContext context = m_drag;
+        drag->end(context);
         viewport()->update();
     } else if (press) {
         Q_EMIT itemClicked(press->selectionID);
@@ -248,7 +251,9 @@ void TimelineChart::dropEvent(QDropEvent* event)
         return;
     }
     const double time = dropTime(event->position(), QGuiApplication::queryKeyboardModifiers());
-    if (m_drag.onDrop(items, m_layout.lanes[*lane].lane, time)) {
+    const TimelineDragContext context = m_drag; // the drop may bring a new layout
+    const TimelineLane target = m_layout.lanes[*lane].lane;
+    if (context.onDrop(items, target, time)) {
         event->acceptProposedAction();
     } else {
         event->setDropAction(Qt::IgnoreAction);
