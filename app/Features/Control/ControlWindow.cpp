@@ -201,6 +201,7 @@ void ControlWindow::buildLayout()
             [this] { return m_project.packagePath(); },
             m_engine,
             m_services.lengths,
+            m_unpacker,
         },
         m_show);
     if (m_services.outputWindows) {

@@ -4,7 +4,6 @@
 #include "UI/Theme.h"
 
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -23,6 +22,8 @@ constexpr double chartLabelInset = 12.0;
 constexpr double chartLabelFrameWidth = 96.0;
 constexpr double chartLabelDotSize = 8.0;
 constexpr double chartLabelDotSpacing = 5.0;
+
+constexpr double chartLaneTint = 0.15;
 
 QColor chartDividerColor()
 {
@@ -117,7 +118,10 @@ TimelineChart::TimelineChart(QWidget* parent) : QAbstractScrollArea(parent), m_l
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setMouseTracking(false);
+    // Tracking for the open hand over bars that can be dragged.
+    viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(int(rowHeight));
     updateHeight();
@@ -132,12 +136,17 @@ QWidget* TimelineChart::labelColumn() const
 
 void TimelineChart::setTimelineLayout(TimelineLayout layout)
 {
+    // A new dry run under a dragged bar may have moved it or taken it away.
+    cancelBarDrag();
     m_layout = std::move(layout);
     m_laneTops.clear();
     double top = TimelineRuler::height;
     for (const TimelineLayout::Lane& lane : m_layout.lanes) {
         m_laneTops.push_back(top);
         top += laneHeight(lane);
+    }
+    if (m_targetedLane && *m_targetedLane >= m_layout.lanes.size()) {
+        m_targetedLane.reset();
     }
     updateHeight();
     updateScrollBars();
@@ -314,6 +323,18 @@ void TimelineChart::paintEvent(QPaintEvent* event)
         painter.restore();
     }
 
+    if (m_targetedLane && *m_targetedLane < m_layout.lanes.size()) {
+        const TimelineLayout::Lane& lane = m_layout.lanes[*m_targetedLane];
+        QColor tint = color(lane);
+        tint.setAlphaF(float(tint.alphaF() * chartLaneTint));
+        const double left = std::max(visibleLeft, originX);
+        const double right = std::min(visibleRight, originX + m_scale.width);
+        if (right > left) {
+            painter.fillRect(
+                QRectF(left, originY + m_laneTops[*m_targetedLane], right - left, laneHeight(lane)), tint);
+        }
+    }
+
     const QColor divider = chartDividerColor();
     const double dividerRight = std::min(visibleRight, originX + m_scale.width);
     for (size_t index = 0; index < m_layout.lanes.size(); ++index) {
@@ -323,6 +344,8 @@ void TimelineChart::paintEvent(QPaintEvent* event)
         }
     }
 
+    const QString draggedID
+        = m_barDrag && m_barDrag->isDragging() ? m_barDrag->bar().id() : QString();
     const double chartLeft = visibleLeft - originX;
     const double chartRight = visibleRight - originX;
     for (const RowIndex& row : m_rows) {
@@ -340,6 +363,9 @@ void TimelineChart::paintEvent(QPaintEvent* event)
             if (x > chartRight) {
                 break;
             }
+            if (!draggedID.isEmpty() && item.asBar() != nullptr && item.id() == draggedID) {
+                continue; // drawn above everything, where the pointer has it
+            }
             TimelineItemView::Style style;
             style.color = row.color;
             style.isSelected = m_selection.contains(TimelineItemView::selectionID(item));
@@ -351,6 +377,9 @@ void TimelineChart::paintEvent(QPaintEvent* event)
             TimelineItemView::paint(painter, item, m_scale, style, label, QPointF(originX + x, top + chartItemInset),
                 visibleLeft, visibleRight);
         }
+    }
+    if (!draggedID.isEmpty()) {
+        paintDraggedBar(painter, originX, originY, visibleLeft, visibleRight);
     }
 }
 
@@ -406,24 +435,6 @@ bool TimelineChart::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
-}
-
-void TimelineChart::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
-    const Hit hit = hitAt(event->position());
-    if (hit.item != nullptr) {
-        Q_EMIT itemClicked(TimelineItemView::selectionID(*hit.item));
-    }
-    event->accept();
-}
-
-void TimelineChart::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
 }
 
 } // namespace vorlane

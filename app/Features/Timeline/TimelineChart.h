@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Timeline/TimelineBarDrag.h"
 #include "Features/Timeline/TimelineDragContext.h"
 #include "Features/Timeline/TimelineItemView.h"
 #include "Features/Trim/TrimScale.h"
@@ -23,6 +24,11 @@ namespace vorlane {
 // show of hours is wider than any widget may be, so the viewport paints the
 // visible rows and items in double coordinates and the scroll bars carry the
 // offset. The chart is at most 220 pixels high and scrolls beyond that.
+//
+// The first bar of a cue that is not running can be dragged sideways to move
+// the cue in time; media dropped on a lane become cues there. Both only hand
+// times to the drag context, which changes the project. Alt or Ctrl, read at
+// every step and at the drop, turns the snapping to other bars off.
 class TimelineChart final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -54,8 +60,17 @@ public:
     void clearCueLabels();
     // Asked once for every frame painted.
     void setDragContextSource(std::function<TimelineDragContext()> source);
-    // The context of the last frame painted.
+    // The context of the last frame painted or event handled.
     const TimelineDragContext& dragContext() const { return m_drag; }
+
+    // The bar being dragged, while the pointer is pressed on one that can be.
+    const TimelineBarDrag* barDrag() const { return m_barDrag ? &*m_barDrag : nullptr; }
+    // The lane that acceptable dragged items hover over, tinted in its colour.
+    std::optional<std::size_t> targetedLane() const { return m_targetedLane; }
+    // The lane at a viewport point; none over the ruler or below the lanes.
+    std::optional<std::size_t> laneAt(QPointF viewportPoint) const;
+    // Where media dropped at a viewport point land, in seconds.
+    double dropTime(QPointF viewportPoint, Qt::KeyboardModifiers modifiers) const;
 
     // The scale of the time area at its present width.
     TrimScale scale() const;
@@ -69,8 +84,11 @@ public:
     QWidget* labelColumn() const;
 
 Q_SIGNALS:
-    // A single click on a bar (its cue) or a band (its group).
+    // A single click on a bar (its cue) or a band (its group): released
+    // less than 3 pixels from where it was pressed.
     void itemClicked(const QUuid& id);
+    // A bar began to be dragged: its cue alone is to be selected.
+    void barDragBegan(const QUuid& cueID);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,7 +96,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class Labels;
@@ -102,6 +125,11 @@ private:
     double offsetY() const;
     Hit hitAt(QPointF viewportPoint) const;
     const QString& cueLabel(const QUuid& cueID);
+    void refreshDragContext();
+    void setTargetedLane(std::optional<std::size_t> lane);
+    void updateCursor(QPointF viewportPoint);
+    void cancelBarDrag();
+    void paintDraggedBar(QPainter& painter, double originX, double originY, double visibleLeft, double visibleRight);
 
     TimelineLayout m_layout;
     TrimScale m_scale;
@@ -112,6 +140,14 @@ private:
     QHash<QUuid, QString> m_cueLabels;
     std::function<TimelineDragContext()> m_dragSource;
     TimelineDragContext m_drag;
+    // A press on an item, until its release: the click's selection.
+    struct Press {
+        QUuid selectionID;
+        QPointF point; // in the viewport
+    };
+    std::optional<Press> m_press;
+    std::optional<TimelineBarDrag> m_barDrag; // points in chart coordinates
+    std::optional<std::size_t> m_targetedLane;
     Labels* m_labels = nullptr;
 };
 

@@ -2,9 +2,11 @@
 
 #include "Features/Timeline/TimelineChart.h"
 #include "Foundation/Tr.h"
+#include "Model/Project.h"
 #include "Model/CueTitles.h"
 #include "Playback/CueEngine.h"
 #include "Playback/ShowSimulation.h"
+#include "UI/ImportErrorAlert.h"
 #include "UI/Theme.h"
 
 #include <QFrame>
@@ -36,7 +38,7 @@ void setTimelineSecondaryColor(QLabel* label)
 
 TimelinePanel::TimelinePanel(Context context, CueShowPtr show, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_show(std::move(show)),
-      m_timeline(std::make_shared<const ShowTimeline>())
+      m_timeline(std::make_shared<const ShowTimeline>()), m_importAlert(new ImportErrorAlert(this))
 {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
@@ -67,6 +69,7 @@ TimelinePanel::TimelinePanel(Context context, CueShowPtr show, QWidget* parent)
     m_chart->setCueLabels([this](const QUuid& cueID) { return cueLabel(m_context.document.get().project, cueID); });
     m_chart->setDragContextSource([this] { return dragContext(); });
     connect(m_chart, &TimelineChart::itemClicked, this, &TimelinePanel::select);
+    connect(m_chart, &TimelineChart::barDragBegan, this, &TimelinePanel::select);
     // Locked cues follow the engine; the dry run stays as it is.
     connect(&m_context.engine, &CueEngine::runningChanged, m_chart, [this] { m_chart->viewport()->update(); });
 
@@ -117,8 +120,26 @@ TimelineDragContext TimelinePanel::dragContext() const
     for (const auto& [cueID, running] : m_context.engine.running()) {
         context.lockedCueIDs.insert(cueID);
     }
-    context.highlightedCueID = m_highlightedCueID;
     QPointer<TimelinePanel> panel(const_cast<TimelinePanel*>(this));
+    context.onMove = [panel](const QUuid& cueID, double time, const ShowTimeline& timeline) {
+        if (!panel) {
+            return;
+        }
+        ProjectDocument document = panel->m_context.document.get();
+        if (document.project.moveInTimeline(cueID, time, timeline)) {
+            panel->m_context.document.set(std::move(document));
+        }
+    };
+    context.onDrop = [panel](const std::vector<CueListDrop>& items, const TimelineLane& lane, double time) {
+        return panel && panel->insert(items, lane, time);
+    };
+    // The project as it is now: a drag asks this for every step, and the
+    // project only changes when it ends.
+    context.parallelReference = [panel, timeline = m_timeline](const QUuid& cueID, double time) {
+        return panel ? panel->m_context.document.get().project.parallelReference(cueID, time, *timeline)
+                     : std::nullopt;
+    };
+    context.highlightedCueID = m_highlightedCueID;
     context.onHighlight = [panel](std::optional<QUuid> cueID) {
         if (panel && panel->m_highlightedCueID != cueID) {
             panel->m_highlightedCueID = cueID;
@@ -126,6 +147,43 @@ TimelineDragContext TimelinePanel::dragContext() const
         }
     };
     return context;
+}
+
+bool TimelinePanel::insert(const std::vector<CueListDrop>& items, const TimelineLane& lane, double time)
+{
+    if (items.empty()) {
+        return false;
+    }
+    // The import and the new cues are one write, so one undo step; a drop
+    // that changes nothing writes nothing.
+    ProjectDocument document = m_context.document.get();
+    const std::size_t mediaBefore = document.project.media.size();
+    const ProjectDocument::DroppedMedia media = document.mediaFor(items, m_context.unpacker);
+    const std::optional<QString> package = m_context.packagePath ? m_context.packagePath() : std::nullopt;
+    MediaLengthLookup lengths;
+    if (m_context.lengths != nullptr) {
+        lengths = [&document, &package, this](const Cue& cue) {
+            return mediaLength(cue, document, package, *m_context.lengths);
+        };
+    }
+    const std::vector<QUuid> created
+        = document.project.insertCuesInTimeline(media.ids, time, lane, *m_timeline, lengths);
+    if (!created.empty() || document.project.media.size() != mediaBefore) {
+        m_context.document.set(std::move(document));
+    }
+    if (!media.errors.isEmpty()) {
+        m_importAlert->setMessages(media.errors);
+    }
+    if (created.empty()) {
+        return false;
+    }
+    const QSet<QUuid> ids(created.begin(), created.end());
+    const bool changed = ids != m_selection;
+    setSelection(ids);
+    if (changed) {
+        Q_EMIT selectionChanged(ids);
+    }
+    return true;
 }
 
 void TimelinePanel::showEvent(QShowEvent* event)

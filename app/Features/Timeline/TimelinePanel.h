@@ -5,6 +5,7 @@
 #include "Playback/CueShow.h"
 #include "Playback/ShowTimeline.h"
 #include "Playback/TimelineLayout.h"
+#include "Storage/CueListDrop.h"
 
 #include <QSet>
 #include <QUuid>
@@ -19,8 +20,10 @@ class QLabel;
 namespace vorlane {
 
 class CueEngine;
+class ImportErrorAlert;
 class MediaLengths;
 class TimelineChart;
+class WebArchiveUnpacker;
 
 // The pane "Zeitstrahl" of a control window: the compiled show played as a
 // dry run and drawn as one lane of bars per output and one for sound, under a
@@ -28,8 +31,12 @@ class TimelineChart;
 //
 // The dry run and its layout are made when the pane is first shown and again
 // only when a show arrives that differs from the last one (while hidden: when
-// it is shown again); painting never runs them. The engine is only read: its running cues are locked against
-// dragging, checked afresh for every frame.
+// it is shown again); painting never runs them. The engine is only read: its
+// running cues are locked against dragging, checked afresh for every frame.
+//
+// A dragged bar and media dropped on a lane change the project through the
+// document binding, one write each, so each is one undo step; the new show
+// that follows brings the next dry run.
 class TimelinePanel final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +45,7 @@ public:
         std::function<std::optional<QString>()> packagePath; // for the media of drops
         CueEngine& engine;
         MediaLengths* lengths; // may be null: no lengths known
+        const WebArchiveUnpacker& unpacker; // for web pages dropped as ZIP files
     };
 
     // Everything in the context must outlive the panel.
@@ -62,7 +70,16 @@ public:
     // The context the bars are drawn and dragged with, as of now.
     TimelineDragContext dragContext() const;
 
+    // A drop on the lane at the time (seconds, already snapped): files are
+    // taken into the package first (those that fail go to the import alert,
+    // one line each, and stay out), then one cue per fitting medium is
+    // inserted and exactly the new cues are selected. True when a cue was
+    // inserted; imported media stay in the project even when none was.
+    bool insert(const std::vector<CueListDrop>& items, const TimelineLane& lane, double time);
+
     TimelineChart* chart() const { return m_chart; }
+    ImportErrorAlert* importAlert() const { return m_importAlert; }
+    std::optional<QUuid> highlightedCueID() const { return m_highlightedCueID; }
     QLabel* hint() const { return m_hint; }
 
 Q_SIGNALS:
@@ -86,6 +103,7 @@ private:
     bool m_isStale = false; // the show changed while the pane was hidden
     QLabel* m_hint;
     TimelineChart* m_chart;
+    ImportErrorAlert* m_importAlert;
 };
 
 } // namespace vorlane

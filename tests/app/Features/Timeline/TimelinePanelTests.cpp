@@ -2,6 +2,7 @@
 
 #include "Features/Timeline/TimelineChart.h"
 #include "Playback/CueEngine.h"
+#include "support/FakeWebArchiveUnpacker.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
@@ -53,7 +54,7 @@ protected:
         DocumentBinding binding{[this]() -> const ProjectDocument& { return document; },
             [this](ProjectDocument changed) { document = std::move(changed); }};
         panel = std::make_unique<TimelinePanel>(
-            TimelinePanel::Context{binding, [] { return std::optional<QString>(); }, engine, nullptr},
+            TimelinePanel::Context{binding, [] { return std::optional<QString>(); }, engine, nullptr, unpacker},
             std::make_shared<const CueShow>(timelinePanelShow()));
         panel->resize(900, 300);
     }
@@ -64,6 +65,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     }
 
+    test::FakeWebArchiveUnpacker unpacker;
     test::ManualScheduler scheduler;
     test::RecordingAudioOutput audio;
     CueEngine engine{scheduler, scheduler, audio, {}};
@@ -146,21 +148,23 @@ TEST_F(TimelinePanelTest, RunningCuesAreLockedUntilTheyEndWithoutANewDryRun)
 {
     showPanel();
     const QUuid intro = testID(u("Intro"));
-    EXPECT_TRUE(panel->dragContext().canDrag(intro));
+    const TimelineBar introBar = *panel->timeline().bar(intro);
+    const TimelineBar logoBar = *panel->timeline().bar(testID(u("Logo")));
+    EXPECT_TRUE(panel->dragContext().canDrag(introBar));
 
     engine.start(intro);
     ASSERT_TRUE(engine.running().contains(intro));
-    EXPECT_FALSE(panel->dragContext().canDrag(intro));
-    EXPECT_TRUE(panel->dragContext().canDrag(testID(u("Logo"))));
+    EXPECT_FALSE(panel->dragContext().canDrag(introBar));
+    EXPECT_TRUE(panel->dragContext().canDrag(logoBar));
     panel->chart()->viewport()->repaint();
-    EXPECT_FALSE(panel->chart()->dragContext().canDrag(intro));
+    EXPECT_FALSE(panel->chart()->dragContext().canDrag(introBar));
 
     engine.stop(intro);
     scheduler.advance(1.0);
     ASSERT_FALSE(engine.running().contains(intro));
-    EXPECT_TRUE(panel->dragContext().canDrag(intro));
+    EXPECT_TRUE(panel->dragContext().canDrag(introBar));
     panel->chart()->viewport()->repaint();
-    EXPECT_TRUE(panel->chart()->dragContext().canDrag(intro));
+    EXPECT_TRUE(panel->chart()->dragContext().canDrag(introBar));
     EXPECT_EQ(panel->dryRunCount(), 1);
 }
 
