@@ -97,6 +97,12 @@ ControlWindow::ControlWindow(
     // The list compiles nothing itself: the first show must exist before it
     // asks the engine whether it shows this list.
     compile();
+    // A window that is to own the engine claims it before its panels exist:
+    // they are built once, already showing the engine's show, instead of
+    // being built and then rebuilt when the engine changes shows.
+    if (!m_engine.ownerID()) {
+        claimEngine();
+    }
     buildLayout();
     applyPanels();
 
