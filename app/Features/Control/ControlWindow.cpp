@@ -14,6 +14,7 @@
 #include "Features/Output/OutputWindowManager.h"
 #include "Features/OutputSetup/OutputSetupSheet.h"
 #include "Features/OutputSetup/OutputsColumn.h"
+#include "Features/OutputSetup/SurfaceEditorView.h"
 #include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Features/Transport/TransportCommands.h"
@@ -406,6 +407,10 @@ void ControlWindow::openOutputSetup()
     if (m_services.outputWindows) {
         auto* setup = new OutputSetupSheet(m_project, *m_services.outputWindows, this);
         setup->setAttribute(Qt::WA_DeleteOnClose);
+        setup->setSurfaceEditorMaker([this](const QUuid& outputID, auto onEditCorners, auto onClose) -> QWidget* {
+            return new SurfaceEditorView(
+                m_project, *m_services.outputWindows, outputID, std::move(onEditCorners), std::move(onClose));
+        });
         m_outputSetup = setup;
         setup->open();
         return;
