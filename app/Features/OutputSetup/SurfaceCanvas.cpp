@@ -35,9 +35,7 @@ SurfaceCanvas::SurfaceCanvas(SurfaceEditorView& editor, QWidget* parent)
     : QWidget(parent)
     , m_editor(editor)
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
 }
 

@@ -44,7 +44,7 @@ public:
     // The tile or handle at a point; later tiles lie on top of earlier ones.
     std::optional<Hit> hit(const QPointF& point) const;
 
-    bool hasHeightForWidth() const override { return true; }
+    // The height the canvas takes at that width; the editor fixes it.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -29,6 +29,9 @@ constexpr std::array<SurfaceKind, 3> editorKinds{SurfaceKind::single, SurfaceKin
 constexpr std::array<SurfaceTemplate, 4> editorTemplates{
     SurfaceTemplate::twoByOne, SurfaceTemplate::threeByOne, SurfaceTemplate::twoByTwo, SurfaceTemplate::free};
 constexpr const char* rowSegmentProperty = "surfaceEditorSegment";
+// The editor is 720 points wide, padded by 24 on both sides.
+constexpr int editorWidth = 720;
+constexpr int canvasWidth = editorWidth - 48;
 
 QString editorKindTitle(SurfaceKind kind)
 {
@@ -75,6 +78,10 @@ QWidget* editorSegmentedPicker(const QString& label, QButtonGroup* group, const 
         row->addWidget(button);
     }
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The chosen option must read at a glance, as on a segmented control.
+    picker->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 8px; border: 1px solid %1; background: %2; }"
+                                         "QToolButton:checked { background: %3; color: white; border-color: %3; }")
+            .arg(Theme::subtle().name(), Theme::surfaceDark().lighter(130).name(), Theme::highlight().name()));
     return picker;
 }
 
@@ -130,7 +137,6 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     layoutRow->addStretch(1);
     m_sizeLabel = editorSecondaryLabel(QString(), Theme::TextStyle::Callout);
     m_sizeLabel->setWordWrap(false);
-    m_sizeLabel->setFont(Theme::monospacedFont(Theme::TextStyle::Callout));
     layoutRow->addWidget(m_sizeLabel);
     wall->addLayout(layoutRow);
     m_canvas = new SurfaceCanvas(*this);
@@ -143,8 +149,7 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(8);
-    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    wall->addWidget(grid);
+    wall->addWidget(grid, 0, Qt::AlignLeft);
     m_settings = new SurfaceEditorSettings(*this);
     wall->addWidget(m_settings);
     stack->addWidget(m_wallEditor);
@@ -176,6 +181,15 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     }
     outputWindows.setShowsTestPattern(true, outputID);
     refresh();
+}
+
+void SurfaceEditorView::fitHeight()
+{
+    // A window sizes itself by minimum sizes, which leave out how high the
+    // wrapped texts get at this width: ask for the height they really need.
+    if (QLayout* stack = layout()) {
+        setMinimumHeight(stack->totalHeightForWidth(editorWidth));
+    }
 }
 
 SurfaceEditorView::~SurfaceEditorView()
@@ -472,10 +486,13 @@ void SurfaceEditorView::refresh()
         shown->setChecked(true);
     }
     m_sizeLabel->setText(sizeDescription(current));
-    m_canvas->updateGeometry();
+    // The sheet is as wide as the editor and sizes itself by minimum heights,
+    // so the canvas asks for its height at the editor's inner width.
+    m_canvas->setFixedHeight(m_canvas->heightForWidth(canvasWidth));
     m_canvas->update();
     updateRows();
     m_settings->refresh();
+    m_fitHeight.request();
 }
 
 void SurfaceEditorView::rebuildRows()

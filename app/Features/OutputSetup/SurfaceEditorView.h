@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/NextTurn.h"
 #include "Model/OutputDefinition.h"
 #include "Model/OutputSurface.h"
 #include "System/Display.h"
@@ -132,6 +133,8 @@ private:
     void write(const std::function<void(OutputSurface&)>& change);
     void rebuildRows();
     void updateRows();
+    // Runs a turn after a refresh, once the inner layouts have taken in the change.
+    void fitHeight();
 
     OpenProject& m_project;
     OutputWindowManager& m_outputWindows;
@@ -157,6 +160,7 @@ private:
     SurfaceEditorSettings* m_settings;
     QPushButton* m_add;
     QPushButton* m_done;
+    NextTurn m_fitHeight{this, [this] { fitHeight(); }};
 };
 
 } // namespace vorlane

@@ -1,6 +1,7 @@
 #include "Features/OutputSetup/SurfaceNumberField.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLocale>
 
 #include <charconv>
@@ -124,6 +125,16 @@ void SurfaceNumberField::changeEvent(QEvent* event)
         setModified(false);
         showStored();
     }
+}
+
+void SurfaceNumberField::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isModified()) {
+        commit();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace vorlane

@@ -34,6 +34,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Return on typed text commits it and goes no further: the operator who
+    // confirms a number does not mean to close the editor as well.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_minimumDecimals;

@@ -1,5 +1,6 @@
 #include "Features/OutputSetup/SurfaceEditorSettings.h"
 
+#include "Features/OutputSetup/OutputSetupSheet.h"
 #include "Features/OutputSetup/SurfaceEditorView.h"
 #include "Features/OutputSetup/SurfaceNumberField.h"
 #include "SurfaceEditorFixture.h"
@@ -61,6 +62,31 @@ TEST_F(SurfaceEditorSettingsTest, AWallWithoutBezelShowsTheDefaultsAndTheFirstEd
     type(settings().panelWidthField(), u("1209,5"));
     EXPECT_EQ(surface().bezel, (BezelCompensation{0.0, 1209.5}));
     EXPECT_EQ(settings().panelWidthField()->text(), u("1209,5"));
+}
+
+TEST_F(SurfaceEditorSettingsTest, ReturnCommitsTheTypedNumberAndOnlyThenClosesTheEditor)
+{
+    openTwoByOneWall();
+    editor.reset();
+    OutputSetupSheet sheet(*project, *manager);
+    sheet.setSurfaceEditorMaker([this](const QUuid& id, auto onEditCorners, auto onClose) -> QWidget* {
+        auto* made = new SurfaceEditorView(*project, *manager, id, std::move(onEditCorners), std::move(onClose));
+        made->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        return made;
+    });
+    sheet.editSurface(outputID());
+    // The default button answers Return only on a sheet on screen.
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* shown = qobject_cast<SurfaceEditorView*>(sheet.currentFace());
+    ASSERT_NE(shown, nullptr);
+    SurfaceNumberField* gap = shown->settings()->gapField();
+    type(gap, u("6"));
+    EXPECT_EQ(surface().bezel, (BezelCompensation{6.0, 1210.0}));
+    QTest::qWait(0);
+    EXPECT_EQ(sheet.face(), OutputSetupSheet::Face::surfaceEditor);
+    QTest::keyClick(gap, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.face() == OutputSetupSheet::Face::list; }));
 }
 
 TEST_F(SurfaceEditorSettingsTest, UnreadableTextWritesNothingAndShowsTheStoredValueAgain)
