@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +80,7 @@ QWidget* editorSegmentedPicker(const QString& label, QButtonGroup* group, const 
     }
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The chosen option must read at a glance, as on a segmented control.
-    picker->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 8px; border: 1px solid %1; background: %2; }"
+    picker->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 7px; border: 1px solid %1; background: %2; }"
                                          "QToolButton:checked { background: %3; color: white; border-color: %3; }")
             .arg(Theme::subtle().name(), Theme::surfaceDark().lighter(130).name(), Theme::highlight().name()));
     return picker;
@@ -131,12 +132,14 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     for (SurfaceTemplate surfaceTemplate : editorTemplates) {
         templateTitles.push_back(vorlane::title(surfaceTemplate));
     }
-    layoutRow->addWidget(editorSegmentedPicker(vtr("Aufteilung"), m_templates, templateTitles));
+    m_templatePicker = editorSegmentedPicker(vtr("Aufteilung"), m_templates, templateTitles);
+    layoutRow->addWidget(m_templatePicker);
     connect(m_templates, &QButtonGroup::idClicked, this,
         [this](int id) { chooseTemplate(editorTemplates.at(size_t(id))); });
-    layoutRow->addStretch(1);
     m_sizeLabel = editorSecondaryLabel(QString(), Theme::TextStyle::Callout);
     m_sizeLabel->setWordWrap(false);
+    m_sizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layoutRow->addStretch(1);
     layoutRow->addWidget(m_sizeLabel);
     wall->addLayout(layoutRow);
     m_canvas = new SurfaceCanvas(*this);
@@ -485,7 +488,14 @@ void SurfaceEditorView::refresh()
     if (QAbstractButton* shown = templateButton(shownTemplate())) {
         shown->setChecked(true);
     }
-    m_sizeLabel->setText(sizeDescription(current));
+    // With its compensated size the text can be longer than the room beside
+    // the picker: then the compensated size goes on a line of its own.
+    QString size = sizeDescription(current);
+    const int room = canvasWidth - m_templatePicker->sizeHint().width() - 12;
+    if (QFontMetrics(m_sizeLabel->font()).horizontalAdvance(size) > room) {
+        size.replace(QStringLiteral(", "), QStringLiteral(",\n"));
+    }
+    m_sizeLabel->setText(size);
     // The sheet is as wide as the editor and sizes itself by minimum heights,
     // so the canvas asks for its height at the editor's inner width.
     m_canvas->setFixedHeight(m_canvas->heightForWidth(canvasWidth));

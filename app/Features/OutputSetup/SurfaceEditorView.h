@@ -116,6 +116,7 @@ public:
     QAbstractButton* templateButton(SurfaceTemplate surfaceTemplate) const;
     QWidget* singleText() const { return m_singleText; }
     QWidget* wallEditor() const { return m_wallEditor; }
+    // Shows sizeDescription(), broken after its comma where it is too long for one line.
     QLabel* sizeLabel() const { return m_sizeLabel; }
     SurfaceCanvas* canvas() const { return m_canvas; }
     const std::vector<SegmentRow>& segmentRows() const { return m_rows; }
@@ -151,6 +152,7 @@ private:
     QLabel* m_title;
     QButtonGroup* m_kinds;
     QButtonGroup* m_templates;
+    QWidget* m_templatePicker;
     QWidget* m_singleText;
     QWidget* m_wallEditor;
     QLabel* m_sizeLabel;
