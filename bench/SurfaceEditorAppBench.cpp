@@ -121,7 +121,8 @@ void runDrag(benchmark::State& state, bool withControlWindow)
         const auto start = std::chrono::steady_clock::now();
         bench.editor->drag(bench.segmentID, SurfaceEditorView::DragKind::move, Size{dx, 0.0});
         bench.editor->repaint();
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        slowest = std::max(slowest, took.count());
     }
     bench.editor->endDrag();
     state.counters["max_ms"] = slowest;

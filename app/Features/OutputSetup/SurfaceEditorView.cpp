@@ -23,16 +23,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vorlane {
 namespace {
 
-constexpr std::array<SurfaceKind, 3> editorKinds{SurfaceKind::single, SurfaceKind::videoWall, SurfaceKind::projectorBlend};
+constexpr std::array<SurfaceKind, 3> editorKinds{
+    SurfaceKind::single, SurfaceKind::videoWall, SurfaceKind::projectorBlend};
 constexpr std::array<SurfaceTemplate, 4> editorTemplates{
     SurfaceTemplate::twoByOne, SurfaceTemplate::threeByOne, SurfaceTemplate::twoByTwo, SurfaceTemplate::free};
 constexpr const char* rowSegmentProperty = "surfaceEditorSegment";
 // The editor is 720 points wide, padded by 24 on both sides.
 constexpr int editorWidth = 720;
 constexpr int canvasWidth = editorWidth - 48;
+
+std::array<QWidget*, 5> editorRowWidgets(const SurfaceEditorView::SegmentRow& row)
+{
+    return {row.number, row.name, row.screen, row.corners, row.remove};
+}
 
 QString editorKindTitle(SurfaceKind kind)
 {
@@ -509,7 +517,7 @@ void SurfaceEditorView::rebuildRows()
 {
     for (const SegmentRow& row : m_rows) {
         // A row may go while its own button is being clicked.
-        for (QWidget* widget : std::initializer_list<QWidget*>{row.number, row.name, row.screen, row.corners, row.remove}) {
+        for (QWidget* widget : editorRowWidgets(row)) {
             m_grid->removeWidget(widget);
             widget->hide();
             widget->deleteLater();
@@ -547,7 +555,7 @@ void SurfaceEditorView::rebuildRows()
         connect(row.remove, &QToolButton::clicked, this, [this, id] { removeSegment(id); });
         const int line = static_cast<int>(i);
         int column = 0;
-        for (QWidget* widget : std::initializer_list<QWidget*>{row.number, row.name, row.screen, row.corners, row.remove}) {
+        for (QWidget* widget : editorRowWidgets(row)) {
             widget->setProperty(rowSegmentProperty, id);
             widget->installEventFilter(this);
             m_grid->addWidget(widget, line, column++);

@@ -52,7 +52,10 @@ protected:
 
     QUuid outputID() const { return builder.output(1); }
     OutputSurface surface() const { return project->project().outputs.at(0).surface; }
-    const OutputSegment& segment(size_t index) const { return project->project().outputs.at(0).surface.segments.at(index); }
+    const OutputSegment& segment(size_t index) const
+    {
+        return project->project().outputs.at(0).surface.segments.at(index);
+    }
     Rect region(size_t index) const { return segment(index).region; }
 
     std::unique_ptr<OpenProject> project;

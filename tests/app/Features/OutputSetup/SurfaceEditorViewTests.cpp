@@ -295,9 +295,10 @@ TEST_F(SurfaceCanvasTest, DraggingATileMovesItsSegmentAndSelectsIt)
     const QUuid second = segment(1).id;
     const QRectF area = canvas->canvasRect();
     const QPoint start = canvas->tileRect(second).center().toPoint();
+    const QPoint end = start - QPoint(int(std::round(area.width() * 0.25)), 0);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(canvas, start - QPoint(int(std::round(area.width() * 0.25)), 0));
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, start - QPoint(int(std::round(area.width() * 0.25)), 0));
+    QTest::mouseMove(canvas, end);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, end);
     EXPECT_NEAR(region(1).x, 0.25, 1.0 / 120.0);
     EXPECT_EQ(editor->selectedSegment(), second);
     EXPECT_TRUE(editor->templateButton(SurfaceTemplate::free)->isChecked());
