@@ -3,11 +3,16 @@
 // project: the editor writes the moved region, the document records it for
 // undo (merged into the drag's step), the control window compiles the show of
 // the 200-cue project and hands it to the engine, the output windows follow,
-// and the editor is drawn again. "dragStep" is that whole road with the
-// control window open; the yardstick "dragStepDocumentOnly" is the same step
-// without the control window (write, undo record and the editor's redraw), so
-// the difference is what compiling and the engine update cost. The counter
-// "max_ms" is the slowest step.
+// and the editor is drawn again, with what the step posted for the next turn
+// (layouts, the editor's height, the previews of the outputs column).
+// "dragStep" is that whole road with the control window open; the yardstick
+// "dragStepDocumentOnly" is the same step without the control window (write,
+// undo record and the editor's redraw), so the difference is what compiling,
+// the engine update and the control window's previews cost. Counters:
+// "max_ms" the slowest step, "write_ms" the mean synchronous write (undo,
+// compile and engine update included), "posted_ms" the mean of the work it
+// posted. Under Xvfb the previews are drawn by Mesa's software renderer, which
+// takes most of "posted_ms".
 
 #include "App/DocumentController.h"
 #include "Features/Control/ControlWindow.h"
@@ -114,18 +119,29 @@ void runDrag(benchmark::State& state, bool withControlWindow)
     QCoreApplication::processEvents();
     const int compiled = bench.window ? bench.window->compileCount() : 0;
     double slowest = 0;
+    double writing = 0;
+    double posted = 0;
     qint64 step = 0;
     for (auto _ : state) {
         // Leftwards over the canvas and again, a new snapped region every step.
         const double dx = -0.01 * double(1 + step++ % 40);
         const auto start = std::chrono::steady_clock::now();
         bench.editor->drag(bench.segmentID, SurfaceEditorView::DragKind::move, Size{dx, 0.0});
+        const auto written = std::chrono::steady_clock::now();
+        QCoreApplication::sendPostedEvents();
+        const auto posting = std::chrono::steady_clock::now();
         bench.editor->repaint();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         slowest = std::max(slowest, took.count());
+        posted += std::chrono::duration<double, std::milli>(posting - written).count();
+        writing += std::chrono::duration<double, std::milli>(written - start).count();
     }
     bench.editor->endDrag();
     state.counters["max_ms"] = slowest;
+    // Means over the steps: the synchronous write (undo, compile, engine
+    // update included) and the work it posted for the next turn.
+    state.counters["write_ms"] = writing / double(std::max<qint64>(step, 1));
+    state.counters["posted_ms"] = posted / double(std::max<qint64>(step, 1));
     if (bench.window) {
         state.counters["compiles"] = double(bench.window->compileCount() - compiled);
     }
