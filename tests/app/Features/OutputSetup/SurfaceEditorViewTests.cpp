@@ -9,6 +9,7 @@
 #include "support/Utf8.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -287,6 +288,26 @@ TEST_F(SurfaceCanvasTest, ATwoByTwoWallIsAtMost260PointsHigh)
     EXPECT_DOUBLE_EQ(area.height(), 260.0);
     EXPECT_NEAR(area.width(), 260.0 * 16.0 / 9.0, 1e-9);
     EXPECT_NEAR(area.center().x(), 336.0, 1e-9);
+}
+
+TEST_F(SurfaceCanvasTest, DrawsTheWrittenLayoutWithTheSelectionBrighter)
+{
+    SurfaceCanvas* canvas = editor->canvas();
+    const QUuid first = segment(0).id;
+    const QUuid second = segment(1).id;
+    editor->drag(second, SurfaceEditorView::DragKind::resize, Size{-0.25, -0.5});
+    editor->endDrag();
+    const QImage picture = canvas->grab().toImage();
+    // A point of the selected tile, one of the other tile (both off their
+    // labels) and one the shrunk segment left uncovered.
+    const QRectF selected = canvas->tileRect(second);
+    const QRectF other = canvas->tileRect(first);
+    const QColor selectedFill = picture.pixelColor((selected.topLeft() + QPointF(6, 6)).toPoint());
+    const QColor otherFill = picture.pixelColor((other.topLeft() + QPointF(6, 6)).toPoint());
+    const QColor uncovered = picture.pixelColor((canvas->canvasRect().bottomRight() - QPointF(20, 20)).toPoint());
+    EXPECT_GT(selectedFill.blue(), otherFill.blue());
+    EXPECT_GT(otherFill.blue(), uncovered.blue());
+    EXPECT_EQ(uncovered, QColor(Qt::black));
 }
 
 TEST_F(SurfaceCanvasTest, DraggingATileMovesItsSegmentAndSelectsIt)
