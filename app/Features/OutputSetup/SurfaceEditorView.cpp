@@ -32,10 +32,10 @@ constexpr std::array<SurfaceKind, 3> editorKinds{
     SurfaceKind::single, SurfaceKind::videoWall, SurfaceKind::projectorBlend};
 constexpr std::array<SurfaceTemplate, 4> editorTemplates{
     SurfaceTemplate::twoByOne, SurfaceTemplate::threeByOne, SurfaceTemplate::twoByTwo, SurfaceTemplate::free};
-constexpr const char* rowSegmentProperty = "surfaceEditorSegment";
+constexpr const char* surfaceRowSegmentProperty = "surfaceEditorSegment";
 // The editor is 720 points wide, padded by 24 on both sides.
-constexpr int editorWidth = 720;
-constexpr int canvasWidth = editorWidth - 48;
+constexpr int surfaceEditorWidth = 720;
+constexpr int surfaceCanvasWidth = surfaceEditorWidth - 48;
 
 std::array<QWidget*, 5> editorRowWidgets(const SurfaceEditorView::SegmentRow& row)
 {
@@ -199,7 +199,7 @@ void SurfaceEditorView::fitHeight()
     // A window sizes itself by minimum sizes, which leave out how high the
     // wrapped texts get at this width: ask for the height they really need.
     if (QLayout* stack = layout()) {
-        setMinimumHeight(stack->totalHeightForWidth(editorWidth));
+        setMinimumHeight(stack->totalHeightForWidth(surfaceEditorWidth));
     }
 }
 
@@ -499,14 +499,14 @@ void SurfaceEditorView::refresh()
     // With its compensated size the text can be longer than the room beside
     // the picker: then the compensated size goes on a line of its own.
     QString size = sizeDescription(current);
-    const int room = canvasWidth - m_templatePicker->sizeHint().width() - 12;
+    const int room = surfaceCanvasWidth - m_templatePicker->sizeHint().width() - 12;
     if (QFontMetrics(m_sizeLabel->font()).horizontalAdvance(size) > room) {
         size.replace(QStringLiteral(", "), QStringLiteral(",\n"));
     }
     m_sizeLabel->setText(size);
     // The sheet is as wide as the editor and sizes itself by minimum heights,
     // so the canvas asks for its height at the editor's inner width.
-    m_canvas->setFixedHeight(m_canvas->heightForWidth(canvasWidth));
+    m_canvas->setFixedHeight(m_canvas->heightForWidth(surfaceCanvasWidth));
     m_canvas->update();
     updateRows();
     m_settings->refresh();
@@ -556,7 +556,7 @@ void SurfaceEditorView::rebuildRows()
         const int line = static_cast<int>(i);
         int column = 0;
         for (QWidget* widget : editorRowWidgets(row)) {
-            widget->setProperty(rowSegmentProperty, id);
+            widget->setProperty(surfaceRowSegmentProperty, id);
             widget->installEventFilter(this);
             m_grid->addWidget(widget, line, column++);
         }
@@ -592,7 +592,7 @@ void SurfaceEditorView::updateRows()
 bool SurfaceEditorView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
-        const QVariant segment = watched->property(rowSegmentProperty);
+        const QVariant segment = watched->property(surfaceRowSegmentProperty);
         if (segment.isValid()) {
             selectSegment(segment.toUuid());
         }
