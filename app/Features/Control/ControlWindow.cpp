@@ -15,6 +15,7 @@
 #include "Features/OutputSetup/CornerPinEditorView.h"
 #include "Features/OutputSetup/OutputSetupSheet.h"
 #include "Features/OutputSetup/OutputsColumn.h"
+#include "Features/OutputSetup/SurfaceEditorView.h"
 #include "Features/Timeline/TimelinePanel.h"
 #include "Features/Transport/TransportBar.h"
 #include "Features/Transport/TransportCommands.h"
@@ -421,6 +422,10 @@ void ControlWindow::openOutputSetup()
         auto* setup = new OutputSetupSheet(m_project, *m_services.outputWindows, this);
         setup->setAttribute(Qt::WA_DeleteOnClose);
         setup->setCornerEditorMaker(CornerPinEditorView::maker(m_project, *m_services.outputWindows));
+        setup->setSurfaceEditorMaker([this](const QUuid& outputID, auto onEditCorners, auto onClose) -> QWidget* {
+            return new SurfaceEditorView(
+                m_project, *m_services.outputWindows, outputID, std::move(onEditCorners), std::move(onClose));
+        });
         m_outputSetup = setup;
         setup->open();
         return;
