@@ -139,6 +139,7 @@ ControlWindow::ControlWindow(
     // Before the window follows the engine: the claim must not save over the
     // session that the restore is still to read.
     open();
+    m_shownLengths = lengthAnswers();
     connect(&m_engine, &CueEngine::playheadIDChanged, this, [this] { saveSession(); });
     connect(&m_engine, &CueEngine::ownerIDChanged, this, [this] { saveSession(); });
     connect(&m_engine, &CueEngine::channelsChanged, this, [this] { saveSession(); });
@@ -151,7 +152,13 @@ ControlWindow::ControlWindow(
     connect(&m_project, &OpenProject::modifiedChanged, this, [this](bool isModified) { setWindowModified(isModified); });
     connect(&m_project, &OpenProject::projectChanged, this, [this] { rebuild(); });
     if (m_services.lengths) {
-        connect(m_services.lengths, &MediaLengths::lengthsChanged, this, [this] { rebuild(); });
+        // The cache is shared by every window: a length of another project's
+        // file, or an answer the panels already showed, rebuilds nothing.
+        connect(m_services.lengths, &MediaLengths::lengthsChanged, this, [this] {
+            if (lengthAnswers() != m_shownLengths) {
+                rebuild();
+            }
+        });
     }
     connect(&m_settings, &SettingsHub::changed, this, [this](const QString& key) {
         if (!ControlPanels::isPanelKey(key)) {
@@ -533,6 +540,14 @@ void ControlWindow::compile()
         m_project.packagePath(), [lengths](const QUrl& file) { return lengths ? lengths->length(file) : std::nullopt; }));
 }
 
+std::vector<MediaLengthAnswer> ControlWindow::lengthAnswers() const
+{
+    if (!m_services.lengths) {
+        return {};
+    }
+    return mediaLengthAnswers(m_project.document(), m_project.packagePath(), *m_services.lengths);
+}
+
 void ControlWindow::rebuild()
 {
     const CueShowPtr previous = m_show;
@@ -549,6 +564,9 @@ void ControlWindow::rebuild()
     m_timeline->setShow(m_show);
     m_timeline->refresh();
     m_transport->refresh();
+    // Taken after the panels asked: the answers their asking itself brought
+    // (a file found missing) are the ones they show.
+    m_shownLengths = lengthAnswers();
 }
 
 void ControlWindow::updateTitle()

@@ -2,6 +2,7 @@
 
 #include "Core/Storage/ZipWebArchiveUnpacker.h"
 #include "Features/Control/ControlSettings.h"
+#include "Features/CueList/DocumentBindings.h"
 #include "Playback/CueShow.h"
 #include "Playback/SessionSnapshot.h"
 
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QDialog;
@@ -136,6 +138,8 @@ private:
     void restoreSessionOnce();
     void compile();
     void rebuild();
+    // What the lengths of the project's media read as now.
+    std::vector<MediaLengthAnswer> lengthAnswers() const;
     void updateTitle();
     void saveSession();
     std::optional<QString> canonicalPackagePath() const;
@@ -148,6 +152,7 @@ private:
     std::optional<SessionSnapshot> m_savedSession;
     QUuid m_id = QUuid::createUuid();
     CueShowPtr m_show; // never null
+    std::vector<MediaLengthAnswer> m_shownLengths; // as the panels last showed them
     int m_compileCount = 0;
     bool m_didShowNotices = false;
     ZipWebArchiveUnpacker m_unpacker;

@@ -55,6 +55,20 @@ TEST(ControlWindowLengthsTest, AnArrivingLengthRecompilesTheShowAndReachesTheOwn
     EXPECT_EQ(window.show().cues[0].duration, 12.5);
     EXPECT_EQ(engine.show(), window.show());
     EXPECT_EQ(measured.load(), 1);
+
+    // Lengths of files the project does not play, and the same answers again,
+    // rebuild nothing; a file of its own gone missing does.
+    const int compiles = window.compileCount();
+    const qsizetype told = changes.count();
+    lengths.setLengths({{QUrl::fromLocalFile(folder.filePath(QStringLiteral("anderes.mp4"))), 3.0},
+        {QUrl::fromLocalFile(package + QStringLiteral("/Media/clip.mp4")), 12.5}});
+    ASSERT_EQ(changes.count(), told + 1); // said at once
+    EXPECT_EQ(window.compileCount(), compiles);
+    ASSERT_TRUE(clip.remove());
+    lengths.length(QUrl::fromLocalFile(package + QStringLiteral("/Media/clip.mp4")));
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(window.compileCount(), compiles + 1);
+    EXPECT_EQ(window.show().cues[0].duration, std::nullopt);
 }
 
 } // namespace
