@@ -1,6 +1,7 @@
 #include "Model/Project.h"
 
 #include "Foundation/Json.h"
+#include "Foundation/JsonParallel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -315,7 +316,10 @@ Project decodeProject(const JsonReader& in)
     Project project;
     project.schemaVersion = in.integer("schemaVersion");
     project.media = in.arrayOr("media", decodeMedium);
-    project.cues = in.arrayOr("cues", decodeCue);
+    // A long list of cues is decoded on several threads.
+    if (const std::optional<JsonReader> cues = in.optional("cues")) {
+        project.cues = decodeElementsInParallel(*cues, decodeCue);
+    }
     project.groups = in.arrayOr("groups", decodeCueGroup);
     // An absent list means a file from before outputs existed: it gets the one
     // output a new project has. An empty list is kept empty.
