@@ -72,6 +72,7 @@ void MediaLengths::setLengths(QHash<QUrl, double> lengths)
         return;
     }
     m_lengths = std::move(lengths);
+    ++m_revision;
     Q_EMIT lengthsChanged();
 }
 
@@ -127,6 +128,7 @@ void MediaLengths::forgetLength(const QUrl& file)
 
 void MediaLengths::noteChange()
 {
+    ++m_revision;
     // Callers ask for lengths while they compile; a change reported inside
     // that call would compile them again from within.
     if (m_isChangePending) {

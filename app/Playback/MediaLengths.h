@@ -65,6 +65,10 @@ public:
     // How many measurements were started since creation. For tests and
     // benchmarks.
     int measurementCount() const { return m_measurementCount; }
+    // Counts every change of a length or a state at the moment it happens,
+    // before lengthsChanged() tells of it: a view that notes it after asking
+    // knows whether that signal brings anything it has not seen.
+    quint64 revision() const { return m_revision; }
 
 Q_SIGNALS:
     // A length arrived or went, or a measurement failed. Fires on a later turn
@@ -89,6 +93,7 @@ private:
     Loader m_load;
     quint64 m_nextGeneration = 1;
     int m_measurementCount = 0;
+    quint64 m_revision = 0;
     bool m_isChangePending = false;
     MediaTaskPool m_pool;
 };

@@ -139,7 +139,7 @@ ControlWindow::ControlWindow(
     // Before the window follows the engine: the claim must not save over the
     // session that the restore is still to read.
     open();
-    m_shownLengths = lengthAnswers();
+    noteShownLengths();
     connect(&m_engine, &CueEngine::playheadIDChanged, this, [this] { saveSession(); });
     connect(&m_engine, &CueEngine::ownerIDChanged, this, [this] { saveSession(); });
     connect(&m_engine, &CueEngine::channelsChanged, this, [this] { saveSession(); });
@@ -152,10 +152,11 @@ ControlWindow::ControlWindow(
     connect(&m_project, &OpenProject::modifiedChanged, this, [this](bool isModified) { setWindowModified(isModified); });
     connect(&m_project, &OpenProject::projectChanged, this, [this] { rebuild(); });
     if (m_services.lengths) {
-        // The cache is shared by every window: a length of another project's
-        // file, or an answer the panels already showed, rebuilds nothing.
+        // Asking for lengths while the panels are built finds missing files
+        // at once; the panels showed those answers, and the signal that tells
+        // of them a moment later rebuilds nothing.
         connect(m_services.lengths, &MediaLengths::lengthsChanged, this, [this] {
-            if (lengthAnswers() != m_shownLengths) {
+            if (m_services.lengths->revision() != m_shownLengths) {
                 rebuild();
             }
         });
@@ -540,12 +541,11 @@ void ControlWindow::compile()
         m_project.packagePath(), [lengths](const QUrl& file) { return lengths ? lengths->length(file) : std::nullopt; }));
 }
 
-std::vector<MediaLengthAnswer> ControlWindow::lengthAnswers() const
+void ControlWindow::noteShownLengths()
 {
-    if (!m_services.lengths) {
-        return {};
-    }
-    return mediaLengthAnswers(m_project.document(), m_project.packagePath(), *m_services.lengths);
+    // After the panels asked: the answers their asking itself brought (a file
+    // found missing) are the ones they show.
+    m_shownLengths = m_services.lengths ? m_services.lengths->revision() : 0;
 }
 
 void ControlWindow::rebuild()
@@ -564,9 +564,7 @@ void ControlWindow::rebuild()
     m_timeline->setShow(m_show);
     m_timeline->refresh();
     m_transport->refresh();
-    // Taken after the panels asked: the answers their asking itself brought
-    // (a file found missing) are the ones they show.
-    m_shownLengths = lengthAnswers();
+    noteShownLengths();
 }
 
 void ControlWindow::updateTitle()

@@ -2,7 +2,6 @@
 
 #include "Core/Storage/ZipWebArchiveUnpacker.h"
 #include "Features/Control/ControlSettings.h"
-#include "Features/CueList/DocumentBindings.h"
 #include "Playback/CueShow.h"
 #include "Playback/SessionSnapshot.h"
 
@@ -138,8 +137,7 @@ private:
     void restoreSessionOnce();
     void compile();
     void rebuild();
-    // What the lengths of the project's media read as now.
-    std::vector<MediaLengthAnswer> lengthAnswers() const;
+    void noteShownLengths();
     void updateTitle();
     void saveSession();
     std::optional<QString> canonicalPackagePath() const;
@@ -152,7 +150,7 @@ private:
     std::optional<SessionSnapshot> m_savedSession;
     QUuid m_id = QUuid::createUuid();
     CueShowPtr m_show; // never null
-    std::vector<MediaLengthAnswer> m_shownLengths; // as the panels last showed them
+    quint64 m_shownLengths = 0; // the lengths' revision the panels last showed
     int m_compileCount = 0;
     bool m_didShowNotices = false;
     ZipWebArchiveUnpacker m_unpacker;

@@ -102,21 +102,6 @@ std::optional<MediaLengthState> mediaLengthFailure(
     return lengthFailure(lengthFile(cue, document, package), lengths);
 }
 
-std::vector<MediaLengthAnswer> mediaLengthAnswers(
-    const ProjectDocument& document, const std::optional<QString>& package, const MediaLengths& lengths)
-{
-    std::vector<MediaLengthAnswer> answers;
-    answers.reserve(document.project.media.size());
-    for (const Medium& medium : document.project.media) {
-        if (const std::optional<QUrl> file = mediumLengthFile(&medium, document, package)) {
-            const auto known = lengths.lengths().constFind(*file);
-            answers.push_back({known == lengths.lengths().cend() ? std::nullopt : std::optional<double>(*known),
-                lengths.state(*file)});
-        }
-    }
-    return answers;
-}
-
 MediaLengthFiles::MediaLengthFiles(const ProjectDocument& document, std::optional<QString> package)
     : m_document(document), m_package(std::move(package))
 {

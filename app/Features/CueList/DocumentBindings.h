@@ -51,17 +51,6 @@ std::optional<double> mediaLength(
 std::optional<MediaLengthState> mediaLengthFailure(
     const Cue& cue, const ProjectDocument& document, const std::optional<QString>& package, const MediaLengths& lengths);
 
-// What the lengths of the document's played media read as now (known length
-// and measuring state, in the order of the media): a window compares it with
-// what it last showed to tell whether a change of lengths concerns it.
-struct MediaLengthAnswer {
-    std::optional<double> length;
-    MediaLengthState state = MediaLengthState::unknown;
-    friend bool operator==(const MediaLengthAnswer&, const MediaLengthAnswer&) = default;
-};
-std::vector<MediaLengthAnswer> mediaLengthAnswers(
-    const ProjectDocument& document, const std::optional<QString>& package, const MediaLengths& lengths);
-
 // The same two answers for many cues of one document at a time, as a list
 // asks them: each medium's file is found, and each answer asked, once per
 // medium rather than once per cue (a length check looks at the file on disk).

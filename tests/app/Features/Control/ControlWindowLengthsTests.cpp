@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,19 +57,40 @@ TEST(ControlWindowLengthsTest, AnArrivingLengthRecompilesTheShowAndReachesTheOwn
     EXPECT_EQ(engine.show(), window.show());
     EXPECT_EQ(measured.load(), 1);
 
-    // Lengths of files the project does not play, and the same answers again,
-    // rebuild nothing; a file of its own gone missing does.
+}
+
+TEST(ControlWindowLengthsTest, AFileFoundMissingWhileThePanelsAskRebuildsNothingLater)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Show.vellamoor"));
+    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Media")));
+    ProjectDocument document;
+    const Medium medium{QUuid::createUuid(), Medium::Kind::video, QStringLiteral("weg.mp4"), QStringLiteral("Weg")};
+    document.project.media.push_back(medium);
+    document.project.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), medium.id, std::nullopt));
+    test::ManualScheduler scheduler;
+    OpenProject project(std::move(document), package, QStringLiteral("Unbenannt"), scheduler);
+    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
+    SettingsHub settings(store);
+    test::RecordingAudioOutput audio;
+    CueEngine engine(scheduler, scheduler, audio, {});
+    MediaLengths lengths([](const QUrl&, const CancelToken&) { return std::optional<double>(12.5); });
+    QSignalSpy changes(&lengths, &MediaLengths::lengthsChanged);
+
+    ControlWindow window(project, engine, settings, &lengths);
     const int compiles = window.compileCount();
-    const qsizetype told = changes.count();
-    lengths.setLengths({{QUrl::fromLocalFile(folder.filePath(QStringLiteral("anderes.mp4"))), 3.0},
-        {QUrl::fromLocalFile(package + QStringLiteral("/Media/clip.mp4")), 12.5}});
-    ASSERT_EQ(changes.count(), told + 1); // said at once
-    EXPECT_EQ(window.compileCount(), compiles);
-    ASSERT_TRUE(clip.remove());
-    lengths.length(QUrl::fromLocalFile(package + QStringLiteral("/Media/clip.mp4")));
+    const QUrl file = QUrl::fromLocalFile(package + QStringLiteral("/Media/weg.mp4"));
+    EXPECT_EQ(lengths.state(file), MediaLengthState::missing); // found while the window was built
     ASSERT_TRUE(changes.wait(5000));
-    EXPECT_EQ(window.compileCount(), compiles + 1);
-    EXPECT_EQ(window.show().cues[0].duration, std::nullopt);
+    EXPECT_EQ(window.compileCount(), compiles);
+
+    // The file coming back is news, and is shown.
+    QFile clip(file.toLocalFile());
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    lengths.length(file);
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.show().cues[0].duration == 12.5; }, 5000));
+    EXPECT_GT(window.compileCount(), compiles);
 }
 
 } // namespace
