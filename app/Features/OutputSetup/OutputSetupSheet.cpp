@@ -10,6 +10,7 @@
 #include "System/DisplayService.h"
 #include "System/HotkeyService.h"
 #include "System/OutputRouting.h"
+#include "UI/SecondaryLabel.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 
@@ -27,18 +28,6 @@ namespace vorlane {
 namespace {
 
 constexpr int sheetWidth = 720;
-
-QLabel* sheetSecondaryLabel(const QString& text, Theme::TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textSecondary());
-    label->setPalette(palette);
-    return label;
-}
 
 const OutputDefinition* sheetOutput(const Project& project, const QUuid& id)
 {
@@ -127,7 +116,7 @@ QWidget* OutputSetupSheet::makeListFace()
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     stack->addWidget(title);
-    stack->addWidget(sheetSecondaryLabel(
+    stack->addWidget(makeSecondaryLabel(
         vtr("Die Bildschirm-Zuordnung gilt nur für diesen Rechner und steht nicht in der Projektdatei. Ausgänge ohne "
             "Bildschirm laufen als Vorschau im Steuerfenster."),
         Theme::TextStyle::Callout));
@@ -138,7 +127,7 @@ QWidget* OutputSetupSheet::makeListFace()
     grid->setVerticalSpacing(8);
     grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stack->addWidget(m_grid);
-    stack->addWidget(sheetSecondaryLabel(
+    stack->addWidget(makeSecondaryLabel(
         vtr("Esc beendet die Wiedergabe nur, wenn ein Ausgang auf dem Steuerbildschirm liegt; Strg+. immer."),
         Theme::TextStyle::Caption));
 
@@ -200,7 +189,7 @@ void OutputSetupSheet::rebuildRows()
             picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             row.screenCell = picker;
         } else {
-            QLabel* wall = sheetSecondaryLabel(
+            QLabel* wall = makeSecondaryLabel(
                 vtr("Videowand · %1 Geräte").arg(segments.size()), Theme::TextStyle::Body);
             wall->setWordWrap(false);
             row.screenCell = wall;

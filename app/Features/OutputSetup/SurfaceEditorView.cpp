@@ -9,6 +9,7 @@
 #include "Foundation/Tr.h"
 #include "System/DisplayService.h"
 #include "System/OutputRouting.h"
+#include "UI/SecondaryLabel.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 
@@ -53,18 +54,6 @@ QString editorKindTitle(SurfaceKind kind)
         return vtr("Beamer mit Überblendung");
     }
     return {};
-}
-
-QLabel* editorSecondaryLabel(const QString& text, Theme::TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textSecondary());
-    label->setPalette(palette);
-    return label;
 }
 
 // A row of checkable buttons that reads like one segmented control.
@@ -124,7 +113,7 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     stack->addWidget(editorSegmentedPicker(vtr("Art"), m_kinds, kindTitles), 0, Qt::AlignLeft);
     connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { chooseKind(editorKinds.at(size_t(id))); });
 
-    m_singleText = editorSecondaryLabel(
+    m_singleText = makeSecondaryLabel(
         vtr("Ein Gerät zeigt die ganze Fläche. Für mehrere Fernseher als ein Bild „Videowand“ wählen, für mehrere "
             "Beamer „Beamer mit Überblendung“."),
         Theme::TextStyle::Callout);
@@ -144,7 +133,7 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     layoutRow->addWidget(m_templatePicker);
     connect(m_templates, &QButtonGroup::idClicked, this,
         [this](int id) { chooseTemplate(editorTemplates.at(size_t(id))); });
-    m_sizeLabel = editorSecondaryLabel(QString(), Theme::TextStyle::Callout);
+    m_sizeLabel = makeSecondaryLabel(QString(), Theme::TextStyle::Callout);
     m_sizeLabel->setWordWrap(false);
     m_sizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layoutRow->addStretch(1);
@@ -152,7 +141,7 @@ SurfaceEditorView::SurfaceEditorView(OpenProject& project, OutputWindowManager& 
     wall->addLayout(layoutRow);
     m_canvas = new SurfaceCanvas(*this);
     wall->addWidget(m_canvas);
-    wall->addWidget(editorSecondaryLabel(
+    wall->addWidget(makeSecondaryLabel(
         vtr("Segment ziehen zum Verschieben, Griff unten rechts ändert die Größe. Kanten rasten ein."),
         Theme::TextStyle::Caption));
     auto* grid = new QWidget;

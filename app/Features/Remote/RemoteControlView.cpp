@@ -7,6 +7,7 @@
 #include "Remote/RemoteServer.h"
 #include "System/SettingsHub.h"
 #include "UI/ErrorAlert.h"
+#include "UI/SecondaryLabel.h"
 #include "UI/SingleWindow.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
@@ -45,15 +46,6 @@ QLabel* remotePlainLabel(const QString& text = {})
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* remoteSecondaryLabel(const QString& text, Theme::TextStyle style)
-{
-    QLabel* label = remotePlainLabel(text);
-    label->setFont(Theme::font(style));
-    label->setWordWrap(true);
-    remotePaintText(*label, Theme::textSecondary());
     return label;
 }
 
@@ -118,12 +110,12 @@ RemoteControlView::RemoteControlView(Context context, QWidget* parent)
       m_switch(new QCheckBox(vtr("Fernsteuerung im lokalen Netz"))), m_statusLine(new QWidget),
       m_statusIcon(new QLabel), m_statusText(remotePlainLabel()), m_address(remotePlainLabel()),
       m_connected(remotePlainLabel()),
-      m_footer(remoteSecondaryLabel(vtr("Aus = kein offener Port. Eine Firewall muss TCP 7520 und 7521 sowie mDNS "
+      m_footer(makeSecondaryLabel(vtr("Aus = kein offener Port. Eine Firewall muss TCP 7520 und 7521 sowie mDNS "
                                         "(UDP 5353) zulassen."),
           Theme::TextStyle::Footnote)),
       m_pin(remotePlainLabel()),
       m_renew(remoteIconButton(u"arrow.clockwise", vtr("Neue PIN"), vtr("Neue PIN erzeugen"), Theme::textOnDark())),
-      m_hint(remoteSecondaryLabel(vtr("In „Vorlane Remote“ auf dem Tablet diesen Rechner wählen und die PIN eingeben. "
+      m_hint(makeSecondaryLabel(vtr("In „Vorlane Remote“ auf dem Tablet diesen Rechner wählen und die PIN eingeben. "
                                       "Nach jeder Kopplung gilt eine neue PIN."),
           Theme::TextStyle::Callout)),
       m_noDevices(remotePlainLabel(vtr("Noch keine")))
@@ -351,7 +343,7 @@ void RemoteControlView::refreshDevices()
         QLabel* name = remotePlainLabel(device.name);
         name->setObjectName(QStringLiteral("deviceName"));
         texts->addWidget(name);
-        QLabel* date = remoteSecondaryLabel(dateText(device.pairedAt), Theme::TextStyle::Caption);
+        QLabel* date = makeSecondaryLabel(dateText(device.pairedAt), Theme::TextStyle::Caption);
         date->setObjectName(QStringLiteral("pairedAt"));
         texts->addWidget(date);
         layout->addLayout(texts, 1);

@@ -14,40 +14,61 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace vorlane {
 namespace {
 
-TEST(ControlWindowLengthsTest, AnArrivingLengthRecompilesTheShowAndReachesTheOwnersEngine)
-{
+// A package with one video cue whose file the test writes or leaves out, and
+// a control window over it with its own length cache.
+class ControlWindowLengthsTest : public ::testing::Test {
+protected:
+    ControlWindowLengthsTest() { EXPECT_TRUE(QDir().mkpath(package + QStringLiteral("/Media"))); }
+
+    QUrl file(const QString& name) const { return QUrl::fromLocalFile(package + QStringLiteral("/Media/") + name); }
+    void writeFile(const QString& name) const
+    {
+        QFile clip(file(name).toLocalFile());
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write("not really a video");
+    }
+    // The project of one cue playing the file.
+    std::unique_ptr<OpenProject> projectPlaying(const QString& name)
+    {
+        ProjectDocument document;
+        const Medium medium{QUuid::createUuid(), Medium::Kind::video, name, QStringLiteral("Clip")};
+        document.project.media.push_back(medium);
+        document.project.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), medium.id, std::nullopt));
+        return std::make_unique<OpenProject>(std::move(document), package, QStringLiteral("Unbenannt"), scheduler);
+    }
+
     QTemporaryDir folder;
     const QString package = folder.filePath(QStringLiteral("Show.vellamoor"));
-    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Media")));
-    QFile clip(package + QStringLiteral("/Media/clip.mp4"));
-    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
-    clip.write("not really a video");
-    clip.close();
-
-    ProjectDocument document;
-    const Medium medium{QUuid::createUuid(), Medium::Kind::video, QStringLiteral("clip.mp4"), QStringLiteral("Clip")};
-    document.project.media.push_back(medium);
-    document.project.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), medium.id, std::nullopt));
     test::ManualScheduler scheduler;
-    OpenProject project(std::move(document), package, QStringLiteral("Unbenannt"), scheduler);
-    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
-    SettingsHub settings(store);
+    QSettingsStore store{folder.filePath(QStringLiteral("Vorlane.conf"))};
+    SettingsHub settings{store};
     test::RecordingAudioOutput audio;
-    CueEngine engine(scheduler, scheduler, audio, {});
+    CueEngine engine{scheduler, scheduler, audio, {}};
     std::atomic<int> measured = 0;
-    MediaLengths lengths([&measured](const QUrl& file, const CancelToken&) {
+    // Every file measures 12.5 s but "broken.mp4".
+    MediaLengths lengths{[this](const QUrl& measuredFile, const CancelToken&) {
         ++measured;
-        return file.fileName() == QStringLiteral("clip.mp4") ? std::optional<double>(12.5) : std::nullopt;
-    });
-    QSignalSpy changes(&lengths, &MediaLengths::lengthsChanged);
+        return measuredFile.fileName() == QStringLiteral("broken.mp4") ? std::nullopt : std::optional<double>(12.5);
+    }};
+    QSignalSpy changes{&lengths, &MediaLengths::lengthsChanged};
+};
 
-    ControlWindow window(project, engine, settings, &lengths);
+TEST_F(ControlWindowLengthsTest, AnArrivingLengthRecompilesTheShowAndReachesTheOwnersEngine)
+{
+    writeFile(QStringLiteral("clip.mp4"));
+    const std::unique_ptr<OpenProject> project = projectPlaying(QStringLiteral("clip.mp4"));
+
+    ControlWindow window(*project, engine, settings, &lengths);
     ASSERT_TRUE(window.ownsEngine());
     ASSERT_EQ(window.show().cues.size(), 1u);
     EXPECT_EQ(window.show().cues[0].duration, std::nullopt);
@@ -56,39 +77,21 @@ TEST(ControlWindowLengthsTest, AnArrivingLengthRecompilesTheShowAndReachesTheOwn
     EXPECT_EQ(window.show().cues[0].duration, 12.5);
     EXPECT_EQ(engine.show(), window.show());
     EXPECT_EQ(measured.load(), 1);
-
 }
 
-TEST(ControlWindowLengthsTest, AFileFoundMissingWhileThePanelsAskRebuildsNothingLater)
+TEST_F(ControlWindowLengthsTest, AFileFoundMissingWhileThePanelsAskRebuildsNothingLater)
 {
-    QTemporaryDir folder;
-    const QString package = folder.filePath(QStringLiteral("Show.vellamoor"));
-    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Media")));
-    ProjectDocument document;
-    const Medium medium{QUuid::createUuid(), Medium::Kind::video, QStringLiteral("weg.mp4"), QStringLiteral("Weg")};
-    document.project.media.push_back(medium);
-    document.project.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), medium.id, std::nullopt));
-    test::ManualScheduler scheduler;
-    OpenProject project(std::move(document), package, QStringLiteral("Unbenannt"), scheduler);
-    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
-    SettingsHub settings(store);
-    test::RecordingAudioOutput audio;
-    CueEngine engine(scheduler, scheduler, audio, {});
-    MediaLengths lengths([](const QUrl&, const CancelToken&) { return std::optional<double>(12.5); });
-    QSignalSpy changes(&lengths, &MediaLengths::lengthsChanged);
+    const std::unique_ptr<OpenProject> project = projectPlaying(QStringLiteral("weg.mp4"));
 
-    ControlWindow window(project, engine, settings, &lengths);
+    ControlWindow window(*project, engine, settings, &lengths);
     const int compiles = window.compileCount();
-    const QUrl file = QUrl::fromLocalFile(package + QStringLiteral("/Media/weg.mp4"));
-    EXPECT_EQ(lengths.state(file), MediaLengthState::missing); // found while the window was built
+    EXPECT_EQ(lengths.state(file(QStringLiteral("weg.mp4"))), MediaLengthState::missing); // found while built
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(window.compileCount(), compiles);
 
     // The file coming back is news, and is shown.
-    QFile clip(file.toLocalFile());
-    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
-    clip.close();
-    lengths.length(file);
+    writeFile(QStringLiteral("weg.mp4"));
+    lengths.length(file(QStringLiteral("weg.mp4")));
     EXPECT_TRUE(QTest::qWaitFor([&window] { return window.show().cues[0].duration == 12.5; }, 5000));
     EXPECT_GT(window.compileCount(), compiles);
 }

@@ -5,6 +5,7 @@
 #include "Features/Output/OutputWindowController.h"
 #include "Features/OutputSetup/CornerPinCanvas.h"
 #include "Features/OutputSetup/OutputSetupSheet.h"
+#include "ControlWindowOutputsFixture.h"
 #include "OutputsFixture.h"
 #include "System/HotkeyService.h"
 #include "System/SettingsHub.h"
@@ -476,24 +477,7 @@ TEST_F(CornerPinInSheetTest, EscapeCancelsTheEditorNotTheSheet)
     EXPECT_TRUE(storedSegment().calibrations.empty());
 }
 
-class CornerPinFromControlWindowTest : public test::OutputsFixture {
-protected:
-    CornerPinFromControlWindowTest() { start(); }
-
-    ControlWindow::Services services()
-    {
-        ControlWindow::Services given;
-        given.routing = &routing;
-        given.displays = displays.get();
-        given.outputWindows = manager.get();
-        return given;
-    }
-
-    OpenProject project{ProjectDocument(), std::nullopt, QStringLiteral("Unbenannt"), time};
-    QTemporaryDir settingsFolder;
-    QSettingsStore store{settingsFolder.filePath(QStringLiteral("Vorlane.conf"))};
-    SettingsHub hub{store};
-};
+using CornerPinFromControlWindowTest = test::ControlWindowOutputsFixture;
 
 TEST_F(CornerPinFromControlWindowTest, TheSheetOfTheControlWindowOpensTheCornerPinEditor)
 {

@@ -4,6 +4,7 @@
 #include "Features/Control/ControlSettings.h"
 #include "Features/OutputSetup/OutputSetupSheet.h"
 #include "Features/OutputSetup/OutputsColumn.h"
+#include "ControlWindowOutputsFixture.h"
 #include "OutputsFixture.h"
 #include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
@@ -18,24 +19,7 @@
 namespace vorlane {
 namespace {
 
-class OutputsInControlWindowTest : public test::OutputsFixture {
-protected:
-    OutputsInControlWindowTest() { start(); }
-
-    ControlWindow::Services services()
-    {
-        ControlWindow::Services given;
-        given.routing = &routing;
-        given.displays = displays.get();
-        given.outputWindows = manager.get();
-        return given;
-    }
-
-    OpenProject project{ProjectDocument(), std::nullopt, QStringLiteral("Unbenannt"), time};
-    QTemporaryDir settingsFolder;
-    QSettingsStore store{settingsFolder.filePath(QStringLiteral("Vorlane.conf"))};
-    SettingsHub hub{store};
-};
+using OutputsInControlWindowTest = test::ControlWindowOutputsFixture;
 
 TEST_F(OutputsInControlWindowTest, TheCollapsedFlagLivesInTheSettings)
 {
