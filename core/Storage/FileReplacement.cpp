@@ -30,7 +30,7 @@ std::function<void(const QString&)>& syncObserver()
     return observer;
 }
 
-QByteArray native(const QString& path)
+QByteArray nativeReplacementPath(const QString& path)
 {
     return QFile::encodeName(path);
 }
@@ -38,12 +38,12 @@ QByteArray native(const QString& path)
 bool isDirectoryItem(const QString& path)
 {
     struct stat status {};
-    return ::lstat(native(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::lstat(nativeReplacementPath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 void renameOrThrow(const QString& from, const QString& to)
 {
-    if (::rename(native(from).constData(), native(to).constData()) != 0) {
+    if (::rename(nativeReplacementPath(from).constData(), nativeReplacementPath(to).constData()) != 0) {
         throw FileError::fromErrno(errno, to, FileError::Access::writing);
     }
 }
@@ -62,7 +62,7 @@ QString nameOf(const QString& destination)
 std::optional<qint64> changeTime(const QString& path)
 {
     struct stat status {};
-    if (::lstat(native(path).constData(), &status) != 0) {
+    if (::lstat(nativeReplacementPath(path).constData(), &status) != 0) {
         return std::nullopt;
     }
     return qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
@@ -155,7 +155,7 @@ void discardOldCopy(const QString& copy, const QString& destination)
     QString kept = copy;
     if (!isLeftoverName(QFileInfo(copy).fileName(), nameOf(destination))) {
         const QString leftover = leftoverPath(destination);
-        if (::rename(native(copy).constData(), native(leftover).constData()) == 0) {
+        if (::rename(nativeReplacementPath(copy).constData(), nativeReplacementPath(leftover).constData()) == 0) {
             kept = leftover;
         }
     }
@@ -182,7 +182,7 @@ bool isLeftoverName(const QString& fileName, const QString& destinationName)
 bool itemExists(const QString& path) noexcept
 {
     struct stat status {};
-    return ::lstat(native(path).constData(), &status) == 0;
+    return ::lstat(nativeReplacementPath(path).constData(), &status) == 0;
 }
 
 bool isPresent(const QString& destination) noexcept
@@ -192,7 +192,7 @@ bool isPresent(const QString& destination) noexcept
 
 void makeFolder(const QString& path)
 {
-    if (::mkdir(native(path).constData(), 0777) == 0) {
+    if (::mkdir(nativeReplacementPath(path).constData(), 0777) == 0) {
         return;
     }
     int error = errno;
@@ -200,7 +200,7 @@ void makeFolder(const QString& path)
         const QString parent = QFileInfo(path).absolutePath();
         if (parent != path) {
             makeFolder(parent);
-            if (::mkdir(native(path).constData(), 0777) == 0) {
+            if (::mkdir(nativeReplacementPath(path).constData(), 0777) == 0) {
                 return;
             }
             error = errno;
@@ -208,7 +208,7 @@ void makeFolder(const QString& path)
     }
     if (error == EEXIST) {
         struct stat status {};
-        if (::stat(native(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        if (::stat(nativeReplacementPath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
             return;
         }
     }
@@ -217,12 +217,12 @@ void makeFolder(const QString& path)
 
 bool removeItem(const QString& path) noexcept
 {
-    return removeTree(native(path));
+    return removeTree(nativeReplacementPath(path));
 }
 
 void syncFolder(const QString& folder) noexcept
 {
-    const int descriptor = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = ::open(nativeReplacementPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
         ::fsync(descriptor);
         ::close(descriptor);
@@ -239,7 +239,7 @@ void setSyncObserver(std::function<void(const QString& folder)> observer)
 
 void moveNoReplace(const QString& from, const QString& to)
 {
-    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(AT_FDCWD, nativeReplacementPath(from).constData(), AT_FDCWD, nativeReplacementPath(to).constData(), RENAME_NOREPLACE) == 0) {
         return;
     }
     const int error = errno;
@@ -274,7 +274,7 @@ void replace(const QString& destination, const QString& replacement, const std::
     try {
         moveNoReplace(replacement, destination);
     } catch (const FileError&) {
-        ::rename(native(aside).constData(), native(destination).constData());
+        ::rename(nativeReplacementPath(aside).constData(), nativeReplacementPath(destination).constData());
         throw;
     }
     // The new package must be on the disk under its name before the only other

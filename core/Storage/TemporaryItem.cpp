@@ -21,7 +21,7 @@
 namespace vorlane {
 namespace {
 
-QByteArray native(const QString& path)
+QByteArray nativeItemPath(const QString& path)
 {
     return QFile::encodeName(path);
 }
@@ -30,7 +30,7 @@ bool isSameItem(int fd, const QString& path)
 {
     struct stat open {};
     struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(native(path).constData(), &named) == 0 && open.st_dev == named.st_dev
+    return ::fstat(fd, &open) == 0 && ::lstat(nativeItemPath(path).constData(), &named) == 0 && open.st_dev == named.st_dev
         && open.st_ino == named.st_ino;
 }
 
@@ -56,16 +56,16 @@ TemporaryItem TemporaryItem::create(const QString& folder, Kind kind)
         const QString path = base + QLatin1Char('.') + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
         int fd = -1;
         if (kind == Kind::folder) {
-            if (::mkdir(native(path).constData(), 0777) != 0) {
+            if (::mkdir(nativeItemPath(path).constData(), 0777) != 0) {
                 lastError = errno;
                 if (lastError == EEXIST) {
                     continue;
                 }
                 break;
             }
-            fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fd = ::open(nativeItemPath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         } else {
-            fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = ::open(nativeItemPath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         }
         if (fd < 0) {
             lastError = errno;
@@ -117,7 +117,7 @@ int TemporaryItem::removeStale(const QString& folder) noexcept
         const QString path = QDir(folder).filePath(name);
         // O_NOFOLLOW: a link of that name is nobody's temporary item; O_NONBLOCK:
         // opening a pipe must not wait.
-        const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(nativeItemPath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }

@@ -28,7 +28,8 @@ Project withCues(int count)
     return project;
 }
 
-CueGroup group(int id, int first, int last)
+// A group over the cues uuid(first) … uuid(last), named just "Gruppe".
+CueGroup plainGroup(int id, int first, int last)
 {
     return CueGroup{uuid(id), QStringLiteral("Gruppe"), uuid(first), uuid(last)};
 }
@@ -91,7 +92,7 @@ TEST(ProjectTest, RequiredSchemaVersion)
     plain.cues[0].layers.push_back(Layer::logo());
     plain.cues[1].schedule = CueSchedule(600);
     plain.cues[2].outPoint = 4.0;
-    plain.groups.push_back(group(50, 0, 2));
+    plain.groups.push_back(plainGroup(50, 0, 2));
     Project everything = stopOnly;
     everything.media.push_back(web);
     everything.outputs.front().surface.softEdge = SoftEdge{};
@@ -195,8 +196,8 @@ TEST(ProjectTest, MissingTargets)
 TEST(ProjectTest, GroupRangesAndTheGroupOfACue)
 {
     Project project = withCues(6);
-    project.groups = {group(50, 1, 2), CueGroup::empty(uuid(51), QStringLiteral("leer")), group(52, 4, 3),
-        group(53, 2, 4), group(54, 5, 99)};
+    project.groups = {plainGroup(50, 1, 2), CueGroup::empty(uuid(51), QStringLiteral("leer")), plainGroup(52, 4, 3),
+        plainGroup(53, 2, 4), plainGroup(54, 5, 99)};
     EXPECT_EQ(project.cueRange(project.groups[0]), (CueRange{1, 2}));
     EXPECT_EQ(project.cueRange(project.groups[1]), std::nullopt);
     EXPECT_EQ(project.cueRange(project.groups[2]), std::nullopt); // reversed
@@ -219,8 +220,8 @@ TEST(ProjectTest, ValidationIssuesInGroupOrderThenCueOrder)
     project.cues[1].outputID = uuid(99);
     project.cues[6].outputID = project.outputs.front().id;
     project.cues[7].outputID = uuid(98);
-    project.groups = {group(50, 0, 3), CueGroup::empty(uuid(51), QStringLiteral("leer")), group(52, 2, 5),
-        group(53, 6, 5), group(54, 3, 4), group(55, 42, 5), group(56, 7, 7)};
+    project.groups = {plainGroup(50, 0, 3), CueGroup::empty(uuid(51), QStringLiteral("leer")), plainGroup(52, 2, 5),
+        plainGroup(53, 6, 5), plainGroup(54, 3, 4), plainGroup(55, 42, 5), plainGroup(56, 7, 7)};
     EXPECT_EQ(project.validationIssues(),
         (std::vector<ProjectIssue>{
             {ProjectIssue::GroupsOverlap{uuid(50), uuid(52)}},
@@ -237,8 +238,8 @@ TEST(ProjectTest, ValidationIssuesInGroupOrderThenCueOrder)
 TEST(ProjectTest, RemovingCuesMovesGroupBounds)
 {
     Project project = withCues(6);
-    project.groups = {group(50, 1, 3), group(51, 4, 5), CueGroup::empty(uuid(52), QStringLiteral("leer")),
-        group(53, 5, 4), group(54, 0, 0)};
+    project.groups = {plainGroup(50, 1, 3), plainGroup(51, 4, 5), CueGroup::empty(uuid(52), QStringLiteral("leer")),
+        plainGroup(53, 5, 4), plainGroup(54, 0, 0)};
     project.groups[0].crossfade = 2.0;
     project.removeCues({uuid(1), uuid(4), uuid(5), uuid(0), uuid(77)});
 
@@ -252,7 +253,7 @@ TEST(ProjectTest, RemovingCuesMovesGroupBounds)
     EXPECT_TRUE(project.groups[1].isEmpty()); // all of its cues went
     EXPECT_EQ(project.groups[1].name, QStringLiteral("Gruppe"));
     EXPECT_TRUE(project.groups[2].isEmpty());
-    EXPECT_EQ(project.groups[3], group(53, 5, 4)); // reversed groups are left alone
+    EXPECT_EQ(project.groups[3], plainGroup(53, 5, 4)); // reversed groups are left alone
     EXPECT_TRUE(project.groups[4].isEmpty());
 }
 
@@ -267,7 +268,7 @@ TEST(ProjectTest, RemovingMediaClearsFallbacksAndRemovesTheirCues)
     project.cues[1].mediumID = uuid(81);
     project.cues[2].mediumID = uuid(80);
     project.cues[3].layers.push_back(Layer::image(uuid(80)));
-    project.groups = {group(50, 0, 2)};
+    project.groups = {plainGroup(50, 0, 2)};
     Cue fade = cueNumbered(9);
     fade.action = CueAction{FadeAction{uuid(2)}};
     project.cues.push_back(fade);
