@@ -9,6 +9,7 @@
 #include "Features/Timeline/TimelineChart.h"
 #include "Model/OutputDefinition.h"
 #include "Playback/TimelineLayout.h"
+#include "TimelineBenchShow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,30 +25,13 @@
 namespace vorlane {
 namespace {
 
-constexpr int dragBenchBars = 5000;
-
 struct DragBench {
     DragBench()
     {
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() + QStringList{QStringLiteral("/usr/share/icons")});
         QIcon::setThemeName(QStringLiteral("breeze-dark"));
-        const std::vector<OutputDefinition> outputs{OutputDefinition(QUuid::createUuid(), QStringLiteral("Bühne")),
-            OutputDefinition(QUuid::createUuid(), QStringLiteral("Empfang"))};
-        ShowTimeline made;
-        for (int n = 0; n < dragBenchBars; ++n) {
-            TimelineBar bar;
-            bar.cueID = QUuid::createUuid();
-            bar.lane = n % 3 == 2 ? TimelineLane::audio() : TimelineLane::output(outputs[std::size_t(n % 3)].id);
-            bar.start = 2.0 * n;
-            bar.appear = bar.start + 1.0;
-            bar.end = bar.start + 7.0;
-            bar.visibleUntil = bar.start + 9.0;
-            made.bars.push_back(bar);
-            if (n % 10 == 0) {
-                made.goTimes.push_back(bar.start);
-            }
-        }
-        timeline = std::make_shared<const ShowTimeline>(std::move(made));
+        const std::vector<OutputDefinition> outputs = bench::timelineOutputs();
+        timeline = std::make_shared<const ShowTimeline>(bench::timelineOfBars(outputs));
         chart.setCueLabels([](const QUuid&) { return QStringLiteral("Cue 12 Begrüßung der Gäste"); });
         chart.setDragContextSource([this] {
             TimelineDragContext context;

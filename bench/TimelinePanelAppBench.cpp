@@ -13,6 +13,7 @@
 #include "Features/Timeline/TimelineChart.h"
 #include "Model/OutputDefinition.h"
 #include "Playback/TimelineLayout.h"
+#include "TimelineBenchShow.h"
 
 #include <QIcon>
 #include <QScrollBar>
@@ -26,45 +27,18 @@
 namespace vorlane {
 namespace {
 
-constexpr int timelineBenchBars = 5000;
-
-std::vector<OutputDefinition> timelineBenchOutputs()
-{
-    return {OutputDefinition(QUuid::createUuid(), QStringLiteral("Bühne")),
-        OutputDefinition(QUuid::createUuid(), QStringLiteral("Empfang"))};
-}
-
-ShowTimeline timelineBenchTimeline(const std::vector<OutputDefinition>& outputs)
-{
-    ShowTimeline timeline;
-    for (int n = 0; n < timelineBenchBars; ++n) {
-        TimelineBar bar;
-        bar.cueID = QUuid::createUuid();
-        bar.lane = n % 3 == 2 ? TimelineLane::audio() : TimelineLane::output(outputs[std::size_t(n % 3)].id);
-        bar.start = 2.0 * n;
-        bar.appear = bar.start + 1.0;
-        bar.end = bar.start + 7.0;
-        bar.visibleUntil = bar.start + 9.0;
-        timeline.bars.push_back(bar);
-        if (n % 10 == 0) {
-            timeline.goTimes.push_back(bar.start);
-        }
-    }
-    return timeline;
-}
-
 struct TimelineBench {
     TimelineBench()
     {
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() + QStringList{QStringLiteral("/usr/share/icons")});
         QIcon::setThemeName(QStringLiteral("breeze-dark"));
-        const auto outputs = timelineBenchOutputs();
+        const auto outputs = bench::timelineOutputs();
         for (TimelineChart* chart : {&full, &empty}) {
             chart->setCueLabels([](const QUuid&) { return QStringLiteral("Cue 12 Begrüßung der Gäste"); });
             chart->resize(1280, 240);
             chart->show();
         }
-        full.setTimelineLayout(TimelineLayout(timelineBenchTimeline(outputs), outputs));
+        full.setTimelineLayout(TimelineLayout(bench::timelineOfBars(outputs), outputs));
         empty.setTimelineLayout(TimelineLayout(ShowTimeline{}, outputs));
         if (!QTest::qWaitForWindowExposed(&full) || !QTest::qWaitForWindowExposed(&empty)) {
             std::fprintf(stderr, "the chart was never shown\n");
