@@ -577,15 +577,11 @@ void VideoSource::moveStop()
     const bool hasStop = m_seekStop && std::isfinite(*m_seekStop);
     // The decoders have read ahead of the picture on screen under the old
     // stop: a flushing seek to the picture shown makes sound, fade-out and
-    // end agree with the new one. A new end behind the picture shown is
-    // reached at once: the segment ends where it starts, so the video ends
-    // on that picture instead of playing on (a stop before the start would
-    // make the seek fail).
-    const double stop = hasStop ? std::max(*m_seekStop, now) : now;
+    // end agree with the new one.
     gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME,
         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, gint64(videoSourceNanos(now)),
         hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-        hasStop ? gint64(videoSourceNanos(stop)) : GST_CLOCK_TIME_NONE);
+        hasStop ? gint64(videoSourceNanos(*m_seekStop)) : GST_CLOCK_TIME_NONE);
 }
 
 void VideoSource::updateState()

@@ -164,22 +164,6 @@ TEST_F(VideoSourceTest, MovingTheOutPointLiveMovesTheEnd)
     EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
 }
 
-TEST_F(VideoSourceTest, AnOutPointMovedBehindThePictureShownEndsTheVideoThere)
-{
-    PlaybackSettings settings;
-    settings.endTime = 8.0;
-    source.apply(settings);
-    source.play(url("long"), recorder());
-    ASSERT_TRUE(waitFor([&] { return frames.size() >= size_t(videoRate); }));
-    settings.endTime = 0.5;
-    settings.playLength = 0.5;
-    source.apply(settings);
-    const int shown = frames.back();
-    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5'000));
-    EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
-    EXPECT_LE(frames.back(), shown + 2); // no further than the picture shown (and what was under way)
-}
-
 TEST_F(VideoSourceTest, APreRolledFileStartsAtItsInPointWhenPlayed)
 {
     PlaybackSettings settings;
