@@ -423,6 +423,7 @@ void VideoSource::open(const QUrl& url)
 {
     m_url = url;
     m_phase = Phase::opening;
+    m_isAtEnd = false;
     const qint64 generation = ++m_generation;
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (!ensureGStreamer() || path.isEmpty()) {
@@ -531,6 +532,7 @@ void VideoSource::stop()
     m_phase = Phase::idle;
     m_url = QUrl();
     m_isStarted = false;
+    m_isAtEnd = false;
     m_hasFailed = false;
     m_adjustment.reset();
 }
@@ -554,6 +556,7 @@ void VideoSource::seekToStart()
     }
     m_pipeline->bridge->acceptsPreroll = true;
     m_phase = Phase::seeking;
+    m_isAtEnd = false;
     const bool hasStop = stop && std::isfinite(*stop) && *stop > m_seekStart;
     if (!gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
             gint64(videoSourceNanos(m_seekStart)), hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
@@ -566,8 +569,8 @@ void VideoSource::seekToStart()
 
 void VideoSource::moveStop()
 {
-    if (!m_pipeline || !m_pipeline->pipeline || m_isLooping || m_phase != Phase::ready) {
-        return; // a pending seek takes the new stop
+    if (!m_pipeline || !m_pipeline->pipeline || m_isLooping || m_phase != Phase::ready || m_isAtEnd) {
+        return; // a pending seek takes the new stop; an ended video stays ended
     }
     const double now = position();
     if (!std::isfinite(now)) {
@@ -575,6 +578,21 @@ void VideoSource::moveStop()
     }
     m_seekStop = m_playback.endTime;
     const bool hasStop = m_seekStop && std::isfinite(*m_seekStop);
+    if (hasStop && *m_seekStop <= now) {
+        // The new end lies behind the picture shown: a segment from the
+        // picture to an earlier stop cannot be played, so the video ends on
+        // that picture now, as if it had reached its out point.
+        m_pipeline->bridge->acceptsPreroll = false;
+        m_isAtEnd = true;
+        updateState();
+        // Told from the event loop, as a reached end is: the caller of
+        // apply() may not expect the cue to finish inside the call.
+        const qint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this, [this, generation] { if (generation == m_generation) { report(Outcome::ended); } },
+            Qt::QueuedConnection);
+        return;
+    }
     // The decoders have read ahead of the picture on screen under the old
     // stop: a flushing seek to the picture shown makes sound, fade-out and
     // end agree with the new one.
@@ -589,7 +607,7 @@ void VideoSource::updateState()
     if (!m_pipeline || !m_pipeline->pipeline || m_phase != Phase::ready) {
         return;
     }
-    const bool plays = m_isStarted && !m_isPaused;
+    const bool plays = m_isStarted && !m_isPaused && !m_isAtEnd;
     gst_element_set_state(m_pipeline->pipeline, plays ? GST_STATE_PLAYING : GST_STATE_PAUSED);
 }
 
@@ -733,6 +751,7 @@ void VideoSource::onMessage(qint64 generation, int type, QString text)
         if (m_isLooping) {
             seekToStart();
         } else {
+            m_isAtEnd = true;
             report(Outcome::ended);
         }
         break;

@@ -104,6 +104,9 @@ private:
     bool m_isStarted = false;
     bool m_hasReported = false;
     bool m_hasFailed = false;
+    // Played once up to its out point: it holds its last picture until the
+    // next start, whatever the out point does afterwards.
+    bool m_isAtEnd = false;
     bool m_isPaused = false;
     bool m_isMuted = false;
     PlaybackSettings m_playback;

@@ -151,17 +151,48 @@ TEST_F(VideoSourceTest, NewSettingsForTheSameFileDoNotRestartIt)
 
 TEST_F(VideoSourceTest, MovingTheOutPointLiveMovesTheEnd)
 {
-    PlaybackSettings settings;
-    settings.endTime = 8.0;
-    source.apply(settings);
-    source.play(url("long"), recorder());
-    ASSERT_TRUE(waitFor([&] { return frames.size() >= 5; }));
-    settings.endTime = 1.0;
-    settings.playLength = 1.0;
-    source.apply(settings);
-    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5'000));
-    EXPECT_NEAR(frames.back(), videoRate - 1, 1);
-    EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
+    // The new end lies ahead of the picture shown, or (on a machine too busy
+    // to show pictures on time) already behind it: either way the video ends
+    // once, at the new end or on the picture shown, never at the old end.
+    struct Case {
+        const char* name;
+        double newEnd;
+    };
+    for (const Case& c : {Case{"ahead", 3.0}, Case{"behind", 0.5}}) {
+        SCOPED_TRACE(c.name);
+        source.stop();
+        frames.clear();
+        outcomes.clear();
+        PlaybackSettings settings;
+        settings.endTime = 8.0;
+        source.apply(settings);
+        source.play(url("long"), recorder());
+        ASSERT_TRUE(waitFor([&] { return !frames.empty() && frames.back() >= videoRate; }));
+        settings.endTime = c.newEnd;
+        settings.playLength = c.newEnd;
+        const int shown = frames.back();
+        source.apply(settings);
+        ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 5'000)) << "no end reported";
+        const int newEnd = int(std::lround(c.newEnd * videoRate)) - 1;
+        if (shown < newEnd) {
+            EXPECT_NEAR(frames.back(), newEnd, 1);
+        } else {
+            // No further than the picture shown and what was under way.
+            EXPECT_LE(frames.back(), shown + 2);
+        }
+        EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
+        // It stays ended: no more pictures, no second end, even when the
+        // out point moves on or the pause is let go.
+        const size_t shownCount = frames.size();
+        settings.endTime = 10.0;
+        settings.playLength = 10.0;
+        source.apply(settings);
+        source.setPaused(true);
+        source.setPaused(false);
+        waitFor([] { return false; }, 300);
+        EXPECT_LE(frames.size(), shownCount + 1);
+        EXPECT_EQ(outcomes.size(), 1u);
+    }
 }
 
 TEST_F(VideoSourceTest, APreRolledFileStartsAtItsInPointWhenPlayed)
