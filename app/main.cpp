@@ -14,6 +14,7 @@
 #include <QtWebEngineQuick>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -49,7 +50,10 @@ int main(int argc, char* argv[])
         case vorlane::SingleInstance::Role::primary:
             break;
         case vorlane::SingleInstance::Role::handedOver:
-            return 0;
+            // The first program opens the packages: this one ends at once
+            // instead of waiting for its own reading ahead of them.
+            std::fflush(nullptr);
+            std::_Exit(0);
         case vorlane::SingleInstance::Role::failed:
             std::fputs("Vorlane läuft bereits, antwortet aber nicht.\n", stderr);
             return 1;
