@@ -4,9 +4,7 @@
 // The projects are those of ProjectCodingBench (--write-package); the program
 // is the one built beside this benchmark. The goals: 10,000 cues open in under
 // a second, their peak memory stays under three times the file, and 20,000
-// cues take at most 2.2 times what 10,000 take (a project file larger than
-// the 64 MB a project may have is refused with a message, so the sizes stop
-// there).
+// cues take at most 2.2 times what 10,000 take.
 //
 // Needs an X server: VORLANE_TEST_DISPLAY (the Xvfb of scripts/test), else
 // DISPLAY; without one it says so and measures nothing. VORLANE_OPEN_PROGRAM
@@ -110,7 +108,7 @@ void openProject(benchmark::State& state)
     state.counters["fileMiB"] =
         static_cast<double>(QFileInfo(*path + QStringLiteral("/project.json")).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(openProject)->Arg(10)->Arg(5000)->Arg(10000)->Arg(13000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(openProject)->Arg(10)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace vorlane

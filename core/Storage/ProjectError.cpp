@@ -19,7 +19,7 @@ QString ProjectError::description() const
     case Kind::unsupportedSchema:
         return vtr("Das Projektformat %1 wird nicht unterstützt.").arg(m_version.value_or(0));
     case Kind::projectFileTooLarge:
-        return vtr("Die Projektdatei ist zu groß: project.json darf höchstens 64 MB umfassen.");
+        return vtr("Die Projektdatei ist zu groß: project.json darf höchstens 1 GB umfassen.");
     case Kind::missingProjectFile:
         break;
     }

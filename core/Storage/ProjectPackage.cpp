@@ -18,22 +18,22 @@ PortableFileWrapper::Ptr child(const PortableFileWrapper& package, QLatin1String
     return found != children->end() ? found->second : nullptr;
 }
 
-std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name)
+std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name, qint64 sizeLimit)
 {
     const PortableFileWrapper::Ptr node = child(package, name);
     if (!node || !node->isRegularFile()) {
         return std::nullopt;
     }
-    std::optional<QByteArray> bytes = node->contents(projectFileSizeLimit);
+    std::optional<QByteArray> bytes = node->contents(sizeLimit);
     if (!bytes) {
         throw ProjectError::projectFileTooLarge();
     }
     return bytes;
 }
 
-QByteArray projectData(const PortableFileWrapper& package)
+QByteArray projectData(const PortableFileWrapper& package, qint64 sizeLimit)
 {
-    if (std::optional<QByteArray> bytes = regularFile(package, projectFileName)) {
+    if (std::optional<QByteArray> bytes = regularFile(package, projectFileName, sizeLimit)) {
         return std::move(*bytes);
     }
     throw ProjectError::missingProjectFile();
@@ -41,20 +41,20 @@ QByteArray projectData(const PortableFileWrapper& package)
 
 } // namespace
 
-Contents read(const PortableFileWrapper& package)
+Contents read(const PortableFileWrapper& package, qint64 sizeLimit)
 {
     std::map<QString, PortableFileWrapper::Ptr> files;
     if (const PortableFileWrapper::Ptr media = child(package, mediaFolderName); media && media->isDirectory()) {
         files = *media->fileWrappers();
     }
-    QByteArray projectBytes = projectData(package);
+    QByteArray projectBytes = projectData(package, sizeLimit);
     ProjectCodec::Decoded decoded = ProjectCodec::decodeWithVersion(projectBytes);
     Contents contents{std::move(decoded.project), MediaStore(std::move(files))};
     for (const Medium& medium : contents.project.media) {
         contents.media.sessionFiles.insert(medium.fileName);
     }
     contents.isFormat1 = decoded.fileVersion == 1;
-    contents.v1Backup = regularFile(package, v1BackupFileName);
+    contents.v1Backup = regularFile(package, v1BackupFileName, sizeLimit);
     if (!contents.v1Backup && contents.isFormat1) {
         contents.v1Backup = std::move(projectBytes);
     }

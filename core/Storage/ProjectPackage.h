@@ -16,8 +16,9 @@ inline constexpr QLatin1StringView projectFileName("project.json");
 inline constexpr QLatin1StringView mediaFolderName("Media");
 // The untouched format-1 project file a package was converted from.
 inline constexpr QLatin1StringView v1BackupFileName("project.v1.json");
-// The largest project file read, as for the project file in an archive (64 MiB).
-inline constexpr qint64 projectFileSizeLimit = 0x4000000;
+// The largest project file read (1 GiB): far above any show saved here (about
+// 200,000 cues), yet a hostile package cannot exhaust the memory with it.
+inline constexpr qint64 projectFileSizeLimit = 0x40000000;
 
 struct Contents {
     Project project;
@@ -33,8 +34,8 @@ struct Contents {
 // ProjectError::missingProjectFile when "project.json" is missing or no regular
 // file, ProjectError::projectFileTooLarge when it or "project.v1.json" is above
 // the limit, FileError when either cannot be read (no permission), and
-// whatever ProjectCodec::decode throws.
-Contents read(const PortableFileWrapper& package);
+// whatever ProjectCodec::decode throws. `sizeLimit` lets tests use a small one.
+Contents read(const PortableFileWrapper& package, qint64 sizeLimit = projectFileSizeLimit);
 
 // The tree to save: "project.json", "Media" with the files the store keeps for
 // the project and, when given, "project.v1.json". Nothing else of the package

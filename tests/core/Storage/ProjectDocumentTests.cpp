@@ -7,6 +7,7 @@
 #include "Storage/MediaError.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
+#include "Storage/PortableFileWrapper.h"
 #include "Storage/ProjectPackage.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -212,8 +214,8 @@ TEST_F(ProjectDocumentTest, AProjectFileWithoutReadPermissionIsNamedAsSuch)
         0);
 }
 
-// Opening read "project.json" whole, however large: a hostile package could
-// exhaust the memory. Like the archive import, 64 MiB is the limit, checked
+// Opening reads "project.json" whole: a hostile package could exhaust the
+// memory. Above the limit (1 GiB, far above any show saved) it is refused
 // before anything is read (the fixtures are sparse files).
 TEST_F(ProjectDocumentTest, AProjectFileAboveTheLimitIsRefusedUnread)
 {
@@ -230,18 +232,23 @@ TEST_F(ProjectDocumentTest, AProjectFileAboveTheLimitIsRefusedUnread)
             FAIL() << "opened";
         } catch (const ProjectError& error) {
             EXPECT_EQ(error, ProjectError::projectFileTooLarge());
-            EXPECT_EQ(error.description(), u("Die Projektdatei ist zu groß: project.json darf höchstens 64 MB umfassen."));
+            EXPECT_EQ(error.description(), u("Die Projektdatei ist zu groß: project.json darf höchstens 1 GB umfassen."));
         }
         FileReplacement::removeItem(package());
     }
-    // At the limit it is read (and fails only for what it holds).
+    // At the limit it is read (and fails only for what it holds); a small
+    // limit shows it without reading a whole gigabyte.
     ProjectDocument().save(package());
-    const QByteArray file = QFile::encodeName(package() + u("/project.json"));
+    const QFileInfo saved(package() + u("/project.json"));
+    const qint64 size = saved.size();
+    EXPECT_NO_THROW(ProjectPackage::read(*PortableFileWrapper::fromPath(package()), size));
+    EXPECT_THROW(ProjectPackage::read(*PortableFileWrapper::fromPath(package()), size - 1), ProjectError);
+    const QByteArray file = QFile::encodeName(saved.filePath());
     const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, ProjectPackage::projectFileSizeLimit), 0);
+    ASSERT_EQ(::ftruncate(fd, 4096), 0);
     ::close(fd);
-    EXPECT_THROW(ProjectDocument::open(package()), DecodingError);
+    EXPECT_THROW(ProjectPackage::read(*PortableFileWrapper::fromPath(package()), 4096), DecodingError);
 }
 
 TEST_F(ProjectDocumentTest, SavingLinksTheUnchangedMediaInsteadOfCopyingThem)
