@@ -249,10 +249,10 @@ QJsonObject SyncProbe::report() const
     for (const std::optional<int>& frame : m_lastFrames) {
         last.append(frame.value_or(-1));
     }
-    // The players keep no log of dropped pictures.
     QJsonArray dropped;
-    for (size_t n = 0; n < m_players.size(); ++n) {
-        dropped.append(-1);
+    for (const auto& player : m_players) {
+        const std::optional<qint64> count = player->framesDropped();
+        dropped.append(QJsonValue(count.value_or(-1)));
     }
     return QJsonObject{
         {QStringLiteral("mode"), toRaw(m_config.mode)},

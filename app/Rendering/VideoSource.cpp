@@ -176,6 +176,8 @@ struct VideoSource::Bridge {
     std::mutex mutex;
     QVideoFrame pending;
     bool isPosted = false;
+    // Pictures decoded in time but replaced before the main thread took them.
+    qint64 dropped = 0;
     std::atomic<bool> acceptsPreroll{false};
     // The picture waiting before the start comes once more when playing begins.
     GstBuffer* lastBuffer = nullptr; // compared only, never dereferenced
@@ -194,6 +196,9 @@ struct VideoSource::Bridge {
             return;
         }
         std::lock_guard lock(mutex);
+        if (pending.isValid()) {
+            ++dropped;
+        }
         pending = std::move(frame);
         if (!isPosted) {
             isPosted = true;
@@ -701,6 +706,15 @@ void VideoSource::detach(QVideoSink* sink)
 {
     m_sinks.removeAll(sink);
     m_sinks.removeAll(nullptr);
+}
+
+std::optional<qint64> VideoSource::framesDropped() const
+{
+    if (!m_pipeline || !m_pipeline->bridge) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(m_pipeline->bridge->mutex);
+    return m_pipeline->bridge->dropped;
 }
 
 void VideoSource::onFrame(qint64 generation)

@@ -69,6 +69,10 @@ public:
     void detach(QVideoSink* sink);
     const QVideoFrame& currentFrame() const { return m_frame; }
     qint64 framesShown() const { return m_framesShown; }
+    // Pictures of the open file that were decoded but never shown, because a
+    // newer one replaced them before the main thread could take them; none
+    // while no file is open.
+    std::optional<qint64> framesDropped() const;
 
     // Where the volume envelope of `settings` bends, as (seconds into the
     // medium, volume): the points a linear interpolation needs to reproduce it.

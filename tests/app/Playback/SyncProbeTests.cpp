@@ -197,6 +197,11 @@ TEST_F(SyncProbeRunTest, SharedModeMeasuresOnePlayerAlwaysInStep)
     const QJsonArray last = report[QStringLiteral("lastFrames")].toArray();
     ASSERT_EQ(last.size(), 1);
     EXPECT_GE(last[0].toInt(), 3 * 25);
+    // The one player was open, so its count of dropped pictures is known.
+    const QJsonArray dropped = report[QStringLiteral("droppedFrames")].toArray();
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(dropped[0].isDouble());
+    EXPECT_GE(dropped[0].toInteger(-1), 0);
 }
 
 TEST_F(SyncProbeRunTest, SeparateModeWithoutMeasuringStillReports)

@@ -5,6 +5,7 @@
 #include "app/Playback/GeneratedMedia.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVideoSink>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,22 @@ TEST_F(VideoSourceTest, MovingTheOutPointLiveMovesTheEnd)
         EXPECT_LE(frames.size(), shownCount + 1);
         EXPECT_EQ(outcomes.size(), 1u);
     }
+}
+
+TEST_F(VideoSourceTest, PicturesReplacedWhileTheMainThreadIsBusyCountAsDropped)
+{
+    EXPECT_EQ(source.framesDropped(), std::nullopt); // nothing open
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return frames.size() >= 3; }));
+    const qint64 before = source.framesDropped().value_or(-1);
+    EXPECT_GE(before, 0);
+    // Fifteen pictures' time without the event loop: all but the newest go.
+    QThread::msleep(600);
+    const qint64 shown = source.framesShown();
+    ASSERT_TRUE(waitFor([&] { return source.framesShown() > shown; }));
+    EXPECT_GE(source.framesDropped().value_or(-1) - before, 5);
+    source.stop();
+    EXPECT_EQ(source.framesDropped(), std::nullopt);
 }
 
 TEST_F(VideoSourceTest, APreRolledFileStartsAtItsInPointWhenPlayed)
