@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace vorlane {
 
@@ -429,6 +430,7 @@ void VideoSource::open(const QUrl& url)
     m_url = url;
     m_phase = Phase::opening;
     m_isAtEnd = false;
+    m_isEndPending = false;
     const qint64 generation = ++m_generation;
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (!ensureGStreamer() || path.isEmpty()) {
@@ -538,6 +540,7 @@ void VideoSource::stop()
     m_url = QUrl();
     m_isStarted = false;
     m_isAtEnd = false;
+    m_isEndPending = false;
     m_hasFailed = false;
     m_adjustment.reset();
 }
@@ -562,6 +565,7 @@ void VideoSource::seekToStart()
     m_pipeline->bridge->acceptsPreroll = true;
     m_phase = Phase::seeking;
     m_isAtEnd = false;
+    m_isEndPending = false;
     const bool hasStop = stop && std::isfinite(*stop) && *stop > m_seekStart;
     if (!gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
             gint64(videoSourceNanos(m_seekStart)), hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
@@ -590,12 +594,12 @@ void VideoSource::moveStop()
         m_pipeline->bridge->acceptsPreroll = false;
         m_isAtEnd = true;
         updateState();
-        // Told from the event loop, as a reached end is: the caller of
-        // apply() may not expect the cue to finish inside the call.
-        const qint64 generation = m_generation;
-        QMetaObject::invokeMethod(
-            this, [this, generation] { if (generation == m_generation) { report(Outcome::ended); } },
-            Qt::QueuedConnection);
+        // A paused video reaches no end: it ends when it plays on.
+        if (m_isPaused) {
+            m_isEndPending = true;
+        } else {
+            reportEndLater();
+        }
         return;
     }
     // The decoders have read ahead of the picture on screen under the old
@@ -628,7 +632,20 @@ void VideoSource::setPaused(bool isPaused)
     if (isPaused != m_isPaused) {
         m_isPaused = isPaused;
         updateState();
+        if (!isPaused && std::exchange(m_isEndPending, false)) {
+            reportEndLater();
+        }
     }
+}
+
+void VideoSource::reportEndLater()
+{
+    // Told from the event loop, as a reached end is: the caller of apply()
+    // or setPaused() may not expect the cue to finish inside the call.
+    const qint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this, [this, generation] { if (generation == m_generation) { report(Outcome::ended); } },
+        Qt::QueuedConnection);
 }
 
 void VideoSource::setMuted(bool isMuted)

@@ -97,6 +97,7 @@ private:
     void onMessage(qint64 generation, int type, QString text);
     void onFrame(qint64 generation);
     void report(Outcome outcome);
+    void reportEndLater();
 
     std::unique_ptr<Pipeline> m_pipeline;
     std::shared_ptr<Bridge> m_bridge;
@@ -111,6 +112,8 @@ private:
     // Played once up to its out point: it holds its last picture until the
     // next start, whatever the out point does afterwards.
     bool m_isAtEnd = false;
+    // Ended by a moved out point while paused: reported when it plays on.
+    bool m_isEndPending = false;
     bool m_isPaused = false;
     bool m_isMuted = false;
     PlaybackSettings m_playback;

@@ -196,6 +196,28 @@ TEST_F(VideoSourceTest, MovingTheOutPointLiveMovesTheEnd)
     }
 }
 
+TEST_F(VideoSourceTest, AnOutPointMovedBehindAPausedPictureEndsWhenItPlaysOn)
+{
+    PlaybackSettings settings;
+    settings.endTime = 8.0;
+    source.apply(settings);
+    source.play(url("long"), recorder());
+    ASSERT_TRUE(waitFor([&] { return !frames.empty() && frames.back() >= videoRate; }));
+    source.setPaused(true);
+    settings.endTime = 0.5;
+    settings.playLength = 0.5;
+    source.apply(settings);
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(outcomes.empty()) << "a paused video ended";
+    const int shown = frames.back();
+    source.setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }, 2'000));
+    EXPECT_EQ(outcomes, std::vector{VideoSource::Outcome::ended});
+    waitFor([] { return false; }, 300);
+    EXPECT_LE(frames.back(), shown + 1);
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
 TEST_F(VideoSourceTest, PicturesReplacedWhileTheMainThreadIsBusyCountAsDropped)
 {
     EXPECT_EQ(source.framesDropped(), std::nullopt); // nothing open
