@@ -1,5 +1,6 @@
 #include "Features/Timeline/TimelineBarDrag.h"
 
+#include "app/Features/Timeline/TimelineTestBars.h"
 #include "support/EditingProjects.h"
 #include "support/Utf8.h"
 
@@ -15,14 +16,7 @@ using test::u;
 
 TimelineBar barDragBar(int cue, double start, std::optional<double> appear, std::optional<double> end)
 {
-    TimelineBar bar;
-    bar.cueID = test::uuid(cue);
-    bar.lane = TimelineLane::output(test::uuid(50));
-    bar.start = start;
-    bar.appear = appear;
-    bar.end = end;
-    bar.visibleUntil = end;
-    return bar;
+    return test::timelineBar(cue, start, appear, end, end);
 }
 
 // Cue 1 starts at 3.0, comes up at 4.0 and ends at 5.45; the other bars

@@ -3,6 +3,7 @@
 #include "Features/CueList/CueListDropData.h"
 #include "Features/Timeline/TimelineRuler.h"
 #include "Model/OutputDefinition.h"
+#include "app/Features/Timeline/TimelineTestBars.h"
 #include "support/EditingProjects.h"
 #include "support/Utf8.h"
 
@@ -28,18 +29,6 @@ namespace {
 
 using test::u;
 
-TimelineBar chartDragBar(int cue, double start, double appear, double end, TimelineLane lane)
-{
-    TimelineBar bar;
-    bar.cueID = test::uuid(cue);
-    bar.lane = lane;
-    bar.start = start;
-    bar.appear = appear;
-    bar.end = end;
-    bar.visibleUntil = end;
-    return bar;
-}
-
 const TimelineLane chartDragOutputLane = TimelineLane::output(test::uuid(50));
 
 // Cue 1 waits 1 s and comes up at 4.0 until 8.0, and comes again at 15.0 in
@@ -47,10 +36,10 @@ const TimelineLane chartDragOutputLane = TimelineLane::output(test::uuid(50));
 ShowTimeline chartDragTimeline()
 {
     ShowTimeline timeline;
-    timeline.bars = {chartDragBar(1, 3.0, 4.0, 8.0, chartDragOutputLane),
-        chartDragBar(2, 10.0, 10.0, 12.0, chartDragOutputLane),
-        chartDragBar(1, 15.0, 15.0, 18.0, chartDragOutputLane),
-        chartDragBar(3, 0.0, 0.0, 5.4, TimelineLane::audio())};
+    timeline.bars = {test::timelineBar(1, 3.0, 4.0, 8.0, 8.0, chartDragOutputLane),
+        test::timelineBar(2, 10.0, 10.0, 12.0, 12.0, chartDragOutputLane),
+        test::timelineBar(1, 15.0, 15.0, 18.0, 18.0, chartDragOutputLane),
+        test::timelineBar(3, 0.0, 0.0, 5.4, 5.4, TimelineLane::audio())};
     timeline.goTimes = {0.0};
     return timeline;
 }

@@ -3,6 +3,7 @@
 #include "Features/Timeline/TimelineRuler.h"
 #include "Model/OutputDefinition.h"
 #include "UI/Theme.h"
+#include "app/Features/Timeline/TimelineTestBars.h"
 #include "support/EditingProjects.h"
 #include "support/Utf8.h"
 
@@ -28,19 +29,6 @@ std::vector<OutputDefinition> timelineChartOutputs(int count)
         outputs.emplace_back(test::uuid(50 + index), u("Ausgang %1").arg(index + 1));
     }
     return outputs;
-}
-
-TimelineBar timelineChartBar(int cue, double start, std::optional<double> appear, std::optional<double> end,
-    std::optional<double> visibleUntil, TimelineLane lane = TimelineLane::output(test::uuid(50)))
-{
-    TimelineBar bar;
-    bar.cueID = test::uuid(cue);
-    bar.lane = lane;
-    bar.start = start;
-    bar.appear = appear;
-    bar.end = end;
-    bar.visibleUntil = visibleUntil;
-    return bar;
 }
 
 // The chart laid out with its time area `available` pixels wide.
@@ -113,7 +101,7 @@ TEST_F(TimelineChartTest, FifthOutputTakesTheFirstColourAndSoundItsOwn)
 TEST_F(TimelineChartTest, BarSitsAtItsStartWithItsSegmentsPainted)
 {
     ShowTimeline timeline;
-    timeline.bars.push_back(timelineChartBar(1, 2, 3, 8, 8));
+    timeline.bars.push_back(test::timelineBar(1, 2, 3, 8, 8));
     show(timeline, 1, 612);
     const std::optional<QRectF> rect = chart.itemRect(timeline.bars[0].id());
     ASSERT_TRUE(rect);
@@ -135,7 +123,7 @@ TEST_F(TimelineChartTest, BarSitsAtItsStartWithItsSegmentsPainted)
 TEST_F(TimelineChartTest, ClickOnABarOrABandReportsItsCueOrGroup)
 {
     ShowTimeline timeline;
-    timeline.bars.push_back(timelineChartBar(1, 2, 3, 8, 8));
+    timeline.bars.push_back(test::timelineBar(1, 2, 3, 8, 8));
     TimelineLoop loop;
     loop.groupID = test::uuid(20);
     loop.lane = TimelineLane::audio();
@@ -156,7 +144,7 @@ TEST_F(TimelineChartTest, ClickOnABarOrABandReportsItsCueOrGroup)
 TEST_F(TimelineChartTest, TooltipsNameItemsAndGoMarks)
 {
     ShowTimeline timeline;
-    timeline.bars.push_back(timelineChartBar(1, 5, 5, std::nullopt, std::nullopt));
+    timeline.bars.push_back(test::timelineBar(1, 5, 5, std::nullopt, std::nullopt));
     timeline.goTimes = {0.0};
     chart.setCueLabels([](const QUuid&) { return u("<b>Cue 1</b>"); });
     show(timeline, 1, 612);
@@ -169,7 +157,7 @@ TEST_F(TimelineChartTest, TooltipsNameItemsAndGoMarks)
 TEST_F(TimelineChartTest, TooltipShowsProjectTextsAsPlainText)
 {
     ShowTimeline timeline;
-    timeline.bars.push_back(timelineChartBar(1, 5, 5, std::nullopt, std::nullopt));
+    timeline.bars.push_back(test::timelineBar(1, 5, 5, std::nullopt, std::nullopt));
     chart.setCueLabels([](const QUuid&) { return u("<b>Cue 1</b>"); });
     show(timeline, 1, 612);
     const QPoint point = chart.viewportPoint({150, 29}).toPoint();
@@ -184,7 +172,7 @@ TEST_F(TimelineChartTest, LabelsAreAskedOnceForBarsOnScreen)
 {
     ShowTimeline timeline;
     for (int n = 0; n < 100; ++n) {
-        timeline.bars.push_back(timelineChartBar(n + 1, 10.0 * n, 10.0 * n, 10.0 * n + 10, 10.0 * n + 10));
+        timeline.bars.push_back(test::timelineBar(n + 1, 10.0 * n, 10.0 * n, 10.0 * n + 10, 10.0 * n + 10));
     }
     QList<QUuid> asked;
     chart.setCueLabels([&](const QUuid& id) {
@@ -207,7 +195,7 @@ TEST_F(TimelineChartTest, ChartOfFourHundredHoursPaintsToItsEnd)
     ShowTimeline timeline;
     for (int n = 0; n < 400; ++n) {
         const double start = 3600.0 * n;
-        timeline.bars.push_back(timelineChartBar(n + 1, start, start, start + 3600, start + 3600));
+        timeline.bars.push_back(test::timelineBar(n + 1, start, start, start + 3600, start + 3600));
         timeline.goTimes.push_back(start);
     }
     show(timeline, 1, 612);

@@ -1,6 +1,7 @@
 #include "Features/Timeline/TimelineItemView.h"
 
 #include "Foundation/Uuid.h"
+#include "app/Features/Timeline/TimelineTestBars.h"
 #include "support/EditingProjects.h"
 #include "support/Utf8.h"
 
@@ -16,13 +17,7 @@ using test::u;
 TimelineBar timelineItemBar(double start, std::optional<double> appear, std::optional<double> end,
     std::optional<double> visibleUntil, bool holds = false)
 {
-    TimelineBar bar;
-    bar.cueID = test::uuid(1);
-    bar.lane = TimelineLane::output(test::uuid(50));
-    bar.start = start;
-    bar.appear = appear;
-    bar.end = end;
-    bar.visibleUntil = visibleUntil;
+    TimelineBar bar = test::timelineBar(1, start, appear, end, visibleUntil);
     bar.holds = holds;
     return bar;
 }
