@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -176,6 +177,7 @@ struct VideoSource::Bridge {
     qint64 generation = 0;
     std::mutex mutex;
     QVideoFrame pending;
+    double pendingTime = std::numeric_limits<double>::quiet_NaN(); // in the medium, seconds
     bool isPosted = false;
     // Pictures decoded in time but replaced before the main thread took them.
     qint64 dropped = 0;
@@ -196,11 +198,17 @@ struct VideoSource::Bridge {
         if (!frame.isValid()) {
             return;
         }
+        const GstSegment* segment = gst_sample_get_segment(sample);
+        const guint64 streamTime = segment && GST_BUFFER_PTS_IS_VALID(buffer)
+            ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+            : GST_CLOCK_TIME_NONE;
         std::lock_guard lock(mutex);
         if (pending.isValid()) {
             ++dropped;
         }
         pending = std::move(frame);
+        pendingTime = GST_CLOCK_TIME_IS_VALID(streamTime) ? double(streamTime) / 1e9
+                                                          : std::numeric_limits<double>::quiet_NaN();
         if (!isPosted) {
             isPosted = true;
             QMetaObject::invokeMethod(owner, [owner = owner, generation = generation] { owner->onFrame(generation); },
@@ -431,6 +439,7 @@ void VideoSource::open(const QUrl& url)
     m_phase = Phase::opening;
     m_isAtEnd = false;
     m_isEndPending = false;
+    m_endWatch.reset();
     const qint64 generation = ++m_generation;
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (!ensureGStreamer() || path.isEmpty()) {
@@ -541,6 +550,7 @@ void VideoSource::stop()
     m_isStarted = false;
     m_isAtEnd = false;
     m_isEndPending = false;
+    m_endWatch.reset();
     m_hasFailed = false;
     m_adjustment.reset();
 }
@@ -566,6 +576,7 @@ void VideoSource::seekToStart()
     m_phase = Phase::seeking;
     m_isAtEnd = false;
     m_isEndPending = false;
+    m_endWatch.reset();
     const bool hasStop = stop && std::isfinite(*stop) && *stop > m_seekStart;
     if (!gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
             gint64(videoSourceNanos(m_seekStart)), hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
@@ -585,30 +596,47 @@ void VideoSource::moveStop()
     if (!std::isfinite(now)) {
         return;
     }
-    m_seekStop = m_playback.endTime;
-    const bool hasStop = m_seekStop && std::isfinite(*m_seekStop);
-    if (hasStop && *m_seekStop <= now) {
-        // The new end lies behind the picture shown: a segment from the
-        // picture to an earlier stop cannot be played, so the video ends on
-        // that picture now, as if it had reached its out point.
-        m_pipeline->bridge->acceptsPreroll = false;
-        m_isAtEnd = true;
-        updateState();
-        // A paused video reaches no end: it ends when it plays on.
-        if (m_isPaused) {
-            m_isEndPending = true;
-        } else {
-            reportEndLater();
+    const std::optional<double> stop = m_playback.endTime;
+    const bool hasStop = stop && std::isfinite(*stop);
+    m_endWatch.reset();
+    if (hasStop && *stop <= now) {
+        // The new end lies behind the picture shown: the video ends on that
+        // picture now, as if it had reached its out point; pictures still
+        // under way are not shown.
+        m_endWatch = stop;
+        endHere();
+        return;
+    }
+    if (hasStop && m_seekStop && std::isfinite(*m_seekStop) && *stop <= *m_seekStop) {
+        // An earlier end inside the segment playing: the pictures arriving
+        // tell when it is reached. No seek: a flush would break the sound
+        // for a moment, and a sound server that is slow to start the stream
+        // again would hold the picture with it.
+        if (*stop < *m_seekStop) {
+            m_endWatch = stop;
         }
         return;
     }
-    // The decoders have read ahead of the picture on screen under the old
-    // stop: a flushing seek to the picture shown makes sound, fade-out and
-    // end agree with the new one.
+    // A later end, or none: the segment playing would stop too early, so it
+    // is replaced by one from the picture shown to the new end.
+    m_seekStop = stop;
     gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME,
         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, gint64(videoSourceNanos(now)),
         hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-        hasStop ? gint64(videoSourceNanos(*m_seekStop)) : GST_CLOCK_TIME_NONE);
+        hasStop ? gint64(videoSourceNanos(*stop)) : GST_CLOCK_TIME_NONE);
+}
+
+void VideoSource::endHere()
+{
+    m_pipeline->bridge->acceptsPreroll = false;
+    m_isAtEnd = true;
+    updateState();
+    // A paused video reaches no end: it ends when it plays on.
+    if (m_isPaused) {
+        m_isEndPending = true;
+    } else {
+        reportEndLater();
+    }
 }
 
 void VideoSource::updateState()
@@ -739,12 +767,24 @@ void VideoSource::onFrame(qint64 generation)
     if (generation != m_generation || !m_pipeline) {
         return;
     }
+    QVideoFrame frame;
+    double time = 0.0;
     {
         std::lock_guard lock(m_pipeline->bridge->mutex);
-        m_frame = std::move(m_pipeline->bridge->pending);
+        frame = std::move(m_pipeline->bridge->pending);
+        time = m_pipeline->bridge->pendingTime;
         m_pipeline->bridge->pending = QVideoFrame();
         m_pipeline->bridge->isPosted = false;
     }
+    // No picture at or after a moved end is shown: the video ends on the
+    // one before, as at its out point.
+    if (m_endWatch && std::isfinite(time) && time >= *m_endWatch - 1e-6) {
+        if (!m_isAtEnd) {
+            endHere();
+        }
+        return;
+    }
+    m_frame = std::move(frame);
     ++m_framesShown;
     for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks)) {
         if (sink) {

@@ -98,6 +98,7 @@ private:
     void onFrame(qint64 generation);
     void report(Outcome outcome);
     void reportEndLater();
+    void endHere();
 
     std::unique_ptr<Pipeline> m_pipeline;
     std::shared_ptr<Bridge> m_bridge;
@@ -121,6 +122,9 @@ private:
     // The in and out points of the seek that is in force.
     double m_seekStart = 0.0;
     std::optional<double> m_seekStop;
+    // An out point moved before the seek's stop while playing: reached when
+    // a picture at or after it arrives.
+    std::optional<double> m_endWatch;
     QList<QPointer<QVideoSink>> m_sinks;
     QVideoFrame m_frame;
     qint64 m_framesShown = 0;
