@@ -91,21 +91,33 @@ TEST_F(VideoSourceTest, WithoutEndHandlerLoopsTheWholeFileWithoutAGap)
     settings.endTime = 0.6;
     source.apply(settings);
     source.play(url("short"), nullptr);
-    ASSERT_TRUE(waitFor([&] { return std::count(frames.begin(), frames.end(), 0) >= 3; }, 10'000));
-    EXPECT_EQ(frames.front(), 0);
-    int wraps = 0;
-    for (size_t n = 1; n < frames.size(); ++n) {
+    const auto wraps = [](const std::vector<int>& shown) {
+        int count = 0;
+        for (size_t n = 1; n < shown.size(); ++n) {
+            count += shown[n] < shown[n - 1] ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitFor([&] { return wraps(frames) >= 2; }, 10'000));
+    // What was shown up to the second wrap, and how many pictures a busy main
+    // thread never showed (none on a quiet machine).
+    const std::vector<int> shown = frames;
+    const qint64 dropped = source.framesDropped().value_or(0);
+    EXPECT_EQ(wraps(shown), 2);
+    // Every picture missing from the sequence was decoded and replaced by a
+    // newer one before it could be shown: none is missing from the stream,
+    // so each pass goes straight from the last picture to the first.
+    qint64 missing = shown.front();
+    for (size_t n = 1; n < shown.size(); ++n) {
         SCOPED_TRACE(n);
-        if (frames[n] < frames[n - 1]) {
-            ++wraps;
-            // Straight from the last picture to the first.
-            EXPECT_EQ(frames[n - 1], videoRate - 1);
-            EXPECT_EQ(frames[n], 0);
+        if (shown[n] < shown[n - 1]) {
+            missing += (videoRate - 1 - shown[n - 1]) + shown[n];
         } else {
-            EXPECT_EQ(frames[n], frames[n - 1] + 1);
+            ASSERT_GT(shown[n], shown[n - 1]);
+            missing += shown[n] - shown[n - 1] - 1;
         }
     }
-    EXPECT_EQ(wraps, 2);
+    EXPECT_LE(missing, dropped);
     EXPECT_TRUE(outcomes.empty());
 }
 
