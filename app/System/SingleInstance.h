@@ -32,8 +32,10 @@ public:
 
     // Before the application object exists: takes the lock, or hands the
     // paths over to the process that holds it (waiting up to waitMs for it to
-    // listen and answer). Relative paths are taken from the current folder.
-    Role claim(const QStringList& paths, int waitMs = 10000);
+    // listen and answer: a program still starting answers only once its
+    // start is done, which on a busy machine opening a large show takes a
+    // while). Relative paths are taken from the current folder.
+    Role claim(const QStringList& paths, int waitMs = 30000);
     // The primary process starts listening; false when the socket cannot be made.
     bool listen();
 

@@ -97,8 +97,9 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsPackagesToTheFirstAndEnds)
     QProcess* first = startFirst();
     ASSERT_EQ(first->state(), QProcess::Running);
 
+    // A later start waits up to 30 s for the first to answer.
     QProcess* second = start({messe});
-    ASSERT_TRUE(second->waitForFinished(20000));
+    ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     // The first opened it (and notes it in its recent list).
@@ -136,7 +137,7 @@ TEST_F(SingleInstanceTest, AStartAfterACrashTakesOverTheSocket)
         20000));
     const QString messe = package("Messe");
     QProcess* later = start({messe});
-    ASSERT_TRUE(later->waitForFinished(20000));
+    ASSERT_TRUE(later->waitForFinished(60000));
     EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_EQ(next->state(), QProcess::Running);
