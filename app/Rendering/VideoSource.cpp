@@ -437,9 +437,7 @@ void VideoSource::open(const QUrl& url)
 {
     m_url = url;
     m_phase = Phase::opening;
-    m_isAtEnd = false;
-    m_isEndPending = false;
-    m_endWatch.reset();
+    clearEnd();
     const qint64 generation = ++m_generation;
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (!ensureGStreamer() || path.isEmpty()) {
@@ -548,9 +546,7 @@ void VideoSource::stop()
     m_phase = Phase::idle;
     m_url = QUrl();
     m_isStarted = false;
-    m_isAtEnd = false;
-    m_isEndPending = false;
-    m_endWatch.reset();
+    clearEnd();
     m_hasFailed = false;
     m_adjustment.reset();
 }
@@ -574,9 +570,7 @@ void VideoSource::seekToStart()
     }
     m_pipeline->bridge->acceptsPreroll = true;
     m_phase = Phase::seeking;
-    m_isAtEnd = false;
-    m_isEndPending = false;
-    m_endWatch.reset();
+    clearEnd();
     const bool hasStop = stop && std::isfinite(*stop) && *stop > m_seekStart;
     if (!gst_element_seek(m_pipeline->pipeline, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
             gint64(videoSourceNanos(m_seekStart)), hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
@@ -612,9 +606,7 @@ void VideoSource::moveStop()
         // tell when it is reached. No seek: a flush would break the sound
         // for a moment, and a sound server that is slow to start the stream
         // again would hold the picture with it.
-        if (*stop < *m_seekStop) {
-            m_endWatch = stop;
-        }
+        m_endWatch = stop;
         return;
     }
     // A later end, or none: the segment playing would stop too early, so it
@@ -624,6 +616,13 @@ void VideoSource::moveStop()
         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, gint64(videoSourceNanos(now)),
         hasStop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
         hasStop ? gint64(videoSourceNanos(*stop)) : GST_CLOCK_TIME_NONE);
+}
+
+void VideoSource::clearEnd()
+{
+    m_isAtEnd = false;
+    m_isEndPending = false;
+    m_endWatch.reset();
 }
 
 void VideoSource::endHere()

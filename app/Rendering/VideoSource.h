@@ -99,6 +99,7 @@ private:
     void report(Outcome outcome);
     void reportEndLater();
     void endHere();
+    void clearEnd(); // a new start or seek: no end reached or watched
 
     std::unique_ptr<Pipeline> m_pipeline;
     std::shared_ptr<Bridge> m_bridge;
