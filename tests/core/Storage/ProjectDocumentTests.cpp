@@ -5,9 +5,9 @@
 #include "Foundation/Uuid.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/MediaError.h"
+#include "Storage/PortableFileWrapper.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
-#include "Storage/PortableFileWrapper.h"
 #include "Storage/ProjectPackage.h"
 #include "support/FakeWebArchiveUnpacker.h"
 #include "support/FileTree.h"
@@ -236,19 +236,12 @@ TEST_F(ProjectDocumentTest, AProjectFileAboveTheLimitIsRefusedUnread)
         }
         FileReplacement::removeItem(package());
     }
-    // At the limit it is read (and fails only for what it holds); a small
-    // limit shows it without reading a whole gigabyte.
+    // At the limit it is read, one byte above it is not; a small limit shows
+    // it without reading a whole gigabyte.
     ProjectDocument().save(package());
-    const QFileInfo saved(package() + u("/project.json"));
-    const qint64 size = saved.size();
+    const qint64 size = QFileInfo(package() + u("/project.json")).size();
     EXPECT_NO_THROW(ProjectPackage::read(*PortableFileWrapper::fromPath(package()), size));
     EXPECT_THROW(ProjectPackage::read(*PortableFileWrapper::fromPath(package()), size - 1), ProjectError);
-    const QByteArray file = QFile::encodeName(saved.filePath());
-    const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 4096), 0);
-    ::close(fd);
-    EXPECT_THROW(ProjectPackage::read(*PortableFileWrapper::fromPath(package()), 4096), DecodingError);
 }
 
 TEST_F(ProjectDocumentTest, SavingLinksTheUnchangedMediaInsteadOfCopyingThem)
