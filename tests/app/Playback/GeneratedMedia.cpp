@@ -8,7 +8,10 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numbers>
 
 namespace vorlane::test {
 
@@ -31,6 +34,23 @@ bool run(const QString& description)
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
     GstMessage* message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) {
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return isDone;
+}
+
+// Waits until a pipeline that writes a file has written all of it, then
+// frees the pipeline; false when it failed or took longer than five minutes.
+bool finishWriting(GstElement* pipeline)
+{
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message
+        = gst_bus_timed_pop_filtered(bus, 300 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     if (message) {
         gst_message_unref(message);
@@ -150,6 +170,94 @@ bool makeBarcodeVideo(const QString& path, int frames, int framesPerSecond, int 
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return isDone;
+}
+
+bool makeScreenVideo(const QString& path, int frames, int width, int height, int lane, int grey)
+{
+    if (!ensureGStreamer() || width < 16 || height < 4 || lane < 0 || lane > 1) {
+        return false;
+    }
+    const QString description = QStringLiteral("matroskamux name=mux ! filesink location=%1 "
+                                                "appsrc name=frames format=time block=true max-bytes=%2 "
+                                                "caps=video/x-raw,format=BGRx,width=%3,height=%4,framerate=%5/1 "
+                                                "! videoconvert ! jpegenc quality=85 ! queue ! mux.video_0 "
+                                                "appsrc name=sound format=time "
+                                                "caps=audio/x-raw,format=S16LE,layout=interleaved,rate=%6,channels=1 "
+                                                "! queue ! mux.audio_0")
+                                    .arg(quoted(path))
+                                    .arg(qint64(width) * height * 4 * 3)
+                                    .arg(width)
+                                    .arg(height)
+                                    .arg(screenSound::framesPerSecond)
+                                    .arg(screenSound::rate);
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (error) {
+        g_error_free(error);
+        if (pipeline) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    GstElement* pictures = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
+    GstElement* sound = gst_bin_get_by_name(GST_BIN(pipeline), "sound");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+
+    const qsizetype stride = qsizetype(width) * 4;
+    const auto greyByte = uchar(std::clamp(grey, 0, 255));
+    QByteArray blackRow(stride, '\0');
+    QByteArray greyRow(stride, char(greyByte));
+    for (qsizetype x = 0; x < width; ++x) {
+        greyRow[x * 4 + 3] = char(255);
+    }
+    const int bandHeight = height / 4;
+    const GstClockTime frameTime = gst_util_uint64_scale(1, GST_SECOND, screenSound::framesPerSecond);
+    bool isFlowing = true;
+    for (int frame = 0; frame < frames && isFlowing; ++frame) {
+        QByteArray barRow(stride, '\0');
+        for (int x = 0; x < width; ++x) {
+            const int bar = x * 16 / width;
+            const bool isSet = (frame >> (15 - bar)) & 1;
+            barRow[qsizetype(x) * 4 + 1] = char(isSet ? 255 : 0); // green
+            barRow[qsizetype(x) * 4 + 2] = char(255); // red
+            barRow[qsizetype(x) * 4 + 3] = char(255);
+        }
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, gsize(stride * height), nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        for (int y = 0; y < height; ++y) {
+            const QByteArray& row = y >= height / 2 ? greyRow : (y / bandHeight == lane ? barRow : blackRow);
+            std::memcpy(map.data + y * stride, row.constData(), size_t(stride));
+        }
+        gst_buffer_unmap(buffer, &map);
+        GST_BUFFER_PTS(buffer) = frame * frameTime;
+        GST_BUFFER_DURATION(buffer) = frameTime;
+        isFlowing = gst_app_src_push_buffer(GST_APP_SRC(pictures), buffer) == GST_FLOW_OK;
+
+        GstBuffer* samples = gst_buffer_new_allocate(nullptr, gsize(screenSound::samplesPerFrame) * 2, nullptr);
+        gst_buffer_map(samples, &map, GST_MAP_WRITE);
+        auto* pcm = reinterpret_cast<qint16*>(map.data);
+        std::fill(pcm, pcm + screenSound::samplesPerFrame, qint16(0));
+        const int code = frame % (1 << screenSound::bits);
+        for (int bit = 0; bit < screenSound::bits; ++bit) {
+            const bool isSet = (code >> (screenSound::bits - 1 - bit)) & 1;
+            const double hz = isSet ? screenSound::oneHz : screenSound::zeroHz;
+            qint16* tone = pcm + screenSound::gapSamples + bit * screenSound::bitSamples;
+            for (int k = 0; k < screenSound::bitSamples; ++k) {
+                tone[k] = qint16(std::lround(
+                    32767.0 * screenSound::amplitude * std::sin(2.0 * std::numbers::pi * hz * k / screenSound::rate)));
+            }
+        }
+        gst_buffer_unmap(samples, &map);
+        GST_BUFFER_PTS(samples) = frame * frameTime;
+        GST_BUFFER_DURATION(samples) = frameTime;
+        isFlowing = isFlowing && gst_app_src_push_buffer(GST_APP_SRC(sound), samples) == GST_FLOW_OK;
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(pictures));
+    gst_app_src_end_of_stream(GST_APP_SRC(sound));
+    gst_object_unref(pictures);
+    gst_object_unref(sound);
+    return finishWriting(pipeline) && isFlowing;
 }
 
 bool makePicture(const QString& path)

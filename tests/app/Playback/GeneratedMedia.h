@@ -20,6 +20,32 @@ bool makeVideo(const QString& path, double seconds, bool withSound, double ampli
 // track or without.
 bool makeBarcodeVideo(const QString& path, int frames, int framesPerSecond, int width, int height, bool withSound,
     double amplitude = 0.5);
+// How the sound of makeScreenVideo tells its position: each picture's 40 ms
+// of sound begin with `gapSamples` of silence, then `bits` tones of
+// `bitSamples` each spell the picture's number modulo 2^bits, highest bit
+// first, `oneHz` for 1 and `zeroHz` for 0. Every tone holds whole periods, so
+// the sound has no clicks and each tone's start is the silence's end.
+namespace screenSound {
+constexpr int rate = 48000;
+constexpr int framesPerSecond = 25;
+constexpr int samplesPerFrame = rate / framesPerSecond;
+constexpr int gapSamples = 240;
+constexpr int bits = 12;
+constexpr int bitSamples = (samplesPerFrame - gapSamples) / bits;
+constexpr int zeroHz = 2400;
+constexpr int oneHz = 4800;
+constexpr double amplitude = 0.5;
+} // namespace screenSound
+
+// A video whose every picture can be read back from a screen, also while two
+// of them are blended: picture n shows n as 16 bars across the full width in
+// one band of the upper half (band `lane` 0 is the top quarter, 1 the one
+// below; the other band is black), the leftmost bar the most significant bit,
+// yellow for 1 and red for 0, so that the red of the bars tells how strongly
+// the picture shows. The lower half is the plain `grey` (0 … 255). Lane 0
+// reads like the sync barcode. MJPEG at 25 pictures per second in Matroska,
+// with the position-telling mono sound above as 16-bit PCM.
+bool makeScreenVideo(const QString& path, int frames, int width, int height, int lane, int grey);
 // A still picture (PNG or JPEG by the name's extension), drawn with Qt.
 bool makePicture(const QString& path);
 

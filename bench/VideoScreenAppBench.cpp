@@ -1,0 +1,654 @@
+// Video as the audience sees and hears it: a video whose every picture shows
+// its number as bars (and whose sound spells the same number) plays through
+// the real engine into a real output window; after every swap of the window
+// the X server is asked which picture it holds, and the sound server's
+// monitor is recorded from outside. Run by bench/video-screen-bench.sh, which
+// starts a private X server and sound server; a condition is one of
+//   0 quiet,
+//   1 under load: one busy loop per core, in processes of their own,
+//   2 the sound server stopped (SIGSTOP) for 5 s, then continued.
+// Figures (ms unless named otherwise):
+// - VideoScreenFirstPicture: GO → first picture on the screen, which picture
+//   that was (the in point is picture 100), when the in point showed, and
+//   how far the pictures after it lagged behind a clock started at GO; with
+//   the video opened ahead (its cue under the playhead) and not.
+// - VideoScreenSeams: a loop group plays a range of 50 pictures (100 … 149)
+//   per pass: one cue looping, two cues taking turns, two cues with a 0.5 s
+//   crossfade. The longest time no new picture came, the same at the seams,
+//   pictures of a range never shown, the first picture of later passes, the
+//   darkest moment against the darker of both pictures, and the lag of the
+//   pictures behind a clock started by each pass's first.
+// - VideoScreenPlay: one long video with sound: holds, lag, pictures never
+//   shown, sound against picture; with the sound server stopped also how
+//   long after it continued the sound came back and came back in step.
+// Goals (640 × 360, software OpenGL): opened ahead, the in point on the
+// screen within 2 refresh intervals of GO ("goal_go_ms"); no picture held
+// longer than its 40 ms plus 2 refresh intervals ("goal_hold_ms"); no picture
+// of a range skipped when quiet; under load and with the sound server
+// stopped, no hold over 250 ms, never more than 100 ms behind, and sound back
+// within 1 s of the server continuing and then within 40 ms of its picture.
+// The yardstick, run under the same condition in the same iteration: a plain
+// `gst-launch-1.0 -v filesrc ! decodebin ! videoconvert ! fakesink sync=true`
+// on the same file ("yardstick_…": PAUSED → pre-rolled, PLAYING → first
+// picture, its holds, lag and skipped pictures); for the stopped sound
+// server also with the file's sound going to that server
+// ("yardstick_sound_…").
+
+#include "Features/Output/SegmentWindow.h"
+#include "Foundation/Calendar.h"
+#include "Playback/AudioCuePlayers.h"
+#include "Playback/CueEngine.h"
+#include "Playback/TaskStepScheduler.h"
+#include "Playback/VideoPlayback.h"
+#include "Rendering/ImageCache.h"
+#include "Rendering/QRCodeImage.h"
+#include "Rendering/RenderServices.h"
+#include "Rendering/VideoSource.h"
+#include "VideoScreenProbes.h"
+#include "app/Playback/GeneratedMedia.h"
+#include "support/ShowBuilder.h"
+
+#include <QEventLoop>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace vorlane {
+namespace {
+
+using bench::monotonicNs;
+
+enum class Condition { quiet, load, stalled };
+
+constexpr int inFrame = 100;
+constexpr double inSeconds = inFrame / 25.0;
+constexpr int stallMs = 5000;
+
+double msSince(qint64 fromNs, qint64 toNs)
+{
+    return double(toNs - fromNs) / 1e6;
+}
+
+QSize pictureSize(int height)
+{
+    return height >= 1080 ? QSize(1920, 1080) : QSize(640, 360);
+}
+
+// The videos of a run, made once: band 0 (darker grey) plays 18 s, band 1
+// (lighter grey) is the second cue of a group.
+QString screenClip(int height, int band)
+{
+    static QTemporaryDir folder;
+    static std::map<std::pair<int, int>, QString> made;
+    const auto key = std::pair(height, band);
+    if (const auto found = made.find(key); found != made.end()) {
+        return found->second;
+    }
+    const QSize size = pictureSize(height);
+    const QString path = folder.filePath(QStringLiteral("takt-%1-%2.mkv").arg(height).arg(band));
+    if (!test::makeScreenVideo(path, band == 0 ? 450 : 160, size.width(), size.height(), band, band == 0 ? 110 : 170)) {
+        return {};
+    }
+    made.emplace(key, path);
+    return path;
+}
+
+// With VORLANE_SCREEN_TRACE set, every new picture of a run goes to standard
+// error: ms after GO, band, number.
+void trace(const char* run, const std::vector<bench::ShownFrame>& frames, qint64 goNs)
+{
+    if (!qEnvironmentVariableIsSet("VORLANE_SCREEN_TRACE")) {
+        return;
+    }
+    std::fprintf(stderr, "%s:", run);
+    for (const bench::ShownFrame& frame : frames) {
+        std::fprintf(stderr, " %.1f/%d/%d", msSince(goNs, frame.ns), frame.band, frame.number);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+// Lets the event loop run as the application's does.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& condition, int limitMs)
+{
+    const qint64 end = monotonicNs() + qint64(limitMs) * 1'000'000;
+    while (!condition()) {
+        if (monotonicNs() > end) {
+            return false;
+        }
+        runFor(10);
+    }
+    return true;
+}
+
+// The application's playback on the real clock and sound device, shown in
+// one output window of the picture's size at the screen's top left.
+class ScreenRig {
+public:
+    explicit ScreenRig(QSize picture) : m_picture(picture) {}
+
+    // Loads the show and shows the window; an error text when that failed.
+    std::optional<QString> start(const CueShow& show)
+    {
+        services.setVideos(&videos);
+        engine.load(show, std::nullopt);
+        window = std::make_unique<SegmentWindow>(engine, show.outputs.front().id, services, scheduler);
+        window->presentation().setOnScreen(true);
+        window->place(QRect(QPoint(0, 0), m_picture));
+        if (!QTest::qWaitForWindowExposed(&window->window())) {
+            return QStringLiteral("the output window could not be shown");
+        }
+        const QScreen* screen = window->window().screen();
+        if (!screen || screen->geometry().width() < m_picture.width()
+            || screen->geometry().height() < m_picture.height()) {
+            return QStringLiteral("the screen is smaller than the video");
+        }
+        reader = std::make_unique<bench::ScreenReader>(window->window(), m_picture);
+        runFor(200);
+        if (!reader->isReading()) {
+            return QStringLiteral("the window's pixels cannot be read back from the X server");
+        }
+        return std::nullopt;
+    }
+
+    double refreshMs() const
+    {
+        const QScreen* screen = window ? window->window().screen() : nullptr;
+        const double rate = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
+        return 1000.0 / rate;
+    }
+
+    // What the screen showed since the last call.
+    const std::vector<bench::ScreenReading>& collect()
+    {
+        std::vector<bench::ScreenReading> more = reader->take();
+        readings.insert(readings.end(), more.begin(), more.end());
+        return readings;
+    }
+
+    bool showsNoPicture()
+    {
+        collect();
+        return !readings.empty() && !readings.back().bands[0].number && !readings.back().bands[1].number;
+    }
+
+    // Puts the cue under the playhead and waits until its video is opened at
+    // its in point, or takes the playhead away so that nothing is opened.
+    void prepare(const QUuid& cueID, bool isAhead)
+    {
+        engine.setPlayhead(isAhead ? std::optional(cueID) : std::nullopt);
+        if (isAhead) {
+            runUntil([&] {
+                const VideoSource* waiting = videos.waiting(engine.show().outputs.front().id);
+                return waiting && waiting->currentFrame().isValid();
+            }, 10'000);
+        }
+        runFor(300);
+        // The screen shows nothing of an earlier start any more.
+        runUntil([&] { return showsNoPicture(); }, 3000);
+    }
+
+    // One start played for a while and stopped: GStreamer's plugins, the
+    // shaders and the first pipeline are loaded before anything is measured.
+    void warmUp(const QUuid& cueID)
+    {
+        engine.start(cueID);
+        runFor(1500);
+        engine.stopAll();
+        runFor(500);
+        collect();
+        readings.clear();
+    }
+
+    TaskStepScheduler scheduler;
+    SystemClock clock;
+    AudioCuePlayers audio{AudioMixer::Options{}};
+    CueEngine engine{scheduler, clock, audio, [](std::vector<QUuid> ids) { return ids; }};
+    VideoPlayback videos{engine};
+    ImageCache images;
+    QRCodeImage codes;
+    RenderServices services{clock, Calendar::current(), images, codes, nullptr};
+    std::unique_ptr<SegmentWindow> window;
+    std::unique_ptr<bench::ScreenReader> reader;
+    std::vector<bench::ScreenReading> readings;
+
+private:
+    QSize m_picture;
+};
+
+ShowCue& screenCue(test::ShowBuilder& show, const QString& name, const QString& clip, std::optional<double> out)
+{
+    ShowCue& cue = show.video(name, out ? *out - inSeconds : 18.0 - inSeconds);
+    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(clip);
+    cue.inPoint = inSeconds;
+    cue.outPoint = out;
+    return cue;
+}
+
+// Checks what a condition needs; an error text when it cannot be made.
+std::optional<QString> conditionProblem(Condition condition)
+{
+    if (condition == Condition::stalled && !bench::soundServerPid()) {
+        return QStringLiteral("no sound server to stop: VORLANE_PULSE_PID names none (see video-screen-bench.sh)");
+    }
+    return std::nullopt;
+}
+
+// The plain GStreamer pipeline on the same file under the same condition,
+// its figures as counters under `prefix`.
+void runYardstick(benchmark::State& state, const QString& clip, Condition condition, bool withSound,
+    const std::string& prefix)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("stdbuf")).isEmpty()) {
+        return;
+    }
+    // stdbuf: gst-launch prints through stdio, which would hold the lines
+    // back in a pipe and so lose their times.
+    QStringList command{QStringLiteral("stdbuf"), QStringLiteral("-oL"), QStringLiteral("gst-launch-1.0"),
+        QStringLiteral("-v"), QStringLiteral("filesrc"), QStringLiteral("location=\"%1\"").arg(clip),
+        QStringLiteral("!"), QStringLiteral("decodebin"), QStringLiteral("name=d"), QStringLiteral("d."),
+        QStringLiteral("!"), QStringLiteral("queue"), QStringLiteral("!"), QStringLiteral("videoconvert"),
+        QStringLiteral("!"), QStringLiteral("fakesink"), QStringLiteral("sync=true"),
+        QStringLiteral("silent=false")};
+    if (withSound) {
+        command << QStringLiteral("d.") << QStringLiteral("!") << QStringLiteral("queue") << QStringLiteral("!")
+                << QStringLiteral("audioconvert") << QStringLiteral("!") << QStringLiteral("audioresample")
+                << QStringLiteral("!") << QStringLiteral("pulsesink");
+    }
+    std::optional<bench::SoundServerStall> stall;
+    bench::ChildLines launch(command);
+    if (condition == Condition::stalled) {
+        runFor(1500);
+        stall.emplace(*bench::soundServerPid(), stallMs);
+        runUntil([&] { return stall->isOver(); }, stallMs + 2000);
+        runFor(2500);
+    } else {
+        runFor(4000);
+    }
+    const qint64 end = monotonicNs();
+    const bench::LaunchFigures figures = bench::launchFigures(launch.stop(), end);
+    stall.reset();
+    if (figures.openMs) {
+        state.counters[prefix + "open_ms"] = *figures.openMs;
+    }
+    if (figures.goMs) {
+        state.counters[prefix + "go_ms"] = *figures.goMs;
+    }
+    state.counters[prefix + "hold_ms_max"] = figures.holdMaxMs;
+    state.counters[prefix + "behind_ms_max"] = figures.behindMaxMs;
+    state.counters[prefix + "skipped"] = figures.skipped;
+}
+
+void setGoals(benchmark::State& state, double refreshMs)
+{
+    state.counters["refresh_ms"] = refreshMs;
+    state.counters["goal_go_ms"] = 2.0 * refreshMs;
+    state.counters["goal_hold_ms"] = 40.0 + 2.0 * refreshMs;
+}
+
+void BM_VideoScreenFirstPicture(benchmark::State& state)
+{
+    const int height = int(state.range(0));
+    const bool isAhead = state.range(1) == 1;
+    const auto condition = Condition(state.range(2));
+    if (const std::optional<QString> problem = conditionProblem(condition)) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return;
+    }
+    const QString clip = screenClip(height, 0);
+    test::ShowBuilder show;
+    const QUuid cueID = screenCue(show, QStringLiteral("V"), clip, std::nullopt).id;
+    ScreenRig rig(pictureSize(height));
+    if (const std::optional<QString> problem = clip.isEmpty() ? QStringLiteral("no video made") : rig.start(show.show())) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return;
+    }
+    rig.warmUp(cueID);
+    const int gos = condition == Condition::stalled ? 3 : 5;
+    for (auto _ : state) {
+        std::optional<bench::BusyLoad> load;
+        if (condition == Condition::load) {
+            load.emplace();
+        }
+        std::vector<double> toPicture;
+        std::vector<double> toInPoint;
+        int firstMin = 1 << 16;
+        int firstMax = -1;
+        int inPointFirst = 0;
+        int unshown = 0;
+        double holdMax = 0.0;
+        double behindGoMax = 0.0;
+        for (int go = 0; go < gos; ++go) {
+            rig.prepare(cueID, isAhead);
+            std::optional<bench::SoundServerStall> stall;
+            if (condition == Condition::stalled) {
+                stall.emplace(*bench::soundServerPid(), stallMs);
+                runFor(300);
+            }
+            rig.collect();
+            rig.readings.clear();
+            const qint64 goNs = monotonicNs();
+            rig.engine.start(cueID);
+            runFor(2500);
+            const qint64 endNs = monotonicNs();
+            const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
+            trace("first picture", frames, goNs);
+            rig.engine.stopAll();
+            stall.reset();
+            if (frames.empty()) {
+                toPicture.push_back(msSince(goNs, endNs));
+                holdMax = std::max(holdMax, msSince(goNs, endNs));
+                continue;
+            }
+            toPicture.push_back(msSince(goNs, frames.front().ns));
+            firstMin = std::min(firstMin, frames.front().number);
+            firstMax = std::max(firstMax, frames.front().number);
+            inPointFirst += frames.front().number == inFrame ? 1 : 0;
+            for (const bench::ShownFrame& frame : frames) {
+                if (frame.number == inFrame) {
+                    toInPoint.push_back(msSince(goNs, frame.ns));
+                    break;
+                }
+            }
+            for (const bench::Pass& pass : bench::passes(frames)) {
+                unshown += bench::unshownFrames(pass, inFrame, pass.frames.back().number);
+            }
+            holdMax = std::max(holdMax, bench::longestHoldMs(frames, endNs));
+            for (const bench::ShownFrame& frame : frames) {
+                behindGoMax = std::max(behindGoMax,
+                    msSince(goNs, frame.ns) - double(frame.number - inFrame) * bench::videoFrameNs / 1e6);
+            }
+        }
+        double sum = 0.0;
+        for (double ms : toPicture) {
+            sum += ms;
+        }
+        state.counters["gos"] = gos;
+        state.counters["go_to_picture_ms"] = sum / double(toPicture.size());
+        state.counters["go_to_picture_ms_max"] = *std::max_element(toPicture.begin(), toPicture.end());
+        state.counters["go_to_in_point_ms_max"]
+            = toInPoint.size() == size_t(gos) ? *std::max_element(toInPoint.begin(), toInPoint.end()) : -1.0;
+        state.counters["in_point_first"] = inPointFirst;
+        state.counters["first_frame_min"] = firstMin;
+        state.counters["first_frame_max"] = firstMax;
+        state.counters["unshown_frames"] = unshown;
+        state.counters["hold_ms_max"] = holdMax;
+        state.counters["behind_go_ms_max"] = behindGoMax;
+        setGoals(state, rig.refreshMs());
+        runYardstick(state, clip, condition, false, "yardstick_");
+    }
+}
+BENCHMARK(BM_VideoScreenFirstPicture)
+    ->ArgNames({"height", "ahead", "condition"})
+    ->ArgsProduct({{360, 1080}, {1, 0}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_VideoScreenSeams(benchmark::State& state)
+{
+    const int height = int(state.range(0));
+    const int kind = int(state.range(1)); // 0 one cue, 1 two cues, 2 two cues cross-fading
+    const auto condition = Condition(state.range(2));
+    if (const std::optional<QString> problem = conditionProblem(condition)) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return;
+    }
+    const double crossfade = kind == 2 ? 0.5 : 0.0;
+    constexpr double outSeconds = 6.0;
+    constexpr int lastFrame = 149;
+    test::ShowBuilder show;
+    const QString first = screenClip(height, 0);
+    const QString second = kind > 0 ? screenClip(height, 1) : first;
+    ShowCue& a = screenCue(show, QStringLiteral("A"), first, outSeconds);
+    a.followAction = FollowAction::followOnEnd;
+    const QUuid cueID = a.id;
+    if (kind > 0) {
+        screenCue(show, QStringLiteral("B"), second, outSeconds).followAction = FollowAction::followOnEnd;
+    }
+    show.group(QStringLiteral("G"), QStringLiteral("A"), kind > 0 ? QStringLiteral("B") : QStringLiteral("A"),
+        CueGroup::Loop{}, crossfade);
+    ScreenRig rig(pictureSize(height));
+    if (const std::optional<QString> problem
+        = first.isEmpty() || second.isEmpty() ? QStringLiteral("no video made") : rig.start(show.show())) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return;
+    }
+    rig.warmUp(cueID);
+    for (auto _ : state) {
+        std::optional<bench::BusyLoad> load;
+        if (condition == Condition::load) {
+            load.emplace();
+            runFor(500);
+        }
+        rig.prepare(cueID, true);
+        rig.collect();
+        rig.readings.clear();
+        const qint64 goNs = monotonicNs();
+        rig.engine.start(cueID);
+        std::optional<bench::SoundServerStall> stall;
+        if (condition == Condition::stalled) {
+            runFor(1000);
+            stall.emplace(*bench::soundServerPid(), stallMs);
+        }
+        // Five passes, so four seams, and with a stopped sound server 3 s of
+        // playing after it went on again.
+        runUntil([&] {
+            const bool isSettled = !stall || (stall->isOver() && monotonicNs() > stall->continuedNs() + 3'000'000'000);
+            return isSettled && bench::passes(bench::newFrames(rig.collect(), goNs, monotonicNs())).size() >= 5;
+        }, 45'000);
+        runFor(700);
+        const qint64 endNs = monotonicNs();
+        const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
+        trace("seams", frames, goNs);
+        rig.engine.stopAll();
+        stall.reset();
+        load.reset();
+        const std::vector<bench::Pass> all = bench::passes(frames);
+        if (frames.empty() || all.empty()) {
+            state.SkipWithError("no picture of the loop came on the screen");
+            return;
+        }
+        // Under a cross-fade the barcode of a picture below a fifth of its
+        // strength cannot be read: the first and last three of a range are
+        // not counted.
+        const int margin = kind == 2 ? 3 : 0;
+        int unshown = 0;
+        int laterFirstMax = -1;
+        double behindMax = 0.0;
+        std::vector<double> passMs;
+        for (size_t n = 0; n < all.size(); ++n) {
+            behindMax = std::max(behindMax, bench::behindMs(all[n]));
+            if (n + 1 < all.size()) {
+                unshown += bench::unshownFrames(all[n], inFrame + margin, lastFrame - margin);
+                passMs.push_back(msSince(all[n].frames.front().ns, all[n + 1].frames.front().ns));
+            }
+            if (n > 0) {
+                laterFirstMax = std::max(laterFirstMax, all[n].frames.front().number);
+            }
+        }
+        const std::vector<double> seams = bench::seamHoldsMs(frames, all);
+        double seamSum = 0.0;
+        for (double ms : seams) {
+            seamSum += ms;
+        }
+        state.counters["passes"] = double(all.size());
+        state.counters["go_to_picture_ms"] = msSince(goNs, frames.front().ns);
+        state.counters["hold_ms_max"] = bench::longestHoldMs(frames, endNs);
+        state.counters["seam_hold_ms_max"] = seams.empty() ? -1.0 : *std::max_element(seams.begin(), seams.end());
+        state.counters["seam_hold_ms_mean"] = seams.empty() ? -1.0 : seamSum / double(seams.size());
+        state.counters["unshown_frames"] = unshown;
+        state.counters["later_pass_first_frame_max"] = laterFirstMax;
+        state.counters["behind_ms_max"] = behindMax;
+        state.counters["pass_ms_median"] = bench::medianOf(passMs);
+        if (const std::optional<double> darkest = bench::darkestPercent(rig.readings, frames.front().ns, endNs)) {
+            state.counters["darkest_percent"] = *darkest;
+        }
+        setGoals(state, rig.refreshMs());
+        runYardstick(state, first, condition, false, "yardstick_");
+    }
+}
+BENCHMARK(BM_VideoScreenSeams)
+    ->ArgNames({"height", "kind", "condition"})
+    ->ArgsProduct({{360, 1080}, {0, 1, 2}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Sound against picture: the figures of one run with a stopped sound server
+// (or none) as counters.
+void countSound(benchmark::State& state, const bench::MonitorRecord& record,
+    const std::vector<bench::ShownFrame>& frames, const std::optional<std::pair<qint64, qint64>>& stall,
+    qint64 endNs)
+{
+    const std::vector<bench::SoundMark> marks = bench::soundMarks(record);
+    const auto offsets = bench::soundOffsets(marks, frames);
+    state.counters["sound_marks"] = double(marks.size());
+    if (offsets.empty()) {
+        return;
+    }
+    const qint64 steadyNs = frames.front().ns + 1'000'000'000;
+    std::vector<double> before;
+    double worst = 0.0;
+    for (const auto& [mark, offset] : offsets) {
+        const bool isInStall = stall && mark.arrivalNs >= stall->first;
+        if (mark.ns >= steadyNs && !isInStall) {
+            before.push_back(offset);
+            worst = std::max(worst, std::abs(offset));
+        }
+    }
+    if (!before.empty()) {
+        state.counters["av_offset_ms"] = bench::medianOf(before);
+        state.counters["av_offset_ms_max"] = worst;
+    }
+    if (!stall) {
+        return;
+    }
+    const qint64 continued = stall->second;
+    std::optional<qint64> back;
+    std::optional<qint64> inStep;
+    std::vector<double> after;
+    for (const auto& [mark, offset] : offsets) {
+        if (mark.arrivalNs <= continued || mark.arrivalNs > endNs) {
+            continue;
+        }
+        back = back ? back : mark.arrivalNs;
+        // In step from the first mark after which every mark stays within 40 ms.
+        if (std::abs(offset) > 40.0) {
+            inStep.reset();
+        } else if (!inStep) {
+            inStep = mark.arrivalNs;
+        }
+        if (mark.arrivalNs > continued + 1'000'000'000) {
+            after.push_back(offset);
+        }
+    }
+    state.counters["sound_back_ms"] = back ? msSince(continued, *back) : -1.0;
+    state.counters["sound_in_step_ms"] = inStep ? msSince(continued, *inStep) : -1.0;
+    if (!after.empty()) {
+        state.counters["av_offset_after_ms"] = bench::medianOf(after);
+    }
+}
+
+void BM_VideoScreenPlay(benchmark::State& state)
+{
+    const int height = int(state.range(0));
+    const auto condition = Condition(state.range(1));
+    if (const std::optional<QString> problem = conditionProblem(condition)) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return;
+    }
+    const QString clip = screenClip(height, 0);
+    test::ShowBuilder show;
+    const QUuid cueID = screenCue(show, QStringLiteral("V"), clip, std::nullopt).id;
+    ScreenRig rig(pictureSize(height));
+    if (const std::optional<QString> problem = clip.isEmpty() ? QStringLiteral("no video made") : rig.start(show.show())) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return;
+    }
+    const bool hasSound = bench::answersSoundServer();
+    rig.warmUp(cueID);
+    for (auto _ : state) {
+        std::optional<bench::BusyLoad> load;
+        if (condition == Condition::load) {
+            load.emplace();
+            runFor(500);
+        }
+        rig.prepare(cueID, true);
+        std::optional<bench::MonitorRecording> monitor;
+        if (hasSound) {
+            monitor.emplace();
+            runFor(300);
+        }
+        rig.collect();
+        rig.readings.clear();
+        const qint64 goNs = monotonicNs();
+        rig.engine.start(cueID);
+        std::optional<bench::SoundServerStall> stall;
+        if (condition == Condition::stalled) {
+            runFor(3000);
+            stall.emplace(*bench::soundServerPid(), stallMs);
+            runUntil([&] { return stall->isOver(); }, stallMs + 5000);
+            runFor(4000);
+        } else {
+            runFor(8000);
+        }
+        const qint64 endNs = monotonicNs();
+        const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
+        trace("play", frames, goNs);
+        rig.engine.stopAll();
+        const bench::MonitorRecord record = monitor ? monitor->stop() : bench::MonitorRecord{};
+        std::optional<std::pair<qint64, qint64>> stallTimes;
+        if (stall) {
+            stallTimes.emplace(stall->stoppedNs(), stall->continuedNs());
+            stall.reset();
+        }
+        load.reset();
+        if (frames.empty()) {
+            state.SkipWithError("no picture came on the screen");
+            return;
+        }
+        int unshown = 0;
+        double behindMax = 0.0;
+        for (const bench::Pass& pass : bench::passes(frames)) {
+            unshown += bench::unshownFrames(pass, pass.frames.front().number, pass.frames.back().number);
+            behindMax = std::max(behindMax, bench::behindMs(pass));
+        }
+        state.counters["go_to_picture_ms"] = msSince(goNs, frames.front().ns);
+        state.counters["first_frame"] = frames.front().number;
+        state.counters["hold_ms_max"] = bench::longestHoldMs(frames, endNs);
+        state.counters["behind_ms_max"] = behindMax;
+        state.counters["unshown_frames"] = unshown;
+        setGoals(state, rig.refreshMs());
+        if (hasSound) {
+            countSound(state, record, frames, stallTimes, endNs);
+        }
+        runYardstick(state, clip, condition, false, "yardstick_");
+        if (condition == Condition::stalled) {
+            runYardstick(state, clip, condition, true, "yardstick_sound_");
+        }
+    }
+}
+BENCHMARK(BM_VideoScreenPlay)
+    ->ArgNames({"height", "condition"})
+    ->ArgsProduct({{360, 1080}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vorlane
