@@ -34,211 +34,31 @@
 // server also with the file's sound going to that server
 // ("yardstick_sound_…").
 
-#include "Features/Output/SegmentWindow.h"
-#include "Foundation/Calendar.h"
-#include "Playback/AudioCuePlayers.h"
-#include "Playback/CueEngine.h"
-#include "Playback/TaskStepScheduler.h"
-#include "Playback/VideoPlayback.h"
-#include "Rendering/ImageCache.h"
-#include "Rendering/QRCodeImage.h"
-#include "Rendering/RenderServices.h"
-#include "Rendering/VideoSource.h"
-#include "VideoScreenProbes.h"
-#include "app/Playback/GeneratedMedia.h"
-#include "support/ShowBuilder.h"
+#include "VideoScreenRig.h"
 
-#include <QEventLoop>
-#include <QScreen>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <functional>
-#include <map>
-#include <memory>
 
 namespace vorlane {
 namespace {
 
+using bench::inFrame;
 using bench::monotonicNs;
+using bench::runFor;
+using bench::runUntil;
+using bench::ScreenRig;
 
 enum class Condition { quiet, load, stalled };
 
-constexpr int inFrame = 100;
-constexpr double inSeconds = inFrame / 25.0;
 constexpr int stallMs = 5000;
 
 double msSince(qint64 fromNs, qint64 toNs)
 {
     return double(toNs - fromNs) / 1e6;
-}
-
-QSize pictureSize(int height)
-{
-    return height >= 1080 ? QSize(1920, 1080) : QSize(640, 360);
-}
-
-// The videos of a run, made once: band 0 (darker grey) plays 18 s, band 1
-// (lighter grey) is the second cue of a group.
-QString screenClip(int height, int band)
-{
-    static QTemporaryDir folder;
-    static std::map<std::pair<int, int>, QString> made;
-    const auto key = std::pair(height, band);
-    if (const auto found = made.find(key); found != made.end()) {
-        return found->second;
-    }
-    const QSize size = pictureSize(height);
-    const QString path = folder.filePath(QStringLiteral("takt-%1-%2.mkv").arg(height).arg(band));
-    if (!test::makeScreenVideo(path, band == 0 ? 450 : 160, size.width(), size.height(), band, band == 0 ? 110 : 170)) {
-        return {};
-    }
-    made.emplace(key, path);
-    return path;
-}
-
-// With VORLANE_SCREEN_TRACE set, every new picture of a run goes to standard
-// error: ms after GO, band, number.
-void trace(const char* run, const std::vector<bench::ShownFrame>& frames, qint64 goNs)
-{
-    if (!qEnvironmentVariableIsSet("VORLANE_SCREEN_TRACE")) {
-        return;
-    }
-    std::fprintf(stderr, "%s:", run);
-    for (const bench::ShownFrame& frame : frames) {
-        std::fprintf(stderr, " %.1f/%d/%d", msSince(goNs, frame.ns), frame.band, frame.number);
-    }
-    std::fprintf(stderr, "\n");
-}
-
-// Lets the event loop run as the application's does.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runUntil(const std::function<bool()>& condition, int limitMs)
-{
-    const qint64 end = monotonicNs() + qint64(limitMs) * 1'000'000;
-    while (!condition()) {
-        if (monotonicNs() > end) {
-            return false;
-        }
-        runFor(10);
-    }
-    return true;
-}
-
-// The application's playback on the real clock and sound device, shown in
-// one output window of the picture's size at the screen's top left.
-class ScreenRig {
-public:
-    explicit ScreenRig(QSize picture) : m_picture(picture) {}
-
-    // Loads the show and shows the window; an error text when that failed.
-    std::optional<QString> start(const CueShow& show)
-    {
-        services.setVideos(&videos);
-        engine.load(show, std::nullopt);
-        window = std::make_unique<SegmentWindow>(engine, show.outputs.front().id, services, scheduler);
-        window->presentation().setOnScreen(true);
-        window->place(QRect(QPoint(0, 0), m_picture));
-        if (!QTest::qWaitForWindowExposed(&window->window())) {
-            return QStringLiteral("the output window could not be shown");
-        }
-        const QScreen* screen = window->window().screen();
-        if (!screen || screen->geometry().width() < m_picture.width()
-            || screen->geometry().height() < m_picture.height()) {
-            return QStringLiteral("the screen is smaller than the video");
-        }
-        reader = std::make_unique<bench::ScreenReader>(window->window(), m_picture);
-        runFor(200);
-        if (!reader->isReading()) {
-            return QStringLiteral("the window's pixels cannot be read back from the X server");
-        }
-        return std::nullopt;
-    }
-
-    double refreshMs() const
-    {
-        const QScreen* screen = window ? window->window().screen() : nullptr;
-        const double rate = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
-        return 1000.0 / rate;
-    }
-
-    // What the screen showed since the last call.
-    const std::vector<bench::ScreenReading>& collect()
-    {
-        std::vector<bench::ScreenReading> more = reader->take();
-        readings.insert(readings.end(), more.begin(), more.end());
-        return readings;
-    }
-
-    bool showsNoPicture()
-    {
-        collect();
-        return !readings.empty() && !readings.back().bands[0].number && !readings.back().bands[1].number;
-    }
-
-    // Puts the cue under the playhead and waits until its video is opened at
-    // its in point, or takes the playhead away so that nothing is opened.
-    void prepare(const QUuid& cueID, bool isAhead)
-    {
-        engine.setPlayhead(isAhead ? std::optional(cueID) : std::nullopt);
-        if (isAhead) {
-            runUntil([&] {
-                const VideoSource* waiting = videos.waiting(engine.show().outputs.front().id);
-                return waiting && waiting->currentFrame().isValid();
-            }, 10'000);
-        }
-        runFor(300);
-        // The screen shows nothing of an earlier start any more.
-        runUntil([&] { return showsNoPicture(); }, 3000);
-    }
-
-    // One start played for a while and stopped: GStreamer's plugins, the
-    // shaders and the first pipeline are loaded before anything is measured.
-    void warmUp(const QUuid& cueID)
-    {
-        engine.start(cueID);
-        runFor(1500);
-        engine.stopAll();
-        runFor(500);
-        collect();
-        readings.clear();
-    }
-
-    TaskStepScheduler scheduler;
-    SystemClock clock;
-    AudioCuePlayers audio{AudioMixer::Options{}};
-    CueEngine engine{scheduler, clock, audio, [](std::vector<QUuid> ids) { return ids; }};
-    VideoPlayback videos{engine};
-    ImageCache images;
-    QRCodeImage codes;
-    RenderServices services{clock, Calendar::current(), images, codes, nullptr};
-    std::unique_ptr<SegmentWindow> window;
-    std::unique_ptr<bench::ScreenReader> reader;
-    std::vector<bench::ScreenReading> readings;
-
-private:
-    QSize m_picture;
-};
-
-ShowCue& screenCue(test::ShowBuilder& show, const QString& name, const QString& clip, std::optional<double> out)
-{
-    ShowCue& cue = show.video(name, out ? *out - inSeconds : 18.0 - inSeconds);
-    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(clip);
-    cue.inPoint = inSeconds;
-    cue.outPoint = out;
-    return cue;
 }
 
 // Checks what a condition needs; an error text when it cannot be made.
@@ -248,6 +68,45 @@ std::optional<QString> conditionProblem(Condition condition)
         return QStringLiteral("no sound server to stop: VORLANE_PULSE_PID names none (see video-screen-bench.sh)");
     }
     return std::nullopt;
+}
+
+// When the sound server was stopped and when it went on again.
+using StallTimes = std::pair<qint64, qint64>;
+
+// Lets the event loop run: for `quietMs`, or, under a stopped sound server,
+// `beforeMs`, then while the server is stopped, then `afterMs`.
+std::optional<StallTimes> playOn(Condition condition, int quietMs, int beforeMs, int afterMs)
+{
+    if (condition != Condition::stalled) {
+        runFor(quietMs);
+        return std::nullopt;
+    }
+    runFor(beforeMs);
+    bench::SoundServerStall stall(*bench::soundServerPid(), stallMs);
+    runUntil([&] { return stall.isOver(); }, stallMs + 5000);
+    runFor(afterMs);
+    return StallTimes(stall.stoppedNs(), stall.continuedNs());
+}
+
+// Readies a run: the condition can be made, the videos were made, the window
+// shows and one start played. False, the benchmark skipped with the reason,
+// when any of that failed.
+bool setUp(benchmark::State& state, ScreenRig& rig, Condition condition, const CueShow& show,
+    const QStringList& clips, const QUuid& firstCueID)
+{
+    std::optional<QString> problem = conditionProblem(condition);
+    if (!problem && clips.contains(QString())) {
+        problem = QStringLiteral("the test video could not be made");
+    }
+    if (!problem) {
+        problem = rig.start(show);
+    }
+    if (problem) {
+        state.SkipWithError(problem->toUtf8().constData());
+        return false;
+    }
+    rig.warmUp(firstCueID);
+    return true;
 }
 
 // The plain GStreamer pipeline on the same file under the same condition,
@@ -272,19 +131,10 @@ void runYardstick(benchmark::State& state, const QString& clip, Condition condit
                 << QStringLiteral("audioconvert") << QStringLiteral("!") << QStringLiteral("audioresample")
                 << QStringLiteral("!") << QStringLiteral("pulsesink");
     }
-    std::optional<bench::SoundServerStall> stall;
     bench::ChildLines launch(command);
-    if (condition == Condition::stalled) {
-        runFor(1500);
-        stall.emplace(*bench::soundServerPid(), stallMs);
-        runUntil([&] { return stall->isOver(); }, stallMs + 2000);
-        runFor(2500);
-    } else {
-        runFor(4000);
-    }
+    playOn(condition, 4000, 1500, 2500);
     const qint64 end = monotonicNs();
     const bench::LaunchFigures figures = bench::launchFigures(launch.stop(), end);
-    stall.reset();
     if (figures.openMs) {
         state.counters[prefix + "open_ms"] = *figures.openMs;
     }
@@ -308,19 +158,13 @@ void BM_VideoScreenFirstPicture(benchmark::State& state)
     const int height = int(state.range(0));
     const bool isAhead = state.range(1) == 1;
     const auto condition = Condition(state.range(2));
-    if (const std::optional<QString> problem = conditionProblem(condition)) {
-        state.SkipWithError(problem->toUtf8().constData());
-        return;
-    }
-    const QString clip = screenClip(height, 0);
+    const QString clip = bench::screenVideo(height, 0);
     test::ShowBuilder show;
-    const QUuid cueID = screenCue(show, QStringLiteral("V"), clip, std::nullopt).id;
-    ScreenRig rig(pictureSize(height));
-    if (const std::optional<QString> problem = clip.isEmpty() ? QStringLiteral("no video made") : rig.start(show.show())) {
-        state.SkipWithError(problem->toUtf8().constData());
+    const QUuid cueID = bench::screenCue(show, QStringLiteral("V"), clip, std::nullopt).id;
+    ScreenRig rig(bench::pictureSize(height));
+    if (!setUp(state, rig, condition, show.show(), {clip}, cueID)) {
         return;
     }
-    rig.warmUp(cueID);
     const int gos = condition == Condition::stalled ? 3 : 5;
     for (auto _ : state) {
         std::optional<bench::BusyLoad> load;
@@ -332,6 +176,7 @@ void BM_VideoScreenFirstPicture(benchmark::State& state)
         int firstMin = 1 << 16;
         int firstMax = -1;
         int inPointFirst = 0;
+        int withoutPicture = 0;
         int unshown = 0;
         double holdMax = 0.0;
         double behindGoMax = 0.0;
@@ -342,19 +187,19 @@ void BM_VideoScreenFirstPicture(benchmark::State& state)
                 stall.emplace(*bench::soundServerPid(), stallMs);
                 runFor(300);
             }
-            rig.collect();
-            rig.readings.clear();
+            rig.forget();
             const qint64 goNs = monotonicNs();
             rig.engine.start(cueID);
             runFor(2500);
             const qint64 endNs = monotonicNs();
             const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
-            trace("first picture", frames, goNs);
+            bench::traceFrames("first picture", frames, goNs);
             rig.engine.stopAll();
             stall.reset();
             if (frames.empty()) {
+                // Counted as coming at the end of the run, at the earliest.
                 toPicture.push_back(msSince(goNs, endNs));
-                holdMax = std::max(holdMax, msSince(goNs, endNs));
+                ++withoutPicture;
                 continue;
             }
             toPicture.push_back(msSince(goNs, frames.front().ns));
@@ -386,8 +231,11 @@ void BM_VideoScreenFirstPicture(benchmark::State& state)
         state.counters["go_to_in_point_ms_max"]
             = toInPoint.size() == size_t(gos) ? *std::max_element(toInPoint.begin(), toInPoint.end()) : -1.0;
         state.counters["in_point_first"] = inPointFirst;
-        state.counters["first_frame_min"] = firstMin;
-        state.counters["first_frame_max"] = firstMax;
+        state.counters["gos_without_picture"] = withoutPicture;
+        if (firstMax >= 0) {
+            state.counters["first_frame_min"] = firstMin;
+            state.counters["first_frame_max"] = firstMax;
+        }
         state.counters["unshown_frames"] = unshown;
         state.counters["hold_ms_max"] = holdMax;
         state.counters["behind_go_ms_max"] = behindGoMax;
@@ -406,31 +254,24 @@ void BM_VideoScreenSeams(benchmark::State& state)
     const int height = int(state.range(0));
     const int kind = int(state.range(1)); // 0 one cue, 1 two cues, 2 two cues cross-fading
     const auto condition = Condition(state.range(2));
-    if (const std::optional<QString> problem = conditionProblem(condition)) {
-        state.SkipWithError(problem->toUtf8().constData());
-        return;
-    }
     const double crossfade = kind == 2 ? 0.5 : 0.0;
     constexpr double outSeconds = 6.0;
     constexpr int lastFrame = 149;
     test::ShowBuilder show;
-    const QString first = screenClip(height, 0);
-    const QString second = kind > 0 ? screenClip(height, 1) : first;
-    ShowCue& a = screenCue(show, QStringLiteral("A"), first, outSeconds);
+    const QString first = bench::screenVideo(height, 0);
+    const QString second = kind > 0 ? bench::screenVideo(height, 1) : first;
+    ShowCue& a = bench::screenCue(show, QStringLiteral("A"), first, outSeconds);
     a.followAction = FollowAction::followOnEnd;
     const QUuid cueID = a.id;
     if (kind > 0) {
-        screenCue(show, QStringLiteral("B"), second, outSeconds).followAction = FollowAction::followOnEnd;
+        bench::screenCue(show, QStringLiteral("B"), second, outSeconds).followAction = FollowAction::followOnEnd;
     }
     show.group(QStringLiteral("G"), QStringLiteral("A"), kind > 0 ? QStringLiteral("B") : QStringLiteral("A"),
         CueGroup::Loop{}, crossfade);
-    ScreenRig rig(pictureSize(height));
-    if (const std::optional<QString> problem
-        = first.isEmpty() || second.isEmpty() ? QStringLiteral("no video made") : rig.start(show.show())) {
-        state.SkipWithError(problem->toUtf8().constData());
+    ScreenRig rig(bench::pictureSize(height));
+    if (!setUp(state, rig, condition, show.show(), {first, second}, cueID)) {
         return;
     }
-    rig.warmUp(cueID);
     for (auto _ : state) {
         std::optional<bench::BusyLoad> load;
         if (condition == Condition::load) {
@@ -438,8 +279,7 @@ void BM_VideoScreenSeams(benchmark::State& state)
             runFor(500);
         }
         rig.prepare(cueID, true);
-        rig.collect();
-        rig.readings.clear();
+        rig.forget();
         const qint64 goNs = monotonicNs();
         rig.engine.start(cueID);
         std::optional<bench::SoundServerStall> stall;
@@ -456,7 +296,7 @@ void BM_VideoScreenSeams(benchmark::State& state)
         runFor(700);
         const qint64 endNs = monotonicNs();
         const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
-        trace("seams", frames, goNs);
+        bench::traceFrames("seams", frames, goNs);
         rig.engine.stopAll();
         stall.reset();
         load.reset();
@@ -497,7 +337,7 @@ void BM_VideoScreenSeams(benchmark::State& state)
         state.counters["later_pass_first_frame_max"] = laterFirstMax;
         state.counters["behind_ms_max"] = behindMax;
         state.counters["pass_ms_median"] = bench::medianOf(passMs);
-        if (const std::optional<double> darkest = bench::darkestPercent(rig.readings, frames.front().ns, endNs)) {
+        if (const std::optional<double> darkest = bench::darkestPercent(rig.collect(), frames.front().ns, endNs)) {
             state.counters["darkest_percent"] = *darkest;
         }
         setGoals(state, rig.refreshMs());
@@ -513,7 +353,7 @@ BENCHMARK(BM_VideoScreenSeams)
 // Sound against picture: the figures of one run with a stopped sound server
 // (or none) as counters.
 void countSound(benchmark::State& state, const bench::MonitorRecord& record,
-    const std::vector<bench::ShownFrame>& frames, const std::optional<std::pair<qint64, qint64>>& stall,
+    const std::vector<bench::ShownFrame>& frames, const std::optional<StallTimes>& stall,
     qint64 endNs)
 {
     const std::vector<bench::SoundMark> marks = bench::soundMarks(record);
@@ -569,20 +409,14 @@ void BM_VideoScreenPlay(benchmark::State& state)
 {
     const int height = int(state.range(0));
     const auto condition = Condition(state.range(1));
-    if (const std::optional<QString> problem = conditionProblem(condition)) {
-        state.SkipWithError(problem->toUtf8().constData());
-        return;
-    }
-    const QString clip = screenClip(height, 0);
+    const QString clip = bench::screenVideo(height, 0);
     test::ShowBuilder show;
-    const QUuid cueID = screenCue(show, QStringLiteral("V"), clip, std::nullopt).id;
-    ScreenRig rig(pictureSize(height));
-    if (const std::optional<QString> problem = clip.isEmpty() ? QStringLiteral("no video made") : rig.start(show.show())) {
-        state.SkipWithError(problem->toUtf8().constData());
+    const QUuid cueID = bench::screenCue(show, QStringLiteral("V"), clip, std::nullopt).id;
+    ScreenRig rig(bench::pictureSize(height));
+    if (!setUp(state, rig, condition, show.show(), {clip}, cueID)) {
         return;
     }
     const bool hasSound = bench::answersSoundServer();
-    rig.warmUp(cueID);
     for (auto _ : state) {
         std::optional<bench::BusyLoad> load;
         if (condition == Condition::load) {
@@ -595,29 +429,15 @@ void BM_VideoScreenPlay(benchmark::State& state)
             monitor.emplace();
             runFor(300);
         }
-        rig.collect();
-        rig.readings.clear();
+        rig.forget();
         const qint64 goNs = monotonicNs();
         rig.engine.start(cueID);
-        std::optional<bench::SoundServerStall> stall;
-        if (condition == Condition::stalled) {
-            runFor(3000);
-            stall.emplace(*bench::soundServerPid(), stallMs);
-            runUntil([&] { return stall->isOver(); }, stallMs + 5000);
-            runFor(4000);
-        } else {
-            runFor(8000);
-        }
+        const std::optional<StallTimes> stall = playOn(condition, 8000, 3000, 4000);
         const qint64 endNs = monotonicNs();
         const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
-        trace("play", frames, goNs);
+        bench::traceFrames("play", frames, goNs);
         rig.engine.stopAll();
         const bench::MonitorRecord record = monitor ? monitor->stop() : bench::MonitorRecord{};
-        std::optional<std::pair<qint64, qint64>> stallTimes;
-        if (stall) {
-            stallTimes.emplace(stall->stoppedNs(), stall->continuedNs());
-            stall.reset();
-        }
         load.reset();
         if (frames.empty()) {
             state.SkipWithError("no picture came on the screen");
@@ -636,7 +456,7 @@ void BM_VideoScreenPlay(benchmark::State& state)
         state.counters["unshown_frames"] = unshown;
         setGoals(state, rig.refreshMs());
         if (hasSound) {
-            countSound(state, record, frames, stallTimes, endNs);
+            countSound(state, record, frames, stall, endNs);
         }
         runYardstick(state, clip, condition, false, "yardstick_");
         if (condition == Condition::stalled) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,6 +53,24 @@ pid_t spawnReading(const QStringList& command, int& readEnd)
     }
     readEnd = ends[0];
     return pid;
+}
+
+// Reads a pipe until it closes, handing each piece over with the time it
+// arrived, then closes it.
+void readPieces(int readEnd, const std::function<void(const char*, size_t, qint64)>& take)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(readEnd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        take(buffer, size_t(count), monotonicNs());
+    }
+    close(readEnd);
 }
 
 void endChild(pid_t& pid)
@@ -167,25 +186,15 @@ ChildLines::ChildLines(const QStringList& command)
     }
     m_reader = std::thread([this, readEnd] {
         std::string pending;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t count = read(readEnd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            const qint64 now = monotonicNs();
-            pending.append(buffer, size_t(count));
+        readPieces(readEnd, [this, &pending](const char* piece, size_t size, qint64 now) {
+            pending.append(piece, size);
             size_t end = 0;
             std::lock_guard lock(m_mutex);
             while ((end = pending.find('\n')) != std::string::npos) {
                 m_lines.emplace_back(now, pending.substr(0, end));
                 pending.erase(0, end + 1);
             }
-        }
-        close(readEnd);
+        });
     });
 }
 
@@ -217,30 +226,22 @@ MonitorRecording::MonitorRecording()
     }
     m_record.rate = 48000;
     m_record.samples.reserve(size_t(m_record.rate) * 60);
+    // parec's pieces are as long as its latency: each is timed as it arrives.
     m_reader = std::thread([this, readEnd] {
         std::vector<char> pending;
-        char buffer[1920];
-        for (;;) {
-            const ssize_t count = read(readEnd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                break;
-            }
-            const qint64 now = monotonicNs();
-            pending.insert(pending.end(), buffer, buffer + count);
+        readPieces(readEnd, [this, &pending](const char* piece, size_t size, qint64 now) {
+            pending.insert(pending.end(), piece, piece + size);
             const size_t whole = pending.size() / sizeof(float);
+            if (whole == 0) {
+                return;
+            }
             std::lock_guard lock(m_mutex);
             const size_t before = m_record.samples.size();
             m_record.samples.resize(before + whole);
             std::memcpy(m_record.samples.data() + before, pending.data(), whole * sizeof(float));
             pending.erase(pending.begin(), pending.begin() + qsizetype(whole * sizeof(float)));
-            if (whole > 0) {
-                m_record.pieces.push_back(MonitorRecord::Piece{qint64(m_record.samples.size()), now});
-            }
-        }
-        close(readEnd);
+            m_record.pieces.push_back(MonitorRecord::Piece{qint64(m_record.samples.size()), now});
+        });
     });
 }
 

@@ -17,10 +17,12 @@ namespace vorlane::test {
 
 namespace {
 
-bool run(const QString& description)
+// The pipeline of a description; null when GStreamer is missing or the
+// description does not parse.
+GstElement* parsed(const QString& description)
 {
     if (!ensureGStreamer()) {
-        return false;
+        return nullptr;
     }
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
@@ -29,11 +31,18 @@ bool run(const QString& description)
         if (pipeline) {
             gst_object_unref(pipeline);
         }
-        return false;
+        return nullptr;
     }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    return pipeline;
+}
+
+// Waits until a playing pipeline that writes a file has written all of it,
+// then frees the pipeline; false when it failed or took longer than `seconds`.
+bool finishWriting(GstElement* pipeline, int seconds)
+{
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, GstClockTime(seconds) * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     if (message) {
         gst_message_unref(message);
@@ -44,21 +53,14 @@ bool run(const QString& description)
     return isDone;
 }
 
-// Waits until a pipeline that writes a file has written all of it, then
-// frees the pipeline; false when it failed or took longer than five minutes.
-bool finishWriting(GstElement* pipeline)
+bool run(const QString& description)
 {
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message
-        = gst_bus_timed_pop_filtered(bus, 300 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) {
-        gst_message_unref(message);
+    GstElement* pipeline = parsed(description);
+    if (!pipeline) {
+        return false;
     }
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return isDone;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    return finishWriting(pipeline, 120);
 }
 
 QString quoted(const QString& path)
@@ -104,9 +106,6 @@ bool makeVideo(const QString& path, double seconds, bool withSound, double ampli
 bool makeBarcodeVideo(const QString& path, int frames, int framesPerSecond, int width, int height, bool withSound,
     double amplitude)
 {
-    if (!ensureGStreamer()) {
-        return false;
-    }
     QString description = QStringLiteral("matroskamux name=mux ! filesink location=%1 "
                                          "appsrc name=frames format=time "
                                          "caps=video/x-raw,format=BGRx,width=%2,height=%3,framerate=%4/1 "
@@ -121,13 +120,8 @@ bool makeBarcodeVideo(const QString& path, int frames, int framesPerSecond, int 
                            .arg(amplitude)
                            .arg(qint64(frames) * 100 / framesPerSecond);
     }
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    if (error) {
-        g_error_free(error);
-        if (pipeline) {
-            gst_object_unref(pipeline);
-        }
+    GstElement* pipeline = parsed(description);
+    if (!pipeline) {
         return false;
     }
     GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
@@ -160,21 +154,12 @@ bool makeBarcodeVideo(const QString& path, int frames, int framesPerSecond, int 
     }
     gst_app_src_end_of_stream(GST_APP_SRC(source));
     gst_object_unref(source);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool isDone = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) {
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return isDone;
+    return finishWriting(pipeline, 120);
 }
 
 bool makeScreenVideo(const QString& path, int frames, int width, int height, int lane, int grey)
 {
-    if (!ensureGStreamer() || width < 16 || height < 4 || lane < 0 || lane > 1) {
+    if (width < 16 || height < 4 || lane < 0 || lane > 1) {
         return false;
     }
     const QString description = QStringLiteral("matroskamux name=mux ! filesink location=%1 "
@@ -190,13 +175,8 @@ bool makeScreenVideo(const QString& path, int frames, int width, int height, int
                                     .arg(height)
                                     .arg(screenSound::framesPerSecond)
                                     .arg(screenSound::rate);
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    if (error) {
-        g_error_free(error);
-        if (pipeline) {
-            gst_object_unref(pipeline);
-        }
+    GstElement* pipeline = parsed(description);
+    if (!pipeline) {
         return false;
     }
     GstElement* pictures = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
@@ -257,7 +237,7 @@ bool makeScreenVideo(const QString& path, int frames, int width, int height, int
     gst_app_src_end_of_stream(GST_APP_SRC(sound));
     gst_object_unref(pictures);
     gst_object_unref(sound);
-    return finishWriting(pipeline) && isFlowing;
+    return finishWriting(pipeline, 300) && isFlowing;
 }
 
 bool makePicture(const QString& path)
