@@ -14,10 +14,12 @@
 //   the video opened ahead (its cue under the playhead) and not.
 // - VideoScreenSeams: a loop group plays a range of 50 pictures (100 … 149)
 //   per pass: one cue looping, two cues taking turns, two cues with a 0.5 s
-//   crossfade. The longest time no new picture came, the same at the seams,
-//   pictures of a range never shown, the first picture of later passes, the
-//   darkest moment against the darker of both pictures, and the lag of the
-//   pictures behind a clock started by each pass's first.
+//   crossfade. The longest time no new picture came; at each seam the wait
+//   for the next pass's first picture or that picture's own standing still,
+//   whichever is longer; pictures of a range never shown, the first picture
+//   of later passes, the darkest moment against the darker of both
+//   pictures, the lag of the pictures behind a clock started by each pass's
+//   first, and how long a pass took (its range is 2 s).
 // - VideoScreenPlay: one long video with sound: holds, lag, pictures never
 //   shown, sound against picture; with the sound server stopped also how
 //   long after it continued the sound came back and came back in step.
@@ -120,17 +122,13 @@ void runYardstick(benchmark::State& state, const QString& clip, Condition condit
     }
     // stdbuf: gst-launch prints through stdio, which would hold the lines
     // back in a pipe and so lose their times.
-    QStringList command{QStringLiteral("stdbuf"), QStringLiteral("-oL"), QStringLiteral("gst-launch-1.0"),
-        QStringLiteral("-v"), QStringLiteral("filesrc"), QStringLiteral("location=\"%1\"").arg(clip),
-        QStringLiteral("!"), QStringLiteral("decodebin"), QStringLiteral("name=d"), QStringLiteral("d."),
-        QStringLiteral("!"), QStringLiteral("queue"), QStringLiteral("!"), QStringLiteral("videoconvert"),
-        QStringLiteral("!"), QStringLiteral("fakesink"), QStringLiteral("sync=true"),
-        QStringLiteral("silent=false")};
+    QString description = QStringLiteral("stdbuf -oL gst-launch-1.0 -v filesrc location=FILE ! decodebin name=d "
+                                         "d. ! queue ! videoconvert ! fakesink sync=true silent=false");
     if (withSound) {
-        command << QStringLiteral("d.") << QStringLiteral("!") << QStringLiteral("queue") << QStringLiteral("!")
-                << QStringLiteral("audioconvert") << QStringLiteral("!") << QStringLiteral("audioresample")
-                << QStringLiteral("!") << QStringLiteral("pulsesink");
+        description += QStringLiteral(" d. ! queue ! audioconvert ! audioresample ! pulsesink");
     }
+    QStringList command = description.split(u' ');
+    command.replace(command.indexOf(QStringLiteral("location=FILE")), QStringLiteral("location=\"%1\"").arg(clip));
     bench::ChildLines launch(command);
     playOn(condition, 4000, 1500, 2500);
     const qint64 end = monotonicNs();
@@ -299,7 +297,6 @@ void BM_VideoScreenSeams(benchmark::State& state)
         bench::traceFrames("seams", frames, goNs);
         rig.engine.stopAll();
         stall.reset();
-        load.reset();
         const std::vector<bench::Pass> all = bench::passes(frames);
         if (frames.empty() || all.empty()) {
             state.SkipWithError("no picture of the loop came on the screen");
@@ -323,7 +320,7 @@ void BM_VideoScreenSeams(benchmark::State& state)
                 laterFirstMax = std::max(laterFirstMax, all[n].frames.front().number);
             }
         }
-        const std::vector<double> seams = bench::seamHoldsMs(frames, all);
+        const std::vector<double> seams = bench::seamHoldsMs(frames, all, endNs);
         double seamSum = 0.0;
         for (double ms : seams) {
             seamSum += ms;
@@ -438,7 +435,6 @@ void BM_VideoScreenPlay(benchmark::State& state)
         bench::traceFrames("play", frames, goNs);
         rig.engine.stopAll();
         const bench::MonitorRecord record = monitor ? monitor->stop() : bench::MonitorRecord{};
-        load.reset();
         if (frames.empty()) {
             state.SkipWithError("no picture came on the screen");
             return;

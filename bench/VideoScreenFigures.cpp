@@ -168,7 +168,7 @@ double longestHoldMs(const std::vector<ShownFrame>& frames, qint64 endNs)
     return toMs(longest);
 }
 
-std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all)
+std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all, qint64 endNs)
 {
     std::vector<double> holds;
     for (size_t n = 1; n < all.size(); ++n) {
@@ -176,9 +176,11 @@ std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std
         const auto at = std::find_if(frames.begin(), frames.end(), [&first](const ShownFrame& frame) {
             return frame.ns == first.ns && frame.band == first.band && frame.number == first.number;
         });
-        if (at != frames.begin() && at != frames.end()) {
-            holds.push_back(toMs(first.ns - std::prev(at)->ns));
+        if (at == frames.begin() || at == frames.end()) {
+            continue;
         }
+        const qint64 next = std::next(at) == frames.end() ? endNs : std::next(at)->ns;
+        holds.push_back(toMs(std::max(first.ns - std::prev(at)->ns, next - first.ns)));
     }
     return holds;
 }

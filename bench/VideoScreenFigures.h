@@ -59,9 +59,10 @@ std::vector<Pass> passes(const std::vector<ShownFrame>& frames);
 // The longest time no new picture came up, from the first new picture to
 // `endNs` (a picture still frozen at the end counts).
 double longestHoldMs(const std::vector<ShownFrame>& frames, qint64 endNs);
-// For every pass after the first: the time from the last new picture before
-// it to its first picture.
-std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all);
+// For every pass after the first, how long the picture stood still at its
+// start: the longer of the wait for its first picture and that picture's own
+// hold until the next new picture (or `endNs`).
+std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all, qint64 endNs);
 // Numbers of [first, last] the pass never showed.
 int unshownFrames(const Pass& pass, int first, int last);
 // How far a pass's pictures came up after the time due on a clock started by
