@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace vorlane {
 namespace {
 
@@ -83,6 +85,7 @@ OutputSetupSheet::~OutputSetupSheet()
 {
     // The leaving editor restores the test pattern it switched on first.
     delete m_editor;
+    delete m_leaving;
     m_outputWindows.setOutputSetupOpen(false);
 }
 
@@ -155,12 +158,14 @@ void OutputSetupSheet::rebuildRows()
 {
     auto* grid = static_cast<QGridLayout*>(m_grid->layout());
     for (const Row& row : m_rows) {
-        delete row.dot;
-        delete row.name;
-        delete row.screenCell;
-        delete row.surface;
-        delete row.corners;
-        delete row.remove;
+        // A row's own trash button or screen picker may be what brought us
+        // here, still inside its mouse or activation handler: rows go later.
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 row.dot, row.name, row.screenCell, row.surface, row.corners, row.remove}) {
+            grid->removeWidget(widget);
+            widget->hide();
+            widget->deleteLater();
+        }
     }
     m_rows.clear();
     m_rowKeys.clear();
@@ -312,6 +317,9 @@ void OutputSetupSheet::showFace(Face face, QWidget* widget)
 void OutputSetupSheet::refresh()
 {
     updateRows();
+    if (m_leaving) {
+        return; // the face is decided again once the leaving editor is gone
+    }
 
     Face next = Face::list;
     QUuid key;
@@ -328,12 +336,20 @@ void OutputSetupSheet::refresh()
     }
     // The leaving editor goes completely (restoring what it switched on)
     // before the entering one starts, so neither records the other's state.
+    // It goes on a later turn: one of its own controls (a screen picker) may
+    // be what changed the routing, still inside its signal.
     if (m_editor) {
         QWidget* leaving = m_editor;
         m_editor = nullptr;
+        m_face = Face::list;
+        m_editorKey = QUuid();
         m_faces->setCurrentWidget(m_list);
         m_faces->removeWidget(leaving);
-        delete leaving;
+        leaving->hide();
+        m_leaving = leaving;
+        connect(leaving, &QObject::destroyed, this, [this] { refresh(); }, Qt::QueuedConnection);
+        leaving->deleteLater();
+        return;
     }
     m_editorKey = key;
     if (next == Face::cornerEditor) {
