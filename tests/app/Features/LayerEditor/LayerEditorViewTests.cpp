@@ -10,7 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +23,8 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +191,65 @@ TEST_F(LayerEditorViewTest, AnImageFileBecomesOneMediumAndOneChosenLayer)
     // Now the library offers it.
     EXPECT_TRUE(editor->libraryMenu()->isEnabled());
     EXPECT_EQ(editor->libraryMenu()->actions().size(), 1);
+}
+
+TEST_F(LayerEditorViewTest, TheImageDialogOffersPicturesInOneFilterAndReusesALibraryImage)
+{
+    const QUrl picture = test::writePicture(folder, QStringLiteral("Plakat.png"), QSize(64, 36), Qt::red);
+    ASSERT_TRUE(QFile::copy(picture.toLocalFile(), folder.filePath(QStringLiteral("Kopie.png"))));
+    test::writePicture(folder, QStringLiteral("Anderes.jpg"), QSize(64, 36), Qt::blue);
+    open();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->addImage(picture.toLocalFile());
+    ASSERT_EQ(document.project.media.size(), 3u);
+    const QUuid held = document.project.media.back().id;
+
+    QToolButton* add = nullptr;
+    for (QToolButton* button : editor->findChildren<QToolButton*>()) {
+        if (button->menu() == editor->addMenu()) {
+            add = button;
+        }
+    }
+    ASSERT_NE(add, nullptr);
+    // Picks a file as the operator does: "+", "Bild aus Datei …", the name, "Öffnen".
+    const auto pickFile = [&](const QString& name) {
+        QTimer::singleShot(50, editor.get(), [this] {
+            QMenu* menu = editor->addMenu();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menuEntry(menu, "Bild aus Datei …")).center());
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        QFileDialog* dialog = editor->imagePicker();
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog)) {
+            ADD_FAILURE() << "no image dialog";
+            return QString();
+        }
+        const QString filter = dialog->selectedNameFilter();
+        dialog->setDirectory(folder.path());
+        auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        typed->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(typed, name);
+        QTest::mouseClick(
+            dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open),
+            Qt::LeftButton);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{filter});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->imagePicker(); })); // closed and gone
+        return filter;
+    };
+
+    const QString filter = pickFile(QStringLiteral("Kopie.png"));
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Bilder ("))) << filter.toStdString();
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp"}) {
+        EXPECT_TRUE(filter.contains(QString::fromLatin1(pattern))) << pattern;
+    }
+    ASSERT_EQ(cue().layers.size(), 2u);
+    EXPECT_EQ(document.project.media.size(), 3u) << "the same picture is in the library already";
+    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back().content).mediumID, held);
+
+    pickFile(QStringLiteral("Anderes.jpg"));
+    ASSERT_EQ(document.project.media.size(), 4u);
+    ASSERT_EQ(cue().layers.size(), 3u);
+    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back().content).mediumID, document.project.media.back().id);
 }
 
 TEST_F(LayerEditorViewTest, AFileThatCannotBeImportedChangesNothingAndSaysWhy)
