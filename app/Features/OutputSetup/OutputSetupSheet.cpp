@@ -341,8 +341,7 @@ void OutputSetupSheet::refresh()
     if (m_editor) {
         QWidget* leaving = m_editor;
         m_editor = nullptr;
-        m_face = Face::list;
-        m_editorKey = QUuid();
+        // The face stays what it was until the editor has ended.
         m_faces->setCurrentWidget(m_list);
         m_faces->removeWidget(leaving);
         leaving->hide();

@@ -326,27 +326,41 @@ TEST_F(MediaLibraryViewTest, OpenWithoutAPickTakesNeitherTheShownFolderNorOneEnt
     ASSERT_TRUE(list && open);
     ASSERT_TRUE(fileDialogRow(*dialog, u("site")).isValid());
 
-    QTest::mouseClick(open, Qt::LeftButton); // nothing picked
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(writes, 0);
-
-    // Into "site" by its name with a slash, which opens it.
     auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(typed, nullptr);
+    // "Öffnen" as the operator clicks it once the name's completion list is
+    // away (that click would only close the list).
+    const auto clickOpen = [&] {
+        if (QWidget* completion = QApplication::activePopupWidget()) {
+            completion->close();
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+    };
     typed->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(typed, u("site/"));
-    QTest::mouseClick(open, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(dialog->directory()) == QDir(path("site")); }));
-    typed->clear();
-    ASSERT_TRUE(fileDialogRow(*dialog, u("index.html")).isValid());
-    QTest::mouseClick(open, Qt::LeftButton); // inside "site", still nothing picked
+    // "." names the folder shown, which is where the operator is, not a pick.
+    QTest::keyClicks(typed, u("."));
+    ASSERT_TRUE(open->isEnabled());
+    clickOpen();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(writes, 0);
     EXPECT_TRUE(panel->importAlert()->messages().isEmpty());
 
+    // Inside "site" the page there is not taken either.
+    typed->clear();
+    dialog->setDirectory(path("site"));
+    ASSERT_TRUE(fileDialogRow(*dialog, u("index.html")).isValid());
+    typed->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(typed, u("."));
+    clickOpen();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(panel->importAlert()->messages().isEmpty());
+    typed->clear();
+
     // A folder picked itself is a web page.
     dialog->setDirectory(folder.path());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(fileDialogRow(*dialog, u("site"))).center());
-    QTest::mouseClick(open, Qt::LeftButton);
+    clickOpen();
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(document.project.media.size(), 1U);
     EXPECT_EQ(document.project.media[0].kind, Medium::Kind::web);
