@@ -77,8 +77,9 @@ WebSocketUpgrade::Fault WebSocketUpgrade::fault() const
 {
     const QByteArray::FromBase64Result key = QByteArray::fromBase64Encoding(
         headers.value(QStringLiteral("sec-websocket-key")).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (method != QLatin1StringView("GET") || !listsToken(headers, QStringLiteral("upgrade"), QLatin1StringView("websocket"))
-        || !listsToken(headers, QStringLiteral("connection"), QLatin1StringView("upgrade")) || !key || key.decoded.size() != 16) {
+    const bool asksToSwitch = listsToken(headers, QStringLiteral("upgrade"), QLatin1StringView("websocket"))
+        && listsToken(headers, QStringLiteral("connection"), QLatin1StringView("upgrade"));
+    if (method != QLatin1StringView("GET") || !asksToSwitch || !key || key.decoded.size() != 16) {
         return Fault::malformed;
     }
     if (headers.value(QStringLiteral("sec-websocket-version")) != QLatin1StringView("13")) {

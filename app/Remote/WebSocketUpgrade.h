@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QString>
 
-
 namespace vorlane {
 
 // What the bytes received so far on the WebSocket port say about the upgrade

@@ -4,6 +4,9 @@
 #include "app/Remote/RemoteServerFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QHostAddress>
+#include <QTcpSocket>
+
 #include <algorithm>
 #include <string>
 
@@ -149,7 +152,10 @@ TEST_F(RemoteServerLimitsTest, BrokenUpgradeWithAPairedTokenIsAnsweredAndClosed)
     startServer();
     const QByteArray auth = "Authorization: Bearer " + token.toUtf8() + "\r\n";
     const QByteArray key = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const QByteArray shortKey = "Sec-WebSocket-Key: AAAAAAAAAAA=\r\n";
     const QByteArray upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\n";
+    const QByteArray v13 = "Sec-WebSocket-Version: 13\r\n";
+    const QByteArray get = "GET / HTTP/1.1\r\n";
     const QByteArray invalid = HTTPResponse::error(400, QStringLiteral("Ungültige Anfrage")).serialized();
     QByteArray wrongVersion
         = HTTPResponse::error(426, QStringLiteral("Nur WebSocket-Version 13 wird unterstützt")).serialized();
@@ -160,12 +166,12 @@ TEST_F(RemoteServerLimitsTest, BrokenUpgradeWithAPairedTokenIsAnsweredAndClosed)
         QByteArray answer;
     };
     const Case cases[] = {
-        {"no key", "GET / HTTP/1.1\r\n" + upgrade + "Sec-WebSocket-Version: 13\r\n" + auth + "\r\n", invalid},
-        {"key of 8 bytes", "GET / HTTP/1.1\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAA=\r\nSec-WebSocket-Version: 13\r\n" + auth + "\r\n", invalid},
-        {"no Upgrade header", "GET / HTTP/1.1\r\nConnection: Upgrade\r\n" + key + "Sec-WebSocket-Version: 13\r\n" + auth + "\r\n", invalid},
-        {"POST", "POST / HTTP/1.1\r\n" + upgrade + key + "Sec-WebSocket-Version: 13\r\n" + auth + "\r\n", invalid},
-        {"version 8", "GET / HTTP/1.1\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n" + auth + "\r\n", wrongVersion},
-        {"no version", "GET / HTTP/1.1\r\n" + upgrade + key + auth + "\r\n", wrongVersion},
+        {"no key", get + upgrade + v13 + auth + "\r\n", invalid},
+        {"key of 8 bytes", get + upgrade + shortKey + v13 + auth + "\r\n", invalid},
+        {"no Upgrade header", get + "Connection: Upgrade\r\n" + key + v13 + auth + "\r\n", invalid},
+        {"POST", "POST / HTTP/1.1\r\n" + upgrade + key + v13 + auth + "\r\n", invalid},
+        {"version 8", get + upgrade + key + "Sec-WebSocket-Version: 8\r\n" + auth + "\r\n", wrongVersion},
+        {"no version", get + upgrade + key + auth + "\r\n", wrongVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +192,30 @@ TEST_F(RemoteServerLimitsTest, PairedTabletsConnectingAtOnceAreNotCutByTheUnfini
     ASSERT_TRUE(burst->waitForLineWithoutServing("sent"));
     ASSERT_TRUE(burst->finish());
     EXPECT_EQ(burst->lines("switched").value(0), "30") << burst->output().toStdString();
+}
+
+TEST_F(RemoteServerLimitsTest, PairedRequestStillSendingItsBodyIsNotCutByTheUnfinishedCap)
+{
+    options.maxUnfinished = 2;
+    startServer();
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, httpPort());
+    ASSERT_TRUE(slow.waitForConnected());
+    const QByteArray request = authorized("GET", "/state", "abcd");
+    slow.write(request.chopped(2));
+    spinUntil([] { return false; }, 200);
+    std::vector<std::unique_ptr<QTcpSocket>> strangers;
+    for (int i = 0; i < 5; ++i) {
+        strangers.push_back(std::make_unique<QTcpSocket>());
+        strangers.back()->connectToHost(QHostAddress::LocalHost, httpPort());
+        ASSERT_TRUE(strangers.back()->waitForConnected());
+    }
+    spinUntil([] { return false; }, 200);
+
+    slow.write(request.right(2));
+    ASSERT_TRUE(spinUntil(
+        [&] { return slow.bytesAvailable() > 0 || slow.state() != QAbstractSocket::ConnectedState; }));
+    EXPECT_TRUE(slow.readAll().startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST_F(RemoteServerLimitsTest, HttpAnswerTheClientDoesNotTakeIsCutOffAtTheDeadline)
