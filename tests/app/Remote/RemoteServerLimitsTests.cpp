@@ -221,17 +221,22 @@ TEST_F(RemoteServerLimitsTest, PairedRequestStillSendingItsBodyIsNotCutByTheUnfi
 TEST_F(RemoteServerLimitsTest, HttpAnswerTheClientDoesNotTakeIsCutOffAtTheDeadline)
 {
     options.deadlineMs = 300;
-    // Far more than the system buffers of both ends hold.
-    fixedState = largeState(12'000'000, 'x');
+    // More than the system buffers of both ends take (about 3 MB here, 4 MB
+    // at most by default).
+    fixedState = largeState(6'000'000, 'x');
     startServer();
-    const qsizetype answerSize = HTTPResponse::json(*fixedState, 200).serialized().size();
     auto client = TestClient::helper(
         {QStringLiteral("raw"), QStringLiteral("127.0.0.1"), QString::number(httpPort()), QStringLiteral("--stall"),
             QStringLiteral("2")},
         authorized("GET", "/state"));
-    ASSERT_TRUE(client->finish());
-    EXPECT_TRUE(client->output().startsWith("HTTP/1.1 200 OK\r\n"));
-    EXPECT_LT(client->output().size(), answerSize);
+    ASSERT_TRUE(client->finish(60'000));
+    const QByteArray& received = client->output();
+    ASSERT_TRUE(received.startsWith("HTTP/1.1 200 OK\r\n")) << received.left(200).toStdString();
+    const qsizetype headEnd = received.indexOf("\r\n\r\n") + 4;
+    const qsizetype lengthAt = received.indexOf("Content-Length: ") + 16;
+    const qsizetype announced = received.mid(lengthAt, received.indexOf("\r\n", lengthAt) - lengthAt).toLongLong();
+    EXPECT_GT(announced, 6'000'000);
+    EXPECT_LT(received.size() - headEnd, announced);
     EXPECT_NE(client->errors(), "timeout");
 }
 

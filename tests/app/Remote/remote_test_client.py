@@ -71,6 +71,8 @@ def raw(host, port, shut_wr, stall=None):
         sock.shutdown(socket.SHUT_WR)
     if stall is not None:
         time.sleep(float(stall))
+        # Now read at full speed: a 4 KB window would take many seconds.
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
     received = b""
     ending = "eof"
     deadline = time.monotonic() + 10
@@ -207,6 +209,7 @@ def sleeper(host, port, token, seconds, pings="0"):
         readable, _, _ = select.select([sys.stdin], [], [], 0.05)
         if readable and not sys.stdin.buffer.read1(1):
             break
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
     _, ending = read_to_end(sock, 5)
     print("ending", ending, flush=True)
     return 0
