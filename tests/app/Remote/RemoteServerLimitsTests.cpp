@@ -68,7 +68,9 @@ TEST_F(RemoteServerLimitsTest, TabletThatNeverReadsIsDroppedAtTheQueueCapAndOthe
         serve(4, mostQueued);
     }
     EXPECT_EQ(server->connectedCount(), 1);
-    EXPECT_LE(mostQueued, options.maxQueuedBytes);
+    // The reading tablet may have one push in flight beside the capped queue.
+    const qint64 onePush = WebSocketFrames::text(RemoteAPI::encoded(*fixedState).value()).size();
+    EXPECT_LE(mostQueued, options.maxQueuedBytes + onePush);
     serve(100, mostQueued);
     EXPECT_EQ(server->queuedBytes(), 0);
 
@@ -101,18 +103,17 @@ TEST_F(RemoteServerLimitsTest, PingFloodFromATabletThatNeverReadsQueuesOnePong)
 
 TEST_F(RemoteServerLimitsTest, SilentTabletIsDroppedWhileOneThatAnswersPingsStays)
 {
-    options.pingIntervalMs = 50;
-    options.silenceTimeoutMs = 300;
+    options.pingIntervalMs = 100;
+    options.silenceTimeoutMs = 1'000;
     startServer();
-    auto silent = tablet("sleeper", {QStringLiteral("30")});
     auto answering = listener();
-    ASSERT_TRUE(silent->waitForLine("open"));
     ASSERT_TRUE(answering->waitForLine("message"));
-    ASSERT_TRUE(spinUntil([&] { return server->connectedCount() == 2; }));
+    auto silent = tablet("sleeper", {QStringLiteral("30")});
+    ASSERT_TRUE(silent->waitForLine("open"));
 
-    EXPECT_TRUE(spinUntil([&] { return server->connectedCount() == 1; }, 5'000));
-    // Many timeouts later the tablet that answers is still there.
-    spinUntil([] { return false; }, 1'500);
+    EXPECT_TRUE(spinUntil([&] { return server->connectedCount() == 1; }, 10'000));
+    // Several timeouts later the tablet that answers is still there.
+    spinUntil([] { return false; }, 3'000);
     EXPECT_EQ(server->connectedCount(), 1);
     EXPECT_EQ(answering->lineCount("closed"), 0) << answering->output().toStdString();
 

@@ -9,7 +9,8 @@ addresses only) and ends by itself within its time limit.
                                      back until the server ends the stream;
                                      stderr says "eof", "reset" or "timeout";
                                      with --stall, a small receive buffer and
-                                     no reading for SECONDS first
+                                     no reading for SECONDS once the answer
+                                     has begun
   idle HOST PORT COUNT SECONDS [--gate]
                                      (with --gate after a line on stdin)
                                      open COUNT silent connections, print
@@ -70,6 +71,9 @@ def raw(host, port, shut_wr, stall=None):
     if shut_wr:
         sock.shutdown(socket.SHUT_WR)
     if stall is not None:
+        # The stall counts from the answer's first bytes, when the server
+        # has begun writing.
+        sock.recv(1, socket.MSG_PEEK)
         time.sleep(float(stall))
         # Now read at full speed: a 4 KB window would take many seconds.
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
