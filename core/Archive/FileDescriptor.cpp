@@ -1,6 +1,7 @@
 #include "Archive/FileDescriptor.h"
 
 #include "Foundation/FileError.h"
+#include "Storage/FileReplacement.h"
 
 #include <QFile>
 
@@ -170,6 +171,11 @@ void FileDescriptor::writeAt(quint64 offset, QByteArrayView bytes)
         }
         done += put;
     }
+}
+
+void FileDescriptor::sync()
+{
+    FileReplacement::syncFile(m_fd, m_path);
 }
 
 void FileDescriptor::close()

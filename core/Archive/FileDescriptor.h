@@ -46,6 +46,8 @@ public:
     void write(QByteArrayView bytes);
     // Writes everything at offset, leaving the position alone.
     void writeAt(quint64 offset, QByteArrayView bytes);
+    // Flushes what was written to the disk (see FileReplacement::syncFile).
+    void sync();
     // Closes and reports a failure, among them a delayed write error.
     void close();
 

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -269,24 +270,36 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     // What a killed export left beside its archive goes now; a running one's is locked.
     const QString destinationFolder = QFileInfo(destination).absolutePath();
     ScratchItem::removeAbandoned(destinationFolder, ScratchItem::Kind::archivePart);
-    const ScratchItem temporary = ScratchItem::create(destinationFolder, ScratchItem::Kind::archivePart);
-    {
-        ZipWriter writer(temporary.path(), SystemClock().now(), zip64Threshold);
-        writer.setProgress(&progress);
-        writer.addData(manifestEntryName, manifestBytes);
-        writer.addData(projectEntryName, projectBytes);
-        for (const PlannedEntry& entry : planned) {
-            writer.addFile(entry.name, entry.source);
+    std::optional<ScratchItem> temporary;
+    try {
+        temporary.emplace(ScratchItem::create(destinationFolder, ScratchItem::Kind::archivePart));
+        {
+            ZipWriter writer(temporary->path(), SystemClock().now(), zip64Threshold);
+            writer.setProgress(&progress);
+            writer.addData(manifestEntryName, manifestBytes);
+            writer.addData(projectEntryName, projectBytes);
+            for (const PlannedEntry& entry : planned) {
+                writer.addFile(entry.name, entry.source);
+            }
+            writer.finish();
         }
-        writer.finish();
+        progress.checkCancelled();
+        // A folder of the archive's name is never replaced by the archive.
+        struct stat status {};
+        if (::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            throw FileError(FileError::Kind::notRegularFile, destination);
+        }
+        FileReplacement::replace(destination, temporary->path());
+    } catch (const FileError& error) {
+        // The hidden file it is written as means nothing to the user: a
+        // failure there is one of the archive being exported.
+        const QFileInfo failed(error.path());
+        if (failed.absolutePath() == QDir::cleanPath(destinationFolder)
+            && ScratchItem::isNameOf(ScratchItem::Kind::archivePart, failed.fileName())) {
+            throw FileError(error.kind(), destination, error.systemError());
+        }
+        throw;
     }
-    progress.checkCancelled();
-    // A folder of the archive's name is never replaced by the archive.
-    struct stat status {};
-    if (::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        throw FileError(FileError::Kind::notRegularFile, destination);
-    }
-    FileReplacement::replace(destination, temporary.path());
     progress.finish();
     return result;
 }

@@ -228,6 +228,9 @@ void ZipWriter::finish()
     const quint64 directorySize = m_bufferOffset + quint64(m_buffer.size()) - directoryOffset;
     write(endRecords(directoryOffset, directorySize));
     flush();
+    // The archive is renamed into place next: a power cut after that must not
+    // leave a file of the final name with holes or no data.
+    m_file.sync();
     m_file.close();
 }
 

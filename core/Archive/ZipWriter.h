@@ -57,8 +57,8 @@ public:
     // and each add first checks whether the work was cancelled (WorkCancelled).
     // The progress must outlive the writer; null stops reporting.
     void setProgress(WorkProgress* progress) { m_progress = progress; }
-    // Writes the central directory and the end records and closes the file.
-    // Called once, after the last add. Throws FileError.
+    // Writes the central directory and the end records, flushes the file to
+    // the disk and closes it. Called once, after the last add. Throws FileError.
     void finish();
 
     // Years before 1980 are written as 1980 and years after 2107 as 2107, each

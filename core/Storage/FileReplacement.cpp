@@ -24,9 +24,9 @@
 namespace vorlane::FileReplacement {
 namespace {
 
-std::function<void(const QString&)>& syncObserver()
+std::function<void(const QString&, Synced)>& syncObserver()
 {
-    static std::function<void(const QString&)> observer;
+    static std::function<void(const QString&, Synced)> observer;
     return observer;
 }
 
@@ -228,11 +228,25 @@ void syncFolder(const QString& folder) noexcept
         ::close(descriptor);
     }
     if (const auto& observer = syncObserver()) {
-        observer(QDir::cleanPath(folder));
+        observer(QDir::cleanPath(folder), Synced::folder);
     }
 }
 
-void setSyncObserver(std::function<void(const QString& folder)> observer)
+void syncFile(int fd, const QString& path)
+{
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        throw FileError::fromErrno(errno, path, FileError::Access::writing);
+    }
+    if (const auto& observer = syncObserver()) {
+        observer(QDir::cleanPath(path), Synced::file);
+    }
+}
+
+void setSyncObserver(std::function<void(const QString& path, Synced what)> observer)
 {
     syncObserver() = std::move(observer);
 }

@@ -83,7 +83,8 @@ void writeAll(int fd, const char* bytes, qint64 size, const QString& path)
 
 void finish(Descriptor& out, const QString& path)
 {
-    if (::fsync(out.get()) != 0 || out.close() != 0) {
+    FileReplacement::syncFile(out.get(), path);
+    if (out.close() != 0) {
         throw FileError::fromErrno(errno, path, FileError::Access::writing);
     }
 }

@@ -9,6 +9,7 @@
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTree.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
@@ -210,30 +211,7 @@ TEST_F(ProjectArchiveExportTest, RefusesAProjectFileTheImportCouldNotRead)
     EXPECT_EQ(test::snapshot(m_dir.path()), before);
 }
 
-// Files may grow only up to a limit while it is set; writing past it fails as
-// on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(ProjectArchiveExportTest, AnExistingArchiveIsReplacedOnlyByACompleteOne)
 {
@@ -246,7 +224,8 @@ TEST_F(ProjectArchiveExportTest, AnExistingArchiveIsReplacedOnlyByACompleteOne)
         const auto error = test::fileError([&] { ProjectArchive::exportArchive(m_package.path, archive()); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), FileError::Kind::writeFailed);
-        EXPECT_TRUE(error->path().endsWith(u(".vorlane-part"))) << error->path().toStdString();
+        // The archive being exported, not the hidden file it is written as.
+        EXPECT_EQ(error->path(), archive());
     }
     EXPECT_EQ(readFile(archive()), "old archive");
     EXPECT_EQ(entries(m_dir.path()), QStringList({u("Messe 2024.vellamoor"), u("Messe.vorlane")}));
