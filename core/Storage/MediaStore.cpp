@@ -117,10 +117,10 @@ Medium MediaStore::add(const QString& path, const WebArchiveUnpacker& unpacker)
 Medium MediaStore::add(const QString& path, Medium::Kind kind)
 {
     const QUuid id = QUuid::createUuid();
-    const QString displayName = lastPathComponent(path);
-    const QString name = uuidText(id) + QLatin1Char('.') + extensionOf(displayName).toLower();
+    const QString fileName = lastPathComponent(path);
+    const QString name = uuidText(id) + QLatin1Char('.') + extensionOf(fileName).toLower();
     registerItem(path, name);
-    return Medium{id, kind, name, displayName};
+    return Medium{id, kind, name, cleanedDisplayName(fileName)};
 }
 
 Medium MediaStore::add(const QByteArray& contents, const QString& displayName, Medium::Kind kind)
@@ -131,7 +131,7 @@ Medium MediaStore::add(const QByteArray& contents, const QString& displayName, M
     wrapper->preferredFilename = name;
     files[name] = std::move(wrapper);
     sessionFiles.insert(name);
-    return Medium{id, kind, name, displayName};
+    return Medium{id, kind, name, cleanedDisplayName(displayName)};
 }
 
 Medium MediaStore::addWebFolder(const QString& folder, const std::optional<QString>& entry)
@@ -148,7 +148,7 @@ Medium MediaStore::addWebFolder(const QString& folder, const std::optional<QStri
     const QUuid id = QUuid::createUuid();
     const QString name = uuidText(id) + QStringLiteral(".web");
     registerItem(folder, name);
-    return Medium{id, Medium::Kind::web, name, folderName, newWebPage(WebPage::Package{*page})};
+    return Medium{id, Medium::Kind::web, name, cleanedDisplayName(folderName), newWebPage(WebPage::Package{*page})};
 }
 
 Medium MediaStore::addWebFile(const QString& htmlFile)
@@ -163,7 +163,7 @@ Medium MediaStore::addWebFile(const QString& htmlFile)
         throw FileError(FileError::Kind::writeFailed, copy);
     }
     Medium medium = addWebFolder(folder, fileName);
-    medium.displayName = fileName;
+    medium.displayName = cleanedDisplayName(fileName);
     return medium;
 }
 
@@ -183,7 +183,7 @@ Medium MediaStore::addWebArchive(const QString& archive, const WebArchiveUnpacke
         throw MediaError::unreadableWebArchive(fileName);
     }
     Medium medium = addWebFolder(WebPage::contentRoot(folder, archiveContentDepth));
-    medium.displayName = name;
+    medium.displayName = cleanedDisplayName(name);
     return medium;
 }
 
