@@ -1,6 +1,7 @@
 #include "Archive/FileDescriptor.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
 #include "Storage/FileReplacement.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ FileDescriptor::FileDescriptor(int fd, QString path)
 
 FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativeFileName(path);
     // Non-blocking, so that a pipe in place of the file cannot hang the open.
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(native.constData(), flags);
@@ -54,7 +55,7 @@ FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
 
 FileDescriptor FileDescriptor::create(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativeFileName(path);
     int fd;
     do {
         fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);

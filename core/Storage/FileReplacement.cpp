@@ -1,6 +1,7 @@
 #include "Storage/FileReplacement.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
 #include "Storage/StorageLog.h"
 
@@ -32,7 +33,7 @@ std::function<void(const QString&, Synced)>& syncObserver()
 
 QByteArray nativeReplacementPath(const QString& path)
 {
-    return QFile::encodeName(path);
+    return nativeFileName(path);
 }
 
 bool isDirectoryItem(const QString& path)

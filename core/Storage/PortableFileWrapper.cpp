@@ -28,7 +28,7 @@ namespace {
 
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return nativeFileName(path);
 }
 
 QString absoluteClean(const QString& path)
@@ -198,7 +198,7 @@ static PortableFileWrapper::Children readChildren(const QString& path, PortableF
                 if (entry == nullptr) {
                     break;
                 }
-                const QString name = QFile::decodeName(entry->d_name);
+                const QString name = fileNameFromNative(entry->d_name);
                 if (name != QLatin1String(".") && name != QLatin1String("..")) {
                     names.push_back(name);
                 }
