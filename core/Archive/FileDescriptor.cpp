@@ -53,6 +53,20 @@ FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
     return file;
 }
 
+FileDescriptor FileDescriptor::openListedFile(const QString& path, Links links, quint64 listedSize)
+{
+    const QByteArray native = nativeFileName(path);
+    // Non-blocking, so that a pipe put in the file's place cannot hang the open.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        fail(errno, path, FileError::Access::reading);
+    }
+    FileDescriptor file(fd, path);
+    file.m_sizeWhenOpened = listedSize;
+    return file;
+}
+
 FileDescriptor FileDescriptor::create(const QString& path)
 {
     const QByteArray native = nativeFileName(path);

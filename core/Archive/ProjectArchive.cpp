@@ -167,6 +167,7 @@ std::vector<FolderFile> webFolderFiles(const QString& folder)
 struct PlannedEntry {
     QString name;
     QString source; // the file to copy
+    std::optional<quint64> listedSize; // of a web folder's file, as its folder listed it
 };
 
 } // namespace
@@ -288,7 +289,7 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
                     // name is what no archive takes (a package made by hand).
                     throw ArchiveError::unexportableName(cleanedDisplayName(displayNames.value(i)));
                 }
-                planned.push_back(PlannedEntry{name, source + u'/' + file.relative});
+                planned.push_back(PlannedEntry{name, source + u'/' + file.relative, file.size});
                 total += file.size;
             }
             break;
@@ -308,7 +309,11 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
             writer.addData(manifestEntryName, manifestBytes);
             writer.addData(projectEntryName, projectBytes);
             for (const PlannedEntry& entry : planned) {
-                writer.addFile(entry.name, entry.source);
+                if (entry.listedSize) {
+                    writer.addListedFile(entry.name, entry.source, *entry.listedSize);
+                } else {
+                    writer.addFile(entry.name, entry.source);
+                }
             }
             writer.finish();
         }
