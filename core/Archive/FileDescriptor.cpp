@@ -193,6 +193,13 @@ void FileDescriptor::sync()
     FileReplacement::syncFile(m_fd, m_path);
 }
 
+void FileDescriptor::startWriteback() noexcept
+{
+    if (m_fd >= 0) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
 void FileDescriptor::close()
 {
     if (m_fd < 0) {

@@ -55,6 +55,10 @@ public:
     void writeAt(quint64 offset, QByteArrayView bytes);
     // Flushes what was written to the disk (see FileReplacement::syncFile).
     void sync();
+    // Lets the system start writing what was written so far to the disk,
+    // without waiting: a later sync() of many files then finds most of the
+    // work done. A hint only; nothing is reported.
+    void startWriteback() noexcept;
     // Closes and reports a failure, among them a delayed write error.
     void close();
 

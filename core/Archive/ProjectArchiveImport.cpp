@@ -118,6 +118,8 @@ public:
 
     void add(FileDescriptor file)
     {
+        // The disk writes this file while the next ones are extracted.
+        file.startWriteback();
         m_files.push_back(std::move(file));
         if (m_files.size() >= capacity) {
             syncAll();
