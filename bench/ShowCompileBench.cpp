@@ -3,9 +3,17 @@
 // layers each over 2,000 media should take well under 20 ms, also with a clock
 // layer on every cue (the third argument puts one on every n-th cue; all of
 // them count down to the project's 100 scheduled cues, or 1,000 at 100,000
-// cues). Compiling stays linear: 100,000 cues take at most ten-odd times
-// what 10,000 take, in time and in memory. The peak memory of one compile is
-// measured in a fresh process for each size and printed at the end.
+// cues). Compiling stays linear: 100,000 cues take at most eleven times what
+// 10,000 take, in time and in memory.
+//
+// A program that has just opened a project compiles into memory it has never
+// touched, and there the page faults, not the loops, decide the time. So the
+// sizes are also compiled once each in a fresh process, five times by turns,
+// and the medians of wall time, CPU time (the compiling thread's, the kernel's
+// share for its page faults included) and peak memory are printed at the end
+// with the ratio of the two sizes. VORLANE_COMPILE_BEFORE names this benchmark
+// of another build, whose fresh compiles then run by turns with this one's for
+// a before and after in one run.
 
 #include "PeakMemory.h"
 #include "Playback/ShowCompiler.h"
@@ -17,9 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -86,31 +98,112 @@ BENCHMARK(compileLargeProject)
     ->Args({100000, 2000, 1})
     ->Unit(benchmark::kMillisecond);
 
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // One compile with a clock on every cue; prints how far it raised the peak
-// memory above that of the project alone, in KiB.
-int measurePeak(int cueCount)
+// memory above that of the project alone in KiB, then its wall and CPU time in
+// milliseconds.
+int measureOnce(int cueCount)
 {
     const Project project = largeProject(cueCount, 2000, 1);
     const long before = bench::peakKiB();
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = threadCpuMilliseconds();
     const CueShow show = compileShow(project, MediaStore(), QStringLiteral("/shows/Messe.vellamoor"), {});
-    const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double cpu = threadCpuMilliseconds() - cpuBefore;
+    const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     benchmark::DoNotOptimize(show);
-    std::printf("%ld %f\n", bench::peakKiB() - before, milliseconds);
+    std::printf("%ld %f %f\n", bench::peakKiB() - before, wall, cpu);
     return 0;
 }
 
-void reportPeaks(const char* self)
+struct FreshRun {
+    double peakMiB = 0.0;
+    double wallMs = 0.0;
+    std::optional<double> cpuMs; // an older build reports no CPU time
+};
+
+std::optional<FreshRun> runFresh(const QString& program, int cueCount)
 {
-    std::printf("\nPeak memory and time of one compile with a clock on every cue (fresh process):\n");
-    for (const int cueCount : {10000, 100000}) {
-        QProcess process;
-        process.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), QString::number(cueCount)});
-        process.waitForFinished(300000);
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-        std::printf("  %6d cues  %8.1f MiB  %8.1f ms\n", cueCount, fields.value(0).toDouble() / 1024.0,
-            fields.value(1).toDouble());
+    QProcess process;
+    process.start(program, {QStringLiteral("--peak"), QString::number(cueCount)});
+    if (!process.waitForFinished(300000) || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() < 2) {
+        return std::nullopt;
+    }
+    FreshRun run{fields[0].toDouble() / 1024.0, fields[1].toDouble(), std::nullopt};
+    if (fields.size() > 2) {
+        run.cpuMs = fields[2].toDouble();
+    }
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Build {
+    const char* name;
+    QString program;
+    // Per size: every run's figures.
+    std::vector<double> peak[2], wall[2], cpu[2];
+};
+
+void reportFresh(const char* self)
+{
+    constexpr int sizes[] = {10000, 100000};
+    constexpr int rounds = 5;
+    std::vector<Build> builds;
+    const QString before = qEnvironmentVariable("VORLANE_COMPILE_BEFORE");
+    if (!before.isEmpty()) {
+        builds.push_back(Build{"before", before, {}, {}, {}});
+    }
+    builds.push_back(Build{"this build", QString::fromLocal8Bit(self), {}, {}, {}});
+    // By turns, so that every size and build meets the same load of the machine.
+    for (int round = 0; round < rounds; ++round) {
+        for (Build& build : builds) {
+            for (int size = 0; size < 2; ++size) {
+                const std::optional<FreshRun> run = runFresh(build.program, sizes[size]);
+                if (!run) {
+                    std::fprintf(stderr, "%s: the fresh compile of %d cues failed\n", build.name, sizes[size]);
+                    continue;
+                }
+                build.peak[size].push_back(run->peakMiB);
+                build.wall[size].push_back(run->wallMs);
+                if (run->cpuMs) {
+                    build.cpu[size].push_back(*run->cpuMs);
+                }
+            }
+        }
+    }
+    std::printf("\nOne compile with a clock on every cue in a fresh process, median of %d by turns:\n", rounds);
+    std::printf("  %-10s %8s %10s %10s %10s\n", "", "cues", "peak MiB", "wall ms", "CPU ms");
+    for (const Build& build : builds) {
+        for (int size = 0; size < 2; ++size) {
+            std::printf("  %-10s %8d %10.1f %10.1f %10.1f\n", build.name, sizes[size], median(build.peak[size]),
+                median(build.wall[size]), median(build.cpu[size]));
+        }
+        const auto ratio = [](const std::vector<double>& small, const std::vector<double>& large) {
+            const double base = median(small);
+            return base > 0.0 ? median(large) / base : 0.0;
+        };
+        std::printf("  %-10s %8s %9.1fx %9.1fx %9.1fx   (goal: at most 11x; 10,000 cues under 20 ms)\n", build.name,
+            "growth", ratio(build.peak[0], build.peak[1]), ratio(build.wall[0], build.wall[1]),
+            ratio(build.cpu[0], build.cpu[1]));
     }
 }
 
@@ -122,7 +215,7 @@ int main(int argc, char** argv)
     // Set up like the application, here and in the measuring children.
     vorlane::prepareHeap(argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-        return vorlane::measurePeak(std::atoi(argv[2]));
+        return vorlane::measureOnce(std::atoi(argv[2]));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -130,6 +223,6 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    vorlane::reportPeaks(argv[0]);
+    vorlane::reportFresh(argv[0]);
     return 0;
 }
