@@ -10,10 +10,12 @@
 // touched, and there the page faults, not the loops, decide the time. So the
 // sizes are also compiled once each in a fresh process, five times by turns,
 // and the medians of wall time, CPU time (the compiling thread's, the kernel's
-// share for its page faults included) and peak memory are printed at the end
-// with the ratio of the two sizes. VORLANE_COMPILE_BEFORE names this benchmark
-// of another build, whose fresh compiles then run by turns with this one's for
-// a before and after in one run.
+// share for its page faults included and also shown alone) and peak memory are
+// printed at the end with the ratio of the two sizes. Beside them stands the
+// yardstick of what that much fresh memory costs on this machine: the CPU
+// time to fault in and write as many bytes as the compile raised the peak.
+// VORLANE_COMPILE_BEFORE names this benchmark of another build, whose fresh
+// compiles then run by turns with this one's for a before and after in one run.
 
 #include "PeakMemory.h"
 #include "Playback/ShowCompiler.h"
@@ -25,12 +27,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -98,53 +103,79 @@ BENCHMARK(compileLargeProject)
     ->Args({100000, 2000, 1})
     ->Unit(benchmark::kMillisecond);
 
-double threadCpuMilliseconds()
+// The calling thread's CPU time in milliseconds: user, system.
+std::pair<double, double> threadCpu()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+    };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+// The yardstick for a compile's own memory: the CPU milliseconds this machine
+// takes to fault in and write as many bytes of memory the process never had,
+// backed as the heap is (large pages where the heap asks for them).
+double freshMemoryMilliseconds(long kib)
+{
+    const size_t bytes = static_cast<size_t>(std::max(kib, 1L)) * 1024;
+    const auto [user, system] = threadCpu();
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return 0.0;
+    }
+    if (isHeapPreparable()) {
+        madvise(memory, bytes, MADV_HUGEPAGE);
+    }
+    std::memset(memory, 1, bytes);
+    benchmark::DoNotOptimize(memory);
+    munmap(memory, bytes);
+    const auto [userAfter, systemAfter] = threadCpu();
+    return userAfter - user + systemAfter - system;
 }
 
 // One compile with a clock on every cue; prints how far it raised the peak
-// memory above that of the project alone in KiB, then its wall and CPU time in
-// milliseconds.
+// memory above that of the project alone in KiB, its wall, CPU and system
+// (page fault) time in milliseconds, and the fresh-memory yardstick for as
+// many bytes as it raised the peak.
 int measureOnce(int cueCount)
 {
     const Project project = largeProject(cueCount, 2000, 1);
     const long before = bench::peakKiB();
     QElapsedTimer timer;
     timer.start();
-    const double cpuBefore = threadCpuMilliseconds();
+    const auto [user, system] = threadCpu();
     const CueShow show = compileShow(project, MediaStore(), QStringLiteral("/shows/Messe.vellamoor"), {});
-    const double cpu = threadCpuMilliseconds() - cpuBefore;
+    const auto [userAfter, systemAfter] = threadCpu();
     const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     benchmark::DoNotOptimize(show);
-    std::printf("%ld %f %f\n", bench::peakKiB() - before, wall, cpu);
+    const long peak = bench::peakKiB() - before;
+    const double cpu = userAfter - user + systemAfter - system;
+    std::printf("%ld %f %f %f %f\n", peak, wall, cpu, systemAfter - system, freshMemoryMilliseconds(peak));
     return 0;
 }
 
-struct FreshRun {
-    double peakMiB = 0.0;
-    double wallMs = 0.0;
-    std::optional<double> cpuMs; // an older build reports no CPU time
-};
+// Per size and build, every run's figures: peak MiB, wall, CPU, system and the
+// fresh-memory yardstick in ms (an older build reports the first two only).
+constexpr int figureCount = 5;
+using Figures = std::array<std::vector<double>, figureCount>;
 
-std::optional<FreshRun> runFresh(const QString& program, int cueCount)
+bool runFresh(const QString& program, int cueCount, Figures& figures)
 {
     QProcess process;
     process.start(program, {QStringLiteral("--peak"), QString::number(cueCount)});
     if (!process.waitForFinished(300000) || process.exitCode() != 0) {
-        return std::nullopt;
+        return false;
     }
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() < 2) {
-        return std::nullopt;
+        return false;
     }
-    FreshRun run{fields[0].toDouble() / 1024.0, fields[1].toDouble(), std::nullopt};
-    if (fields.size() > 2) {
-        run.cpuMs = fields[2].toDouble();
+    for (int i = 0; i < std::min<int>(figureCount, static_cast<int>(fields.size())); ++i) {
+        figures[static_cast<size_t>(i)].push_back(fields[i].toDouble() / (i == 0 ? 1024.0 : 1.0));
     }
-    return run;
+    return true;
 }
 
 double median(std::vector<double> values)
@@ -159,8 +190,7 @@ double median(std::vector<double> values)
 struct Build {
     const char* name;
     QString program;
-    // Per size: every run's figures.
-    std::vector<double> peak[2], wall[2], cpu[2];
+    Figures figures[2]; // per size
 };
 
 void reportFresh(const char* self)
@@ -170,40 +200,42 @@ void reportFresh(const char* self)
     std::vector<Build> builds;
     const QString before = qEnvironmentVariable("VORLANE_COMPILE_BEFORE");
     if (!before.isEmpty()) {
-        builds.push_back(Build{"before", before, {}, {}, {}});
+        builds.push_back(Build{"before", before, {}});
     }
-    builds.push_back(Build{"this build", QString::fromLocal8Bit(self), {}, {}, {}});
+    builds.push_back(Build{"this build", QString::fromLocal8Bit(self), {}});
     // By turns, so that every size and build meets the same load of the machine.
     for (int round = 0; round < rounds; ++round) {
         for (Build& build : builds) {
             for (int size = 0; size < 2; ++size) {
-                const std::optional<FreshRun> run = runFresh(build.program, sizes[size]);
-                if (!run) {
+                if (!runFresh(build.program, sizes[size], build.figures[size])) {
                     std::fprintf(stderr, "%s: the fresh compile of %d cues failed\n", build.name, sizes[size]);
-                    continue;
-                }
-                build.peak[size].push_back(run->peakMiB);
-                build.wall[size].push_back(run->wallMs);
-                if (run->cpuMs) {
-                    build.cpu[size].push_back(*run->cpuMs);
                 }
             }
         }
     }
-    std::printf("\nOne compile with a clock on every cue in a fresh process, median of %d by turns:\n", rounds);
-    std::printf("  %-10s %8s %10s %10s %10s\n", "", "cues", "peak MiB", "wall ms", "CPU ms");
+    std::printf("\nOne compile with a clock on every cue in a fresh process, median of %d by turns\n"
+                "(goal: 100,000 cues at most 11x 10,000 in time, 10,000 under 20 ms; fresh memory = the\n"
+                "yardstick, CPU ms to fault in and write as much memory as the compile's peak rose):\n", rounds);
+    const char* columns[figureCount] = {"peak MiB", "wall ms", "CPU ms", "system ms", "fresh mem"};
+    std::printf("  %-10s %8s", "", "cues");
+    for (const char* column : columns) {
+        std::printf(" %10s", column);
+    }
+    std::printf("\n");
     for (const Build& build : builds) {
         for (int size = 0; size < 2; ++size) {
-            std::printf("  %-10s %8d %10.1f %10.1f %10.1f\n", build.name, sizes[size], median(build.peak[size]),
-                median(build.wall[size]), median(build.cpu[size]));
+            std::printf("  %-10s %8d", build.name, sizes[size]);
+            for (const std::vector<double>& values : build.figures[size]) {
+                std::printf(" %10.1f", median(values));
+            }
+            std::printf("\n");
         }
-        const auto ratio = [](const std::vector<double>& small, const std::vector<double>& large) {
-            const double base = median(small);
-            return base > 0.0 ? median(large) / base : 0.0;
-        };
-        std::printf("  %-10s %8s %9.1fx %9.1fx %9.1fx   (goal: at most 11x; 10,000 cues under 20 ms)\n", build.name,
-            "growth", ratio(build.peak[0], build.peak[1]), ratio(build.wall[0], build.wall[1]),
-            ratio(build.cpu[0], build.cpu[1]));
+        std::printf("  %-10s %8s", build.name, "growth");
+        for (size_t i = 0; i < figureCount; ++i) {
+            const double base = median(build.figures[0][i]);
+            std::printf(" %9.1fx", base > 0.0 ? median(build.figures[1][i]) / base : 0.0);
+        }
+        std::printf("\n");
     }
 }
 
