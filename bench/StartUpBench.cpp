@@ -6,11 +6,12 @@
 // welcome window within three times the bare window's wall and CPU time, and
 // its peak memory within 2.5 times.
 //
-// The application normally starts itself anew once to back its heap with large
-// pages; it is also measured with that switched off (the C library setting
-// given beforehand, which the program leaves alone), to see whether the
-// restart pays. Wall, CPU (user and system, children included) and peak
-// memory come from time(1); every figure is the median of the runs.
+// The application backs its heap with large pages; it is also measured with
+// them switched off (the C library setting given beforehand, which the program
+// leaves alone), to see what they cost at the start. VORLANE_START_PROGRAM
+// names another build of the program, measured by turns with this one for a
+// before and after in one run. Wall, CPU (user and system, children included)
+// and peak memory come from time(1); every figure is the median of the runs.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ struct StartRun {
     double peakMiB = 0.0;
 };
 
-enum class Program { bare, application, applicationWithoutRestart };
+enum class Program { bare, application, applicationWithSmallPages, other };
 
 const char* name(Program program)
 {
@@ -47,8 +48,10 @@ const char* name(Program program)
         return "bare Qt window";
     case Program::application:
         return "welcome window";
-    case Program::applicationWithoutRestart:
-        return "welcome, no restart";
+    case Program::applicationWithSmallPages:
+        return "welcome, small pages";
+    case Program::other:
+        return "welcome, other build";
     }
     return "";
 }
@@ -66,7 +69,7 @@ std::optional<StartRun> startOnce(Program program, bool onX)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     environment.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (program == Program::applicationWithoutRestart) {
+    if (program == Program::applicationWithSmallPages) {
         environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=0"));
     }
     // No settings, session or recent files of a user come along.
@@ -77,8 +80,12 @@ std::optional<StartRun> startOnce(Program program, bool onX)
     }
     process.setProcessEnvironment(environment);
     const QDir here(QCoreApplication::applicationDirPath());
-    const QString executable = program == Program::bare ? here.absoluteFilePath(QStringLiteral("BareQtWindow"))
-                                                        : here.absoluteFilePath(QStringLiteral("../app/vorlane"));
+    QString executable = here.absoluteFilePath(QStringLiteral("../app/vorlane"));
+    if (program == Program::bare) {
+        executable = here.absoluteFilePath(QStringLiteral("BareQtWindow"));
+    } else if (program == Program::other) {
+        executable = qEnvironmentVariable("VORLANE_START_PROGRAM");
+    }
     process.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("VORLANE-START %e %U %S %M"), executable});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         return std::nullopt;
@@ -119,7 +126,11 @@ void startToWelcome(benchmark::State& state, bool onX)
     }
     std::map<Program, Figures>& figures = g_results[onX ? "Xvfb" : "offscreen"];
     for (auto _ : state) {
-        for (const Program program : {Program::bare, Program::application, Program::applicationWithoutRestart}) {
+        std::vector<Program> programs = {Program::bare, Program::application, Program::applicationWithSmallPages};
+        if (qEnvironmentVariableIsSet("VORLANE_START_PROGRAM")) {
+            programs.push_back(Program::other);
+        }
+        for (const Program program : programs) {
             const std::optional<StartRun> run = startOnce(program, onX);
             if (!run) {
                 state.SkipWithError("a program failed or is missing (/usr/bin/time needed)");
