@@ -17,6 +17,7 @@
 #include "Rendering/QuickWebView.h"
 #include "Rendering/RenderServices.h"
 #include "System/CrashRecovery.h"
+#include "System/FirstWindowShown.h"
 #include "System/QuitConfirmation.h"
 #include "System/ScreenSource.h"
 #include "System/SessionStore.h"
@@ -27,11 +28,14 @@ namespace vorlane {
 
 namespace {
 
-// Under the test host the sound is rendered in real time into nothing.
+// Under the test host the sound is rendered in real time into nothing. The
+// application prepares its decoding once its first window is on screen (see
+// launch): the start of the window needs none of it.
 std::unique_ptr<AudioCueOutput> makeAudio(bool isTestHost)
 {
     AudioMixer::Options options;
     options.output = isTestHost ? AudioMixer::Output::paced : AudioMixer::Output::device;
+    options.preparesDecoding = isTestHost;
     return std::make_unique<AudioCuePlayers>(options);
 }
 
@@ -167,6 +171,10 @@ void AppDelegate::launch()
     }
     outputWindows();
     startWebPagePreloader();
+    if (!m_isTestHost) {
+        // Long before anyone can press GO in the window, and out of its way.
+        m_firstWindowShown = std::make_unique<FirstWindowShown>([this] { audioMixer().prepareDecoding(); });
+    }
     m_sleepGuard.begin();
     registerHotkeys();
     m_hotkeys.start();
