@@ -18,6 +18,7 @@
 #include "Rendering/RenderServices.h"
 #include "System/CrashRecovery.h"
 #include "System/FirstWindowShown.h"
+#include "System/HeapReuse.h"
 #include "System/QuitConfirmation.h"
 #include "System/ScreenSource.h"
 #include "System/SessionStore.h"
@@ -172,8 +173,13 @@ void AppDelegate::launch()
     outputWindows();
     startWebPagePreloader();
     if (!m_isTestHost) {
-        // Long before anyone can press GO in the window, and out of its way.
-        m_firstWindowShown = std::make_unique<FirstWindowShown>([this] { audioMixer().prepareDecoding(); });
+        // Long before anyone can press GO or edit in the window, and out of
+        // its way: the sound's first decoding, and large pages for the heap
+        // that project copies grow into from now on.
+        m_firstWindowShown = std::make_unique<FirstWindowShown>([this] {
+            audioMixer().prepareDecoding();
+            adviseLargePageHeap();
+        });
     }
     m_sleepGuard.begin();
     registerHotkeys();

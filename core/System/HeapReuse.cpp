@@ -111,21 +111,34 @@ bool isHeapPreparable()
 #endif
 }
 
+// Blocks below 32 MiB come from the heap (the default threshold moves between
+// 128 KiB and this bound as blocks are freed); up to 256 MiB of freed heap
+// stays mapped before any is returned.
+constexpr int largestHeapBlock = 32 << 20;
+constexpr int keptFreeMemory = 256 << 20;
+
+void prepareHeapBounds()
+{
+#if VORLANE_GLIBC_HEAP
+    mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, keptFreeMemory);
+#endif
+}
+
+void adviseLargePageHeap()
+{
+#if VORLANE_GLIBC_HEAP
+    // Within what the heap keeps, so that none of it is handed back.
+    adviseLargePages(keptFreeMemory - largestHeapBlock, largestHeapBlock);
+#endif
+}
+
 void prepareHeap(char* argv[])
 {
     // No longer needed: the program is not started anew.
     (void)argv;
-#if VORLANE_GLIBC_HEAP
-    // Blocks below 32 MiB come from the heap (the default threshold moves
-    // between 128 KiB and this bound as blocks are freed); up to 256 MiB of
-    // freed heap stays mapped before any is returned.
-    constexpr int largestHeapBlock = 32 << 20;
-    constexpr int keptFreeMemory = 256 << 20;
-    mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, keptFreeMemory);
-    // Within what the heap keeps, so that none of it is handed back.
-    adviseLargePages(keptFreeMemory - largestHeapBlock, largestHeapBlock);
-#endif
+    prepareHeapBounds();
+    adviseLargePageHeap();
 }
 
 } // namespace vorlane

@@ -21,6 +21,13 @@ namespace vorlane {
 // Does nothing where the C library has no such settings.
 void prepareHeap(char* argv[]);
 
+// The two steps of prepareHeap apart, for a program that starts faster on
+// small pages: a large page costs its whole 2 MiB at the first touch, and a
+// start touches little of each. The bounds first thing in main; the large
+// pages for the heap grown after the call, once the start is done.
+void prepareHeapBounds();
+void adviseLargePageHeap();
+
 // Whether prepareHeap has anything to set in this build: the heap is the C
 // library's (a sanitized build brings its own).
 bool isHeapPreparable();
