@@ -7,6 +7,7 @@
 #include "Features/Control/PendingPanel.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
+#include "Features/CueList/CueRowModel.h"
 #include "Features/Inspector/InspectorPanel.h"
 #include "Features/LayerEditor/LayerEditorView.h"
 #include "Features/Library/MediaLibraryView.h"
@@ -499,13 +500,12 @@ QString ControlWindow::cueName(const Project& project, const QUuid& cueID)
     if (!cue) {
         return {};
     }
-    QString label = cue->name;
-    if (label.isEmpty() && cue->mediumID) {
-        if (const Medium* medium = project.medium(*cue->mediumID)) {
-            label = medium->displayName;
-        }
-    }
-    return cue->number + QStringLiteral(" „") + label + QStringLiteral("“");
+    // The title the list shows: an unnamed control cue reads as what it does,
+    // never as an empty pair of quotation marks.
+    const Medium* medium = cue->mediumID ? project.medium(*cue->mediumID) : nullptr;
+    const std::optional<QString> actionTitle
+        = cue->action ? std::optional<QString>(title(project, *cue->action)) : std::nullopt;
+    return cue->number + QStringLiteral(" „") + shownCueTitle(*cue, medium, actionTitle) + QStringLiteral("“");
 }
 
 void ControlWindow::addCuesFromLibrary(const QSet<QUuid>& mediumIDs)

@@ -98,8 +98,8 @@ public:
     // compiled show, it does not copy it.
     void claimEngine();
 
-    // Number, space and „label“: the cue's name, else its medium's name; the
-    // empty text for an id the project lacks.
+    // Number, space and „title“, with the title the cue list shows; the empty
+    // text for an id the project lacks.
     static QString cueName(const Project& project, const QUuid& cueID);
     // Appends one cue per medium at the end of the list, in library order.
     void addCuesFromLibrary(const QSet<QUuid>& mediumIDs);
