@@ -30,6 +30,7 @@
 #include "System/SessionStore.h"
 #include "System/SettingsHub.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -304,7 +305,11 @@ void ControlWindow::buildLayout()
     stack->addWidget(controlDivider(Qt::Horizontal));
     stack->addWidget(m_workspace, 1);
     setCentralWidget(content);
-    resize(1400, 860);
+    // Where the operator last left a control window; the first start takes
+    // the default size.
+    if (!restoreGeometry(m_settings.value(geometryKey).toByteArray())) {
+        resize(1400, 860);
+    }
 }
 
 void ControlWindow::applyPanels()
@@ -361,6 +366,14 @@ void ControlWindow::open()
     // Restored before the first save can replace the stored session.
     restoreSessionOnce();
     saveSession();
+}
+
+void ControlWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        m_settings.setValue(geometryKey, saveGeometry());
+    }
 }
 
 void ControlWindow::showEvent(QShowEvent* event)

@@ -78,6 +78,10 @@ public:
         std::function<void(const QString& id)> openWindow; // opens an auxiliary window by its id
     };
 
+    // The settings key of the last closed window's size and position, which
+    // the next window takes.
+    static inline const QString geometryKey = QStringLiteral("controlWindowGeometry");
+
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,
         QWidget* parent = nullptr);
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, Services services,
@@ -127,6 +131,7 @@ public:
     static QString formatNoticeText();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
