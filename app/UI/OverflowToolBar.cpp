@@ -12,6 +12,16 @@
 
 namespace vorlane {
 
+namespace {
+
+// The size a layout would give the button: its hint within its limits.
+QSize preferredSize(const QWidget* button)
+{
+    return button->sizeHint().expandedTo(button->minimumSize()).boundedTo(button->maximumSize());
+}
+
+} // namespace
+
 OverflowToolBar::OverflowToolBar(QWidget* parent)
     : QWidget(parent), m_more(new QToolButton(this)), m_moreMenu(new QMenu(m_more))
 {
@@ -50,17 +60,17 @@ std::vector<QToolButton*> OverflowToolBar::overflowing() const
 QSize OverflowToolBar::sizeHint() const
 {
     int width = 0;
-    int height = m_more->sizeHint().height();
+    int height = preferredSize(m_more).height();
     for (const QToolButton* button : m_buttons) {
-        width += button->sizeHint().width() + (width > 0 ? m_spacing : 0);
-        height = std::max(height, button->sizeHint().height());
+        width += preferredSize(button).width() + (width > 0 ? m_spacing : 0);
+        height = std::max(height, preferredSize(button).height());
     }
     return {width, height};
 }
 
 QSize OverflowToolBar::minimumSizeHint() const
 {
-    return {m_buttons.empty() ? 0 : m_more->sizeHint().width(), sizeHint().height()};
+    return {m_buttons.empty() ? 0 : preferredSize(m_more).width(), sizeHint().height()};
 }
 
 void OverflowToolBar::resizeEvent(QResizeEvent* event)
@@ -74,11 +84,11 @@ void OverflowToolBar::layOut()
     // The buttons are placed here rather than by a layout: hiding one from a
     // layout while it lays out would ask for another round of layout.
     const bool fitsAll = sizeHint().width() <= width();
-    const int available = fitsAll ? width() : width() - m_more->sizeHint().width() - m_spacing;
+    const int available = fitsAll ? width() : width() - preferredSize(m_more).width() - m_spacing;
     int x = 0;
     bool full = false;
     for (QToolButton* button : m_buttons) {
-        const QSize size = button->sizeHint();
+        const QSize size = preferredSize(button);
         full = full || x + size.width() > available;
         button->setHidden(full);
         if (!full) {
@@ -87,7 +97,7 @@ void OverflowToolBar::layOut()
         }
     }
     m_more->setVisible(!fitsAll && !m_buttons.empty());
-    const QSize more = m_more->sizeHint();
+    const QSize more = preferredSize(m_more);
     m_more->setGeometry(std::min(x, std::max(0, width() - more.width())), (height() - more.height()) / 2, more.width(),
         more.height());
 }
