@@ -168,6 +168,9 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     m_list->setPrimaryAction([this](const QSet<QUuid>& ids) { start(ids); });
     m_list->setMenu([this](QMenu& menu, const QSet<QUuid>& ids) { fillMenu(menu, ids); });
     m_list->setFrameShape(QFrame::NoFrame);
+    // The rows area scrolls sideways as a whole, with the column titles; the
+    // rows fit the list's width, which leaves room for its scroll bar.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &ReorderableList::selectedIdsChanged, this, [this](const QSet<QUuid>& ids) {
         if (ids != m_selection) {
             changeSelection(ids);

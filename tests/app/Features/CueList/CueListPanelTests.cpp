@@ -735,8 +735,14 @@ class CueListPanelSizeTest : public CueListPanelTest, public ::testing::WithPara
 
 TEST_P(CueListPanelSizeTest, EveryHeaderActionAndColumnCanBeReachedWithTheMouse)
 {
-    open();
+    // More rows than fit, so that the list shows its scroll bar.
+    Project show = cueListPanelShow();
+    for (int n = 6; n <= 40; ++n) {
+        show.cues.push_back(test::cue(n, 101));
+    }
+    open(show);
     showAt(GetParam().size);
+    ASSERT_TRUE(panel().list()->verticalScrollBar()->isVisible());
     OverflowToolBar* bar = panel().actionsBar();
     const std::vector<QToolButton*> hidden = bar->overflowing();
     for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
@@ -762,18 +768,21 @@ TEST_P(CueListPanelSizeTest, EveryHeaderActionAndColumnCanBeReachedWithTheMouse)
     }
     EXPECT_EQ(project().groups.size(), 2u);
 
-    // The columns scroll sideways until the last one is in view.
+    // The columns scroll sideways until the end of the last one is in view
+    // (at the smallest size its start and end do not fit at once).
     HorizontalOverflow* rows = panel().rowsArea();
     QScrollBar* scroll = rows->horizontalScrollBar();
     const QRect lastCell = CueRowPainter::cellRect(panel().rows()->layout(), CueColumn::remaining, rowRect(uuid(1)));
     const auto inView = [&] {
         const QRect shown(panel().list()->viewport()->mapTo(rows->viewport(), lastCell.topLeft()), lastCell.size());
-        return rows->viewport()->rect().contains(shown);
+        return shown.right() <= rows->viewport()->rect().right() && shown.intersects(rows->viewport()->rect());
     };
     for (int click = 0; click < 50 && !inView(); ++click) {
         QTest::mouseClick(scroll, Qt::LeftButton, Qt::NoModifier, QPoint(scroll->width() - 24, scroll->height() / 2));
     }
     EXPECT_TRUE(inView());
+    // One sideways scroll bar for titles and rows together, none in the list.
+    EXPECT_FALSE(panel().list()->horizontalScrollBar()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CueListPanelSizeTest,
