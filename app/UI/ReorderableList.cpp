@@ -338,7 +338,9 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Only the list's own Return: an editor open over a row commits with
+        // Return and passes the press on, and that must not start anything.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && hasFocus()) {
             runPrimaryAction();
             event->accept();
             return;
