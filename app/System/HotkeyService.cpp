@@ -67,7 +67,9 @@ bool HotkeyService::eventFilter(QObject* watched, QEvent* event)
     // A key press reaches the focus window first and is then passed on to the
     // focused widget (and, inside an embedded Qt Quick scene, to a hidden window
     // of its own); taking it only at the focus window offers each press once.
-    if (static_cast<QWindow*>(watched) != QGuiApplication::focusWindow()) {
+    // An open popup menu may be the focus window while the press still arrives
+    // at the window below it, which hands it to the menu.
+    if (static_cast<QWindow*>(watched) != QGuiApplication::focusWindow() && !QApplication::activePopupWidget()) {
         return false;
     }
     const auto* key = static_cast<const QKeyEvent*>(event);

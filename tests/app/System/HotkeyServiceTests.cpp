@@ -265,6 +265,7 @@ TEST_F(HotkeyServiceTest, CtrlPeriodStopsTheShowWhateverDialogOrMenuIsOpen)
             static_cast<QDialog*>(c.shown)->open();
             ASSERT_TRUE(showActive(*c.shown));
             target = c.shown->windowHandle();
+            ASSERT_TRUE(QTest::qWaitFor([target] { return QGuiApplication::focusWindow() == target; }));
         }
         if (c.focus != nullptr) {
             c.focus->setFocus();
