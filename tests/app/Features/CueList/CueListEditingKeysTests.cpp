@@ -85,8 +85,8 @@ protected:
 };
 
 // The list's Return and double click start a cue; a field's Return commits the
-// field and a double click on a field edits it. Neither may start a cue on the
-// output.
+// field, its Escape throws the typed text away, and a double click on a field
+// edits it. None of them may start a cue on the output.
 TEST_F(CueListEditingKeysTest, ReturnAndDoubleClickInAFieldEditItAndStartNothing)
 {
     const struct {
@@ -100,6 +100,7 @@ TEST_F(CueListEditingKeysTest, ReturnAndDoubleClickInAFieldEditItAndStartNothing
         {"Return in Warten", CueColumn::wait, Qt::Key_Return, "0.5", 0.5, ""},
         {"Enter in Warten", CueColumn::wait, Qt::Key_Enter, "1,5", 1.5, ""},
         {"Return in Name", CueColumn::name, Qt::Key_Return, "Applaus", 5.0, "Applaus"},
+        {"Escape in Warten", CueColumn::wait, Qt::Key_Escape, "9", 5.0, ""},
         {"double click on Warten", CueColumn::wait, Qt::Key_unknown, "", 5.0, ""},
         {"double click on Name", CueColumn::name, Qt::Key_unknown, "", 5.0, ""},
     };
