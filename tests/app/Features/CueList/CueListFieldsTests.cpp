@@ -2,33 +2,75 @@
 
 #include "App/DocumentController.h"
 #include "Features/Control/ControlWindow.h"
+#include "Features/Inspector/InspectorPanel.h"
+#include "Features/Inspector/InspectorTab.h"
+#include "Features/Inspector/InspectorTimingTab.h"
 #include "Features/CueList/CueRowDelegate.h"
 #include "Features/CueList/CueRowPainter.h"
 #include "Playback/CueEngine.h"
 #include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
+#include "UI/DurationField.h"
 #include "UI/ReorderableList.h"
+#include "UI/Theme.h"
 #include "support/EditingProjects.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingAudioOutput.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vorlane {
 namespace {
 
 using test::uuid;
 
+// The first and last column of an image that hold text drawn in this colour,
+// as the user sees it; none without any.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image, const QColor& text)
+{
+    std::optional<std::pair<int, int>> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = std::abs(pixel.red() - text.red()) + std::abs(pixel.green() - text.green())
+                + std::abs(pixel.blue() - text.blue());
+            if (distance < 60) {
+                columns = columns ? std::pair{columns->first, x} : std::pair{x, x};
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// How wide the text is when nothing cuts it.
+int wholeInkWidth(const QString& text, const QFont& font, const QColor& colour, const QColor& background)
+{
+    QImage image(400, 40, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRect(50, 0, 300, 40), Qt::AlignRight | Qt::AlignVCenter, text);
+    painter.end();
+    const auto columns = inkColumns(image, colour);
+    return columns ? columns->second - columns->first : 0;
+}
+
 // Cues 1 … 3 without media that wait 5 s: a started one stays running.
-class CueListEditingKeysTest : public ::testing::Test {
+class CueListFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -87,7 +129,7 @@ protected:
 // The list's Return and double click start a cue; a field's Return commits the
 // field, its Escape throws the typed text away, and a double click on a field
 // edits it. None of them may start a cue on the output.
-TEST_F(CueListEditingKeysTest, ReturnAndDoubleClickInAFieldEditItAndStartNothing)
+TEST_F(CueListFieldsTest, ReturnAndDoubleClickInAFieldEditItAndStartNothing)
 {
     const struct {
         const char* name;
@@ -127,7 +169,7 @@ TEST_F(CueListEditingKeysTest, ReturnAndDoubleClickInAFieldEditItAndStartNothing
     }
 }
 
-TEST_F(CueListEditingKeysTest, TheRowItselfStillStartsWithReturnAndADoubleClick)
+TEST_F(CueListFieldsTest, TheRowItselfStillStartsWithReturnAndADoubleClick)
 {
     const struct {
         const char* name;
@@ -147,6 +189,52 @@ TEST_F(CueListEditingKeysTest, TheRowItselfStillStartsWithReturnAndADoubleClick)
         QCoreApplication::processEvents();
         EXPECT_EQ(engine.running().count(uuid(2)), 1u);
         EXPECT_EQ(panel().rows()->openEditor(), nullptr);
+    }
+}
+
+// A time cut on the left reads as another time: "60:00.00" as "0:00.00".
+TEST_F(CueListFieldsTest, TheLongestTimesAreShownWholeInTheListAndTheInspectorAtTheDefaultSize)
+{
+    const struct {
+        const char* text;
+        double seconds;
+    } cases[] = {{"60:00.00", 3600.0}, {"59:59.99", 3599.99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        Project changed = project->project();
+        changed.cues.front().wait = c.seconds;
+        project->setProject(changed);
+        InspectorTabSetting::write(settings, InspectorTab::timing);
+        panel().setSelection(test::ids({1}));
+        QCoreApplication::processEvents();
+        const QString text = QString::fromUtf8(c.text);
+
+        // The painted cell of the list.
+        const QImage rows = list().viewport()->grab().toImage();
+        const QPoint centre = cellCentre(1, CueColumn::wait);
+        const QRect cell = CueRowPainter::cellRect(panel().rows()->layout(), CueColumn::wait,
+            QRect(0, centre.y() - CueRowPainter::rowHeight / 2, list().viewport()->width(), CueRowPainter::rowHeight));
+        const auto listed = inkColumns(rows.copy(cell), Theme::textOnDark());
+        ASSERT_TRUE(listed);
+        // One column either way is where a glyph's edge falls between pixels;
+        // a cut time loses most of a digit.
+        EXPECT_NEAR(listed->second - listed->first,
+            wholeInkWidth(text, Theme::monospacedFont(Theme::TextStyle::Body), Theme::textOnDark(), Theme::surfaceDark()),
+            1);
+
+        // The inspector's field.
+        InspectorPanel* inspector = window->inspector();
+        ASSERT_NE(inspector, nullptr);
+        ASSERT_TRUE(inspector->isVisible());
+        QLineEdit* field = inspector->timingTab()->waitField()->findChild<QLineEdit*>();
+        ASSERT_EQ(field->text(), text);
+        EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+        const QColor colour = field->palette().color(QPalette::Text);
+        const auto shown = inkColumns(field->grab().toImage(), colour);
+        ASSERT_TRUE(shown);
+        EXPECT_NEAR(shown->second - shown->first,
+            wholeInkWidth(text, field->font(), colour, field->palette().color(QPalette::Base)), 1);
     }
 }
 
