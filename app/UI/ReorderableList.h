@@ -95,6 +95,8 @@ protected:
 private:
     void moveRows(QList<int> rows, int destination);
     void runPrimaryAction();
+    // True while a widget inside the list (an editor over a row) has the focus.
+    bool isEditorFocused() const;
     std::optional<QList<int>> ownRows(const QMimeData& data) const;
 
     ReorderableListModel* m_model;
