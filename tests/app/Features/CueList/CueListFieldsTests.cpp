@@ -230,11 +230,15 @@ TEST_F(CueListFieldsTest, TheLongestTimesAreShownWholeInTheListAndTheInspectorAt
         QLineEdit* field = inspector->timingTab()->waitField()->findChild<QLineEdit*>();
         ASSERT_EQ(field->text(), text);
         EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+        // Read at rest: a blinking text cursor would add a column of ink.
+        list().setFocus();
+        ASSERT_FALSE(field->hasFocus());
         const QColor colour = field->palette().color(QPalette::Text);
         const auto shown = inkColumns(field->grab().toImage(), colour);
         ASSERT_TRUE(shown);
         EXPECT_NEAR(shown->second - shown->first,
-            wholeInkWidth(text, field->font(), colour, field->palette().color(QPalette::Base)), 1);
+            wholeInkWidth(text, field->font(), colour, field->palette().color(QPalette::Base)), 1)
+            << "from column " << shown->first;
     }
 }
 
