@@ -409,6 +409,7 @@ TEST(OutputWindowsApp, WhileAnOutputCoversTheControlScreenTheSingleKeysReachTheS
     ASSERT_TRUE(QTest::qWaitForWindowActive(&controlWindow));
     auto* text = field->findChild<QLineEdit*>();
     text->setFocus();
+    text->selectAll();
     QTest::keyClicks(text, QStringLiteral("0:08.00"));
     QDialog dialog(&controlWindow);
     dialog.setWindowModality(Qt::WindowModal);
@@ -467,8 +468,9 @@ TEST(OutputWindowsApp, WhileAnOutputCoversTheControlScreenTheSingleKeysReachTheS
     controlWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&controlWindow));
     text->setFocus();
+    const QString before = text->text();
     press(controlWindow.windowHandle(), Qt::Key_B, QStringLiteral("b"));
-    EXPECT_EQ(text->text(), QStringLiteral("0:08.00b"));
+    EXPECT_EQ(text->text(), before + QStringLiteral("b"));
     EXPECT_FALSE(delegate.engine().isBlack());
 }
 
