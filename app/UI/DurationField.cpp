@@ -120,7 +120,20 @@ int DurationField::widthFor(double lower, double upper, int least)
 
 void DurationField::fitWidth()
 {
-    m_text->setFixedWidth(widthFor(m_lower, m_upper, m_leastWidth));
+    // Measured on the field itself: a style sheet of the window it sits in can
+    // give it other margins than a bare line edit has.
+    QStyleOptionFrame option;
+    option.initFrom(m_text);
+    option.rect = QRect(0, 0, 200, std::max(m_text->height(), 20));
+    option.lineWidth = m_text->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_text);
+    const QRect contents = m_text->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_text);
+    const QMargins margins = m_text->textMargins();
+    constexpr int innerMargins = 2 * 2;
+    const int aroundText = option.rect.width() - contents.width() + margins.left() + margins.right() + innerMargins;
+    const QFontMetrics metrics = m_text->fontMetrics();
+    const int text = std::max(metrics.horizontalAdvance(TimeFormat::string(m_upper)),
+        metrics.horizontalAdvance(TimeFormat::string(m_lower)));
+    m_text->setFixedWidth(std::max({m_leastWidth, text + aroundText + 1, widthFor(m_lower, m_upper, m_leastWidth)}));
 }
 
 void DurationField::stepBy(int steps)
@@ -133,6 +146,12 @@ void DurationField::stepBy(int steps)
 
 bool DurationField::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_text
+        && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::FontChange)) {
+        // After the event the field has its final look; measure then.
+        QMetaObject::invokeMethod(this, [this] { fitWidth(); }, Qt::QueuedConnection);
+    }
     // Escape discards what was typed; the press goes on, so a cell editor
     // around the field still closes on it.
     if (watched == m_text && event->type() == QEvent::KeyPress

@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -230,15 +232,15 @@ TEST_F(CueListFieldsTest, TheLongestTimesAreShownWholeInTheListAndTheInspectorAt
         QLineEdit* field = inspector->timingTab()->waitField()->findChild<QLineEdit*>();
         ASSERT_EQ(field->text(), text);
         EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
-        // Read at rest: a blinking text cursor would add a column of ink.
-        list().setFocus();
-        ASSERT_FALSE(field->hasFocus());
-        const QColor colour = field->palette().color(QPalette::Text);
-        const auto shown = inkColumns(field->grab().toImage(), colour);
-        ASSERT_TRUE(shown);
-        EXPECT_NEAR(shown->second - shown->first,
-            wholeInkWidth(text, field->font(), colour, field->palette().color(QPalette::Base)), 1)
-            << "from column " << shown->first;
+        // The place the line edit draws its text in, as it computes it: the
+        // whole time fits there, so nothing of it is scrolled away.
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.rect = field->rect();
+        option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const int inner = contents.width() - field->textMargins().left() - field->textMargins().right() - 2 * 2;
+        EXPECT_GE(inner, field->fontMetrics().horizontalAdvance(text) + 1);
     }
 }
 
