@@ -5,6 +5,7 @@
 #include "Features/LayerEditor/LayerInspector.h"
 #include "Foundation/Tr.h"
 #include "Rendering/RenderServices.h"
+#include "System/HotkeyService.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/PanelHeader.h"
 #include "UI/SystemSymbol.h"
@@ -121,6 +122,9 @@ LayerEditorView::LayerEditorView(Binding<Cue> cue, DocumentBinding document, std
 {
     setWindowTitle(vtr("Texte & Ebenen bearbeiten …"));
     setWindowModality(Qt::WindowModal);
+    // The show goes on while layers are edited: the playback keys reach the
+    // engine, as from the output setup.
+    setProperty(HotkeyService::passesKeysProperty, true);
     setMinimumSize(1000, 560);
     setAutoFillBackground(true);
     QPalette palette = this->palette();

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,10 +59,8 @@ OutputSetupSheet::OutputSetupSheet(OpenProject& project, OutputWindowManager& ou
 {
     setWindowTitle(vtr("Ausgänge"));
     // Its texts promise the playback keys: Space, B and the others reach the
-    // engine, Strg+. too, although the menus wait behind the sheet.
+    // engine although the menus wait behind the sheet.
     setProperty(HotkeyService::passesKeysProperty, true);
-    auto* emergencyStop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
-    connect(emergencyStop, &QShortcut::activated, this, [this] { m_outputWindows.engine().emergencyStop(); });
     m_faces = new QStackedWidget;
     m_list = makeListFace();
     m_faces->addWidget(m_list);

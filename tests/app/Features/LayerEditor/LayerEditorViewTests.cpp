@@ -3,6 +3,7 @@
 #include "Features/LayerEditor/LayerCanvas.h"
 #include "Features/LayerEditor/LayerInspector.h"
 #include "Rendering/PlayerLayerView.h"
+#include "System/HotkeyService.h"
 #include "app/RenderTestSupport.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/PanelHeader.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +426,45 @@ TEST_F(LayerCanvasTest, AVideoPlaysMutedOnASourceOfTheCanvasOwn)
     EXPECT_TRUE(player->hasSource());
     EXPECT_TRUE(player->isMuted());
     EXPECT_EQ(player->url(), video.url);
+}
+
+// The show goes on while layers are edited: the playback keys and Strg+.
+// reach it from the sheet, as from the output setup; a text being typed keeps
+// its letters.
+TEST_F(LayerEditorViewTest, PlaybackKeysAndTheEmergencyStopReachTheShowWhileTheSheetIsOpen)
+{
+    QStringList calls;
+    HotkeyService hotkeys;
+    for (const char16_t* key : {u" ", u"b"}) {
+        hotkeys.setAction(QString::fromUtf16(key), [&calls, key] {
+            calls << QString::fromUtf16(key);
+            return true;
+        });
+    }
+    hotkeys.setEmergencyStop([&calls] { calls << QStringLiteral("stop"); });
+    hotkeys.start();
+
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    const DocumentBinding binding{[this]() -> const ProjectDocument& { return document; },
+        [this](ProjectDocument changed) { document = std::move(changed); }};
+    LayerEditorView sheet(cueBinding(binding, test::uuid(1)), binding, std::nullopt, nullptr, &window);
+    sheet.open();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.doneButton()->setFocus();
+    const auto press = [&sheet](Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+        qt_handleKeyEvent(sheet.windowHandle(), QEvent::KeyPress, key, modifiers, text);
+        qt_handleKeyEvent(sheet.windowHandle(), QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Space, QStringLiteral(" "));
+    press(Qt::Key_B, QStringLiteral("b"));
+    press(Qt::Key_Period, QStringLiteral("."), Qt::ControlModifier);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral(" "), QStringLiteral("b"), QStringLiteral("stop")}));
+    // Space went to the show, not to the focused "Fertig".
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 } // namespace

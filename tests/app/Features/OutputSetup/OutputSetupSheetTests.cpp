@@ -336,6 +336,7 @@ protected:
             ++goes;
             return true;
         });
+        hotkeys.setEmergencyStop([this] { engine.emergencyStop(); });
         hotkeys.start();
     }
 
@@ -370,7 +371,7 @@ TEST_F(OutputSetupKeysTest, SpaceInTheOpenSheetStartsGo)
     alert.close();
 }
 
-TEST_F(OutputSetupSheetTest, CtrlPeriodStopsEverythingWhileTheSheetIsOpen)
+TEST_F(OutputSetupKeysTest, CtrlPeriodStopsEverythingWhileTheSheetIsOpen)
 {
     builder.image(u("A"), 60.0);
     open({sheetTestOutput(1, u("Ausgang 1"))});
