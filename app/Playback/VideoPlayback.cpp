@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <set>
+#include <utility>
 
 namespace vorlane {
 
@@ -92,7 +93,11 @@ void VideoPlayback::sync()
                     source = std::make_unique<VideoSource>();
                 }
                 source->apply(frame->playback);
-                source->setPaused(state.isPaused);
+                // Held at its in point until the views of this turn are built
+                // (see startHeld): a clock started now would run on while the
+                // output windows make the views, and the in point and the
+                // pictures after it would never be seen.
+                source->setPaused(true);
                 source->play(frame->item.url,
                     [engine = QPointer<CueEngine>(&m_engine), cueID = frame->cueID, step = frame->step](
                         VideoSource::Outcome outcome) {
@@ -106,12 +111,13 @@ void VideoPlayback::sync()
                             engine->mediaDidFinish(cueID, step);
                         }
                     });
-                entry = m_entries.emplace(key, Entry{std::move(source), 0, true}).first;
+                entry = m_entries.emplace(key, Entry{std::move(source), 0, true, true}).first;
+                m_startHeldNextTurn.request();
                 hasChanged = true;
             }
             entry->second.isShown = true;
             entry->second.source->apply(frame->playback);
-            entry->second.source->setPaused(state.isPaused);
+            entry->second.source->setPaused(state.isPaused || entry->second.isHeld);
             shown.push_back(key);
         }
         if (const ShowCue* next = videoPlaybackNextCue(m_engine, output.id)) {
@@ -138,6 +144,16 @@ void VideoPlayback::sync()
     }
     if (hasChanged) {
         Q_EMIT sourcesChanged();
+    }
+}
+
+void VideoPlayback::startHeld()
+{
+    m_startHeldNextTurn.done();
+    for (auto& [key, entry] : m_entries) {
+        if (std::exchange(entry.isHeld, false)) {
+            entry.source->setPaused(m_engine.state(key.outputID).isPaused);
+        }
     }
 }
 

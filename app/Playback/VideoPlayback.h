@@ -23,7 +23,10 @@ struct ShowCue;
 // level changes. Views only attach to a source by key; a source lives while
 // the engine shows its key or a view still holds it (a cross-fade out). The
 // video each output is expected to show next waits opened at its in point and
-// is taken over when its key appears.
+// is taken over when its key appears. A source taken over, or opened, for a
+// new key starts on the event-loop turn after the one that brought the key,
+// so that the views the output windows build for it in that turn are there
+// when its first picture (the in point) is.
 //
 // Main thread only.
 class VideoPlayback final : public QObject {
@@ -57,12 +60,15 @@ private:
         std::unique_ptr<VideoSource> source;
         int users = 0;
         bool isShown = false;
+        // Taken on this turn: it starts on the next, once the views are built.
+        bool isHeld = false;
     };
     struct KeyHash {
         size_t operator()(const SharedVideoKey& key) const noexcept { return qHash(key); }
     };
 
     void markDirty();
+    void startHeld();
     void prepare(const QUuid& outputID, const ShowCue& cue);
     void drop(const SharedVideoKey& key);
 
@@ -70,6 +76,7 @@ private:
     std::unordered_map<SharedVideoKey, Entry, KeyHash> m_entries;
     std::map<QUuid, std::unique_ptr<VideoSource>> m_waiting;
     NextTurn m_syncNextTurn{this, [this] { sync(); }};
+    NextTurn m_startHeldNextTurn{this, [this] { startHeld(); }};
 };
 
 } // namespace vorlane
