@@ -10,12 +10,7 @@
 
 namespace vorlane {
 
-namespace {
-
-// The cue expected next on an output: the one the engine names as upcoming
-// (searched from behind the shown cue on), else the cue under the playhead
-// when it plays on this output.
-const ShowCue* videoPlaybackNextCue(const CueEngine& engine, const QUuid& outputID)
+const ShowCue* VideoPlayback::nextCue(const CueEngine& engine, const QUuid& outputID)
 {
     const std::vector<ShowCue>& cues = engine.show().cues;
     const auto isVideoHere = [&outputID](const ShowCue& cue) { return cue.isVideo() && cue.outputID == outputID; };
@@ -49,8 +44,6 @@ const ShowCue* videoPlaybackNextCue(const CueEngine& engine, const QUuid& output
     }
     return nullptr;
 }
-
-} // namespace
 
 VideoPlayback::VideoPlayback(CueEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
 {
@@ -120,7 +113,7 @@ void VideoPlayback::sync()
             entry->second.source->setPaused(state.isPaused || entry->second.isHeld);
             shown.push_back(key);
         }
-        if (const ShowCue* next = videoPlaybackNextCue(m_engine, output.id)) {
+        if (const ShowCue* next = nextCue(m_engine, output.id)) {
             prepare(output.id, *next);
         } else {
             m_waiting.erase(output.id);

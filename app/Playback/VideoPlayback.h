@@ -47,6 +47,11 @@ public:
     // The source waiting for an output's next video; null when none.
     VideoSource* waiting(const QUuid& outputID) const;
 
+    // The video cue expected next on an output: the one the engine names as
+    // upcoming (searched from behind the shown cue on), else the cue under
+    // the playhead when it plays on this output; null when none.
+    static const ShowCue* nextCue(const CueEngine& engine, const QUuid& outputID);
+
     // Brings the sources in line with the engine now; changes of the engine
     // are otherwise taken on the next event-loop turn.
     void sync();

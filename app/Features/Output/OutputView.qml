@@ -37,7 +37,7 @@ Item {
                     // (the black behind a picture, the picture) would be
                     // faded by itself, and the black would darken what lies
                     // beneath.
-                    layer.enabled: opacity < 1
+                    layer.enabled: opacity > 0 && opacity < 1
                     Behavior on opacity {
                         NumberAnimation {
                             duration: slot.content.fadeSeconds * 1000
