@@ -48,6 +48,10 @@ Item {
 
                     Loader {
                         anchors.fill: parent
+                        // Built ahead, the picture is made bit by bit between
+                        // frames, so that what plays meanwhile does not
+                        // stand still; its start finishes it at once.
+                        asynchronous: slot.content.isAhead
                         sourceComponent: {
                             switch (slot.content.kind) {
                             case StageContent.Idle: return idle

@@ -27,6 +27,7 @@ class StageContent final : public QObject {
     Q_PROPERTY(bool isCurrent READ isCurrent NOTIFY isCurrentChanged)
     Q_PROPERTY(double fadeSeconds READ fadeSeconds NOTIFY fadeSecondsChanged)
     Q_PROPERTY(bool staysBeneath READ staysBeneath NOTIFY isCurrentChanged)
+    Q_PROPERTY(bool isAhead READ isAhead NOTIFY isCurrentChanged)
 public:
     enum class Kind { Idle, Blank, Cue };
     Q_ENUM(Kind)
