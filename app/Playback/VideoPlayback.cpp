@@ -115,7 +115,7 @@ void VideoPlayback::sync()
             shown.push_back(key);
         }
         if (const ShowCue* next = videoPlaybackNextCue(m_engine, output.id)) {
-            prepare(output.id, next->item()->url, next->inPoint, next->outPoint);
+            prepare(output.id, *next);
         } else {
             m_waiting.erase(output.id);
         }
@@ -141,15 +141,22 @@ void VideoPlayback::sync()
     }
 }
 
-void VideoPlayback::prepare(const QUuid& outputID, const QUrl& url, double inPoint, std::optional<double> outPoint)
+void VideoPlayback::prepare(const QUuid& outputID, const ShowCue& cue)
 {
+    const QUrl& url = cue.item()->url;
     std::unique_ptr<VideoSource>& waiting = m_waiting[outputID];
-    if (!waiting || waiting->currentURL() != url) {
+    if (!waiting || waiting->currentURL() != url || waiting->playback().startTime != cue.inPoint) {
         waiting = std::make_unique<VideoSource>();
     }
-    PlaybackSettings settings = waiting->playback();
-    settings.startTime = inPoint;
-    settings.endTime = outPoint;
+    // The cue's own settings, as its start will give them: the source waits
+    // at its in point with the level it starts with (a start clears any
+    // level fade of the cue).
+    PlaybackSettings settings;
+    settings.scaling = cue.scaling;
+    settings.audio = cue.audio;
+    settings.playLength = cue.duration;
+    settings.startTime = cue.inPoint;
+    settings.endTime = cue.outPoint;
     waiting->apply(settings);
     waiting->preroll(url);
 }

@@ -15,6 +15,7 @@
 namespace vorlane {
 class CueEngine;
 class VideoSource;
+struct ShowCue;
 
 // Plays every video the engine shows, whether or not a window shows it: one
 // source per shown content of an output (its SharedVideoKey), started once,
@@ -62,7 +63,7 @@ private:
     };
 
     void markDirty();
-    void prepare(const QUuid& outputID, const QUrl& url, double inPoint, std::optional<double> outPoint);
+    void prepare(const QUuid& outputID, const ShowCue& cue);
     void drop(const SharedVideoKey& key);
 
     CueEngine& m_engine;

@@ -101,7 +101,9 @@ void OutputStage::show(const OutputState& state)
         if (!item->isCurrent()) {
             continue; // already fading out on its own time
         }
-        item->leave(fade);
+        // Beneath a picture fading in, the old one stays whole: the two blend
+        // (a fade-out under a fade-in would darken the middle of the change).
+        item->leave(fade, content->isOpaque());
         QPointer<OutputStage> self(this);
         m_removals[item] = m_scheduler.schedule(fade, [self, item] {
             if (self) {

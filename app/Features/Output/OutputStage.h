@@ -27,9 +27,10 @@ class CueEngine;
 //
 // Every engine change only marks the stage dirty; it reads the engine once, in
 // a later turn of the event loop. A new content (a new transition id: every
-// start of a cue, every blanking) fades in over the state's transition while
-// the previous one fades out and is dropped when the fade is over; a
-// transition of 0 switches at once. A live change of the same content (new
+// start of a cue, every blanking) fades in over the state's transition over
+// the previous one, which stays whole beneath a picture (and fades out beneath
+// black) and is dropped when the fade is over; a transition of 0 switches at
+// once. A live change of the same content (new
 // layers, a level fade, pause) updates it in place. Black covers and uncovers
 // at once and leaves the contents as they are.
 //

@@ -32,7 +32,7 @@ Item {
                     required property StageContent content
                     property bool isShown: false
                     anchors.fill: parent
-                    opacity: isShown && content.isCurrent ? 1 : 0
+                    opacity: isShown && (content.isCurrent || content.staysBeneath) ? 1 : 0
                     Behavior on opacity {
                         NumberAnimation {
                             duration: slot.content.fadeSeconds * 1000

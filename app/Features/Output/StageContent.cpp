@@ -14,7 +14,7 @@ StageContent::StageContent(Kind kind, QString contentID, FrameContent* frame, do
     }
 }
 
-void StageContent::leave(double fadeSeconds)
+void StageContent::leave(double fadeSeconds, bool isCovered)
 {
     // The duration first, so that the fade-out runs over it.
     if (fadeSeconds != m_fadeSeconds) {
@@ -23,6 +23,7 @@ void StageContent::leave(double fadeSeconds)
     }
     if (m_isCurrent) {
         m_isCurrent = false;
+        m_staysBeneath = isCovered;
         Q_EMIT isCurrentChanged();
     }
 }

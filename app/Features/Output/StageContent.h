@@ -11,8 +11,10 @@
 
 namespace vorlane {
 // One content of an output view: the idle picture, black after a stop, or a
-// cue's frame. A new content fades in over `fadeSeconds` while the one before
-// it fades out over the same time and then goes.
+// cue's frame. A new content fades in over `fadeSeconds`. The one before it
+// stays whole beneath a new picture, so that the two blend and the output
+// never shows less light than either; beneath black (which is transparent) it
+// fades out over the same time instead. Either way it goes when the fade is over.
 //
 // Main thread only.
 class StageContent final : public QObject {
@@ -24,6 +26,7 @@ class StageContent final : public QObject {
     Q_PROPERTY(vorlane::FrameContent* frame READ frame CONSTANT)
     Q_PROPERTY(bool isCurrent READ isCurrent NOTIFY isCurrentChanged)
     Q_PROPERTY(double fadeSeconds READ fadeSeconds NOTIFY fadeSecondsChanged)
+    Q_PROPERTY(bool staysBeneath READ staysBeneath NOTIFY isCurrentChanged)
 public:
     enum class Kind { Idle, Blank, Cue };
     Q_ENUM(Kind)
@@ -36,8 +39,13 @@ public:
     FrameContent* frame() const { return m_frame; }
     bool isCurrent() const { return m_isCurrent; }
     double fadeSeconds() const { return m_fadeSeconds; }
-    // Hands over to the next content, fading out over its fade.
-    void leave(double fadeSeconds);
+    // Whether a picture covers it: it no longer is current but stays whole.
+    bool staysBeneath() const { return m_staysBeneath; }
+    // Whether it hides what lies beneath it once it is fully in.
+    bool isOpaque() const { return m_kind != Kind::Blank; }
+    // Hands over to the next content: it stays whole beneath a content that
+    // covers it, and fades out over `fadeSeconds` otherwise.
+    void leave(double fadeSeconds, bool isCovered);
 
 Q_SIGNALS:
     void isCurrentChanged();
@@ -48,6 +56,7 @@ private:
     QString m_contentID;
     FrameContent* m_frame;
     bool m_isCurrent = true;
+    bool m_staysBeneath = false;
     double m_fadeSeconds;
 };
 

@@ -1,6 +1,7 @@
 #include "Features/Trim/TrimPreview.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/CueEngine.h"
+#include "Playback/ShowCompiler.h"
 #include "Playback/TaskStepScheduler.h"
 #include "Rendering/VideoSource.h"
 
@@ -303,6 +304,40 @@ TEST_F(AudioRealRunTest, TheTrimPreviewPlaysItsRangeWithFadesAndEndsAtTheOutPoin
     EXPECT_NEAR(gainAtFileTime(0.6), 0.5, 0.02) << "half way through the fade-in";
     EXPECT_NEAR(gainAtFileTime(1.0), 1.0, 0.02);
     EXPECT_NEAR(gainAtFileTime(1.35), 0.5, 0.02) << "half way through the fade-out";
+}
+
+TEST_F(AudioRealRunTest, ATrimmedSoundCuePlaysExactlyItsRangeAndEndsThere)
+{
+    // Compiled as the control window compiles a project, so that the cue's
+    // end rule is the one a show gets.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Media")));
+    ASSERT_TRUE(writeCodedTone(folder.filePath(QStringLiteral("Media/ton.wav")), 10.0));
+    Project project;
+    const QUuid mediumID = testID(QStringLiteral("Ton"));
+    project.media = {Medium{mediumID, Medium::Kind::audio, QStringLiteral("ton.wav"), QStringLiteral("Ton")}};
+    Cue& cue = project.cues.emplace_back(testID(QStringLiteral("S")), QStringLiteral("1"), mediumID, std::nullopt);
+    cue.inPoint = 5.0;
+    cue.outPoint = 8.0;
+    engine->load(compileShow(project, MediaStore{}, folder.path(), [](const QUrl&) { return std::optional(10.0); }),
+        std::nullopt);
+    runFor(200);
+    engine->go();
+    ASSERT_FALSE(engine->running().empty());
+    EXPECT_TRUE(waitFor([this] { return engine->running().empty(); }, 6000)) << "the cue ended";
+    runFor(300);
+    const std::vector<float> heard = recording->stop();
+
+    // Every sample carries its file time (left) and its gain (right).
+    const auto first = firstSounding(heard, 0, 0.5);
+    const auto last = lastSounding(heard, 0.5);
+    ASSERT_TRUE(first && last) << "nothing reached the sink";
+    const double played = double(*last - *first + 1) / audioRate;
+    RecordProperty("first_file_time", std::to_string(fileTimeAt(heard, *first)));
+    RecordProperty("last_file_time", std::to_string(fileTimeAt(heard, *last)));
+    RecordProperty("played_seconds", std::to_string(played));
+    EXPECT_NEAR(fileTimeAt(heard, *first), 5.0, 0.001) << "from the in point";
+    EXPECT_NEAR(fileTimeAt(heard, *last) + 1.0 / audioRate, 8.0, 0.001) << "to the out point";
+    EXPECT_NEAR(played, 3.0, 0.001);
 }
 
 } // namespace
