@@ -44,7 +44,7 @@ public:
 
     const PlaybackSettings& playback() const { return m_playback; }
     const std::optional<VolumeRamp>& adjustment() const { return m_adjustment; }
-    // New settings: only level changes rebuild the volume envelope, a new out
+    // New settings: only level changes reach the sound's voice, a new out
     // point moves the segment stop; the picture never restarts.
     void apply(const PlaybackSettings& settings);
 
@@ -82,7 +82,8 @@ public:
     std::optional<qint64> framesDropped() const;
 
     // Where the volume envelope of `settings` bends, as (seconds into the
-    // medium, volume): the points a linear interpolation needs to reproduce it.
+    // medium, volume): the points a linear interpolation needs to reproduce
+    // the level the mixer gives the sound.
     static std::vector<std::pair<double, double>> envelope(
         const PlaybackSettings& settings, const std::optional<VolumeRamp>& adjustment);
 
