@@ -9,6 +9,7 @@
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -133,6 +134,10 @@ TEST_F(VideoPlaybackTest, FollowsTheEnginesPause)
     videos.sync();
     VideoSource* source = videos.source(shownKey());
     ASSERT_NE(source, nullptr);
+    // It waits at its in point for the views of this turn, then runs.
+    EXPECT_TRUE(source->isPaused());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(source->isPaused());
     ASSERT_TRUE(engine.togglePause());
     videos.sync();
     EXPECT_TRUE(source->isPaused());

@@ -9,6 +9,7 @@
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
 
+#include <QCoreApplication>
 #include <QVideoSink>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ protected:
         engine.load(builder.show(), std::nullopt);
         engine.start(test::testID(QStringLiteral("V")));
         videos.sync();
+        // A new start runs from the next turn of the event loop.
+        QCoreApplication::processEvents();
         const OutputState state = engine.state(builder.output(1));
         key = SharedVideoKey{builder.output(1), state.content.transitionID()};
     }

@@ -261,7 +261,7 @@ TEST_F(OutputViewWindow, ACrossFadeBlendsTheTwoPicturesWithoutDarkeningBetween)
     }
     EXPECT_GE(greenMin, 196) << "darker than both pictures during the change";
     EXPECT_GT(blends, 0) << "both pictures showed at once";
-    EXPECT_EQ(grab().pixelColor(200, 150), QColor(0, 200, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grab().pixelColor(200, 150) == QColor(0, 200, 200); }, 5000));
 }
 
 TEST_F(OutputViewWindow, CutsTheWindowsRegionOutOfTheWholeSurface)
