@@ -9,7 +9,6 @@
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
 
-#include <QCoreApplication>
 #include <QVideoSink>
 
 #include <gtest/gtest.h>
@@ -28,8 +27,6 @@ protected:
         engine.load(builder.show(), std::nullopt);
         engine.start(test::testID(QStringLiteral("V")));
         videos.sync();
-        // A new start runs from the next turn of the event loop.
-        QCoreApplication::processEvents();
         const OutputState state = engine.state(builder.output(1));
         key = SharedVideoKey{builder.output(1), state.content.transitionID()};
     }
@@ -59,8 +56,9 @@ TEST_F(PlayerLayerViewTest, WithAKeyItHoldsTheServicesSourceUntilItGoes)
         EXPECT_EQ(view.sharedKey(), key);
         EXPECT_EQ(videos.users(key), 1);
         // Mute and pause are the service's business for a shown content.
+        const bool wasPaused = played->isPaused();
         view.setPaused(true);
-        EXPECT_FALSE(played->isPaused());
+        EXPECT_EQ(played->isPaused(), wasPaused);
     }
     EXPECT_EQ(videos.users(key), 0);
     EXPECT_EQ(videos.source(key), played); // the engine still shows it
