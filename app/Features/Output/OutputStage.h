@@ -34,6 +34,11 @@ class CueEngine;
 // layers, a level fade, pause) updates it in place. Black covers and uncovers
 // at once and leaves the contents as they are.
 //
+// The picture of the video expected next on the output is built ahead, on top
+// and not shown: its start only binds it to the start's source and fades it
+// in, so that making the views takes no time at the moment of a GO or of a
+// loop's next pass.
+//
 // Main thread only. OutputView.qml takes it as its `stage` property.
 class OutputStage final : public QObject {
     Q_OBJECT
@@ -78,6 +83,7 @@ private:
     void markDirty();
     void show(const OutputState& state);
     void preload();
+    void buildAhead();
 
     CueEngine& m_engine;
     QUuid m_outputID;
@@ -89,6 +95,7 @@ private:
     bool m_isBlack = false;
     NextTurn m_applyNextTurn{this, [this] { apply(); }};
     QUrl m_upcoming;
+    StageContent* m_ahead = nullptr; // owned by m_contents, always its last item
 };
 
 } // namespace vorlane
