@@ -36,6 +36,10 @@ GstClockTime videoSourceNanos(double seconds)
 // How far ahead of its moment the sound is handed to the mixer: enough for
 // the device's buffer and a late turn of the mixer, well inside its ring.
 constexpr GstClockTime soundLead = 250 * GST_MSECOND;
+// A picture reaches the screen at the first swap after its time: on average
+// about a refresh interval later (measured on the screen at 60 Hz). Its sound
+// waits as long, so that both are seen and heard together.
+constexpr GstClockTime pictureDelay = 20 * GST_MSECOND;
 // A file that shows no picture this long after it was opened fails, so that
 // a show does not stand on it.
 constexpr int firstPictureMs = 2000;
@@ -354,7 +358,7 @@ struct VideoSource::Pipeline {
         const qint64 written = timing.written.load(std::memory_order_relaxed);
         timing.stamps.push(VoiceTiming::Stamp{
             written, qint64(running), GST_CLOCK_TIME_IS_VALID(stream) ? qint64(stream) : qint64(running)});
-        timing.baseNs.store(qint64(gst_element_get_base_time(sink)), std::memory_order_release);
+        timing.baseNs.store(qint64(gst_element_get_base_time(sink) + pictureDelay), std::memory_order_release);
         const qint64 put = soundFeed->ring.write(reinterpret_cast<const float*>(map.data), frames);
         timing.written.store(written + put, std::memory_order_release);
         gst_buffer_unmap(buffer, &map);
