@@ -9,6 +9,7 @@
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
 #include "Rendering/RenderServices.h"
+#include "Rendering/VideoSource.h"
 #include "VideoScreenProbes.h"
 #include "support/ShowBuilder.h"
 
@@ -51,7 +52,8 @@ void traceFrames(const char* run, const std::vector<ShownFrame>& frames, qint64 
 // size at the screen's top left, whose every swap is read back.
 class ScreenRig {
 public:
-    explicit ScreenRig(QSize picture) : m_picture(picture) {}
+    // The videos' sound goes through the cues' mixer, as in the application.
+    explicit ScreenRig(QSize picture) : m_picture(picture) { VideoSource::setSoundMixer(&audio.mixer()); }
 
     // Loads the show and shows the window; an error text when that failed.
     std::optional<QString> start(const CueShow& show);

@@ -16,6 +16,7 @@
 #include "Rendering/QRCodeImage.h"
 #include "Rendering/QuickWebView.h"
 #include "Rendering/RenderServices.h"
+#include "Rendering/VideoSource.h"
 #include "System/CrashRecovery.h"
 #include "System/FirstWindowShown.h"
 #include "System/HeapReuse.h"
@@ -75,6 +76,8 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_remotePairing(m_pairingStorage, m_clock, m_secureRandom), m_documents(*m_defaults, m_clock)
 {
     m_documents.setPreread(options.preread);
+    // The sound of videos joins the sound cues in the one output stream.
+    VideoSource::setSoundMixer(&audioMixer());
 }
 
 AppDelegate::~AppDelegate() = default;

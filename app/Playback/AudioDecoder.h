@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Playback/AudioRing.h"
+#include "Playback/SpscQueue.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -16,6 +17,28 @@ class QThreadPool;
 namespace vorlane {
 
 Q_DECLARE_LOGGING_CATEGORY(audioLog)
+
+// When the sound of a picture is due. Its writer (a video pipeline's sound
+// sink) stamps the first frame of each stretch it puts into the ring with the
+// stretch's running time and its place in the medium; the pipeline's base
+// time on the host clock (CLOCK_MONOTONIC, nanoseconds) turns a running time
+// into the moment it must be heard. The mixer follows these moments rather
+// than its own frame count, so the sound stays with the picture whatever the
+// sound device's clock does.
+struct VoiceTiming {
+    struct Stamp {
+        qint64 frame = 0; // frames written before this stretch
+        qint64 runningNs = 0;
+        qint64 streamNs = 0; // place in the medium
+    };
+    SpscQueue<Stamp, 1024> stamps;
+    // Host time of running time 0; negative while the pipeline does not play.
+    std::atomic<qint64> baseNs{-1};
+    // Frames ever written; and the count at the last flush: what lies before
+    // it was made stale by a seek and is never heard.
+    std::atomic<qint64> written{0};
+    std::atomic<qint64> flushedTo{0};
+};
 
 // The decoded sound of one voice, shared by its decoder (writing), the mixer
 // (reading) and the player (asking whether it is loaded). The ring holds
@@ -61,6 +84,8 @@ struct VoiceFeed {
 
     AudioRing ring;
     std::atomic<State> state{State::loading};
+    // Set for the sound of a picture, before the voice is added.
+    std::unique_ptr<VoiceTiming> timing;
 
 private:
     std::atomic<bool> m_isCancelled{false};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorlane {
 
@@ -14,6 +15,13 @@ constexpr qint64 readyFrames = 1024;
 // whose feed is not ready, so that they still begin on one sample; after
 // that, each begins as soon as it is ready.
 constexpr double batchHold = 0.1;
+// The sound of a picture heard further off its moment than this is set right
+// at once: frames dropped, or silence until it is due. Closer, the lag is
+// smoothed and worked off by reading one frame more or less per piece (a
+// stretch of 0.4 %, far more than clocks drift and too little to hear).
+constexpr double jumpSeconds = 0.02;
+constexpr double nudgeSeconds = 0.001;
+constexpr double lagSmoothing = 0.02; // per piece: settles over about a quarter second
 
 } // namespace
 
@@ -48,6 +56,12 @@ struct AudioMix::Voice {
     bool sendsEnded = false;
     bool sendsFailed = false;
     bool sendsReleased = false;
+    // A timed feed (the sound of a picture): frames taken from its ring, read
+    // or dropped; the stamp in force and the next one; the smoothed lag.
+    qint64 taken = 0;
+    std::optional<VoiceTiming::Stamp> stamp;
+    std::optional<VoiceTiming::Stamp> nextStamp;
+    double lag = 0.0; // frames heard later than due
 
     double itemTime(int rate, qint64 frames) const { return origin + double(frames) / rate; }
 
@@ -69,6 +83,9 @@ struct AudioMix::Voice {
 
     bool isReady() const
     {
+        if (feed->timing) {
+            return feed->timing->baseNs.load(std::memory_order_acquire) >= 0 && feed->ring.available() > 0;
+        }
         const VoiceFeed::State state = feed->state.load(std::memory_order_acquire);
         return state == VoiceFeed::State::finished || state == VoiceFeed::State::failed
             || feed->ring.available() >= std::min(readyFrames, feed->ring.capacity());
@@ -243,6 +260,9 @@ void AudioMix::render(float* out, qint64 frames)
     m_lateFrames.clear();
     const qint64 hold = std::llround(batchHold * m_rate);
     for (const Voice* voice : m_voices) {
+        if (voice->feed->timing) {
+            continue; // follows its picture, not a start frame: it holds no batch
+        }
         const bool isDue = (voice->phase == Voice::Phase::scheduled || voice->phase == Voice::Phase::waiting)
             && voice->startFrame < m_position + frames && m_position - voice->startFrame < hold;
         if (isDue && !voice->isReady()
@@ -255,6 +275,9 @@ void AudioMix::render(float* out, qint64 frames)
         renderVoice(*voice, out, frames);
     }
     m_position += frames;
+    if (m_heardAt >= 0) {
+        m_heardAt += frames * 1'000'000'000 / m_rate;
+    }
     size_t kept = 0;
     for (Voice* voice : m_voices) {
         if (!flushEvents(*voice)) {
@@ -288,20 +311,24 @@ void AudioMix::renderVoice(Voice& voice, float* out, qint64 frames)
             return;
         }
         offset = std::max<qint64>(offset, 0);
-        if (!voice.isReady() || isLate(voice.startFrame)) {
+        if (!voice.isReady() || (!voice.feed->timing && isLate(voice.startFrame))) {
             voice.phase = Phase::waiting;
             voice.skip = 0;
             return;
         }
         begin(voice, offset);
     } else if (voice.phase == Phase::waiting) {
-        if (!voice.isReady() || isLate(voice.startFrame)) {
+        if (!voice.isReady() || (!voice.feed->timing && isLate(voice.startFrame))) {
             return;
         }
         begin(voice, 0);
     }
     if (voice.phase == Phase::playing) {
-        play(voice, out, offset, frames);
+        if (voice.feed->timing) {
+            playTimed(voice, out, offset, frames);
+        } else {
+            play(voice, out, offset, frames);
+        }
     }
 }
 
@@ -390,6 +417,104 @@ void AudioMix::play(Voice& voice, float* out, qint64 from, qint64 frames)
     if (end && voice.played >= *end) {
         voice.finish();
     } else if (voice.releaseEnd && voice.played >= *voice.releaseEnd) {
+        voice.halt();
+    }
+}
+
+void AudioMix::playTimed(Voice& voice, float* out, qint64 from, qint64 frames)
+{
+    VoiceTiming& timing = *voice.feed->timing;
+    AudioRing& ring = voice.feed->ring;
+    const double jump = jumpSeconds * m_rate;
+    const double nudge = nudgeSeconds * m_rate;
+    for (qint64 i = from; i < frames;) {
+        if (voice.releaseEnd && voice.played >= *voice.releaseEnd) {
+            voice.halt();
+            return;
+        }
+        // What a seek made stale is never heard.
+        const qint64 flushedTo = timing.flushedTo.load(std::memory_order_acquire);
+        if (flushedTo > voice.taken) {
+            voice.taken += ring.discard(flushedTo - voice.taken);
+        }
+        for (;;) {
+            if (!voice.nextStamp) {
+                voice.nextStamp = timing.stamps.pop();
+            }
+            if (!voice.nextStamp || voice.nextStamp->frame > voice.taken) {
+                break;
+            }
+            voice.stamp = std::exchange(voice.nextStamp, std::nullopt);
+        }
+        qint64 wanted = std::min(frames - i, pieceFrames);
+        if (voice.releaseEnd) {
+            wanted = std::min(wanted, *voice.releaseEnd - voice.played);
+        }
+        const qint64 base = timing.baseNs.load(std::memory_order_acquire);
+        qint64 stretch = 0;
+        if (base >= 0 && voice.stamp && m_heardAt >= 0 && ring.available() > 0) {
+            const double dueNs = double(base + voice.stamp->runningNs)
+                + double(voice.taken - voice.stamp->frame) * 1e9 / m_rate;
+            const double heardNs = double(m_heardAt) + double(i) * 1e9 / m_rate;
+            const double lag = (heardNs - dueNs) * m_rate / 1e9;
+            if (lag >= jump) {
+                const qint64 dropped = ring.discard(std::llround(lag));
+                voice.taken += dropped;
+                voice.played += dropped;
+                voice.lag = 0.0;
+                continue;
+            }
+            if (lag <= -jump) {
+                i += std::min<qint64>(wanted, std::llround(-lag)); // silence until it is due
+                voice.lag = 0.0;
+                continue;
+            }
+            voice.lag += (lag - voice.lag) * lagSmoothing;
+            if (voice.lag > nudge) {
+                stretch = 1;
+            } else if (voice.lag < -nudge && wanted > 1) {
+                stretch = -1;
+            }
+        }
+        const qint64 consume = wanted + stretch;
+        const qint64 got = ring.read(m_scratch.data(), consume);
+        if (got == 0) {
+            return; // the picture stands or its sound lags: silence, nothing owed
+        }
+        const qint64 made = got == consume ? wanted : std::min(got, wanted);
+        if (voice.stamp) {
+            // The gain follows the place in the medium, which a loop or a
+            // seek moves: the item time is kept on it.
+            const double stream = double(voice.stamp->streamNs) / 1e9
+                + double(voice.taken - voice.stamp->frame) / m_rate;
+            voice.origin = stream - double(voice.played) / m_rate;
+        }
+        const double g0 = voice.settings.volume(voice.itemTime(m_rate, voice.played), voice.adjustment);
+        const double g1 = voice.settings.volume(voice.itemTime(m_rate, voice.played + got), voice.adjustment);
+        float* target = out + i * AudioRing::channels;
+        for (qint64 k = 0; k < made; ++k) {
+            const auto gain = float(g0 + (g1 - g0) * double(k) / double(made));
+            if (made == got) {
+                target[2 * k] += gain * m_scratch[size_t(2 * k)];
+                target[2 * k + 1] += gain * m_scratch[size_t(2 * k + 1)];
+                continue;
+            }
+            // Stretched: `got` frames spread evenly over `made`.
+            const double at = made > 1 ? double(k) * double(got - 1) / double(made - 1) : 0.0;
+            const auto index = qint64(at);
+            const qint64 next = std::min(index + 1, got - 1);
+            const auto part = float(at - double(index));
+            for (int channel = 0; channel < AudioRing::channels; ++channel) {
+                const float a = m_scratch[size_t(2 * index + channel)];
+                const float b = m_scratch[size_t(2 * next + channel)];
+                target[2 * k + channel] += gain * (a + (b - a) * part);
+            }
+        }
+        voice.taken += got;
+        voice.played += got;
+        i += made;
+    }
+    if (voice.releaseEnd && voice.played >= *voice.releaseEnd) {
         voice.halt();
     }
 }

@@ -69,6 +69,10 @@ public:
 
     // Render thread: adds every voice into `out` (frames × 2 floats, overwritten).
     void render(float* out, qint64 frames);
+    // Render thread, before render(): the host time (CLOCK_MONOTONIC,
+    // nanoseconds) at which the next frame rendered will be heard. Voices with
+    // a timed feed follow it; without it they play from their feed as it comes.
+    void setHeardAt(qint64 hostNs) { m_heardAt = hostNs; }
 
 private:
     enum class CommandKind { add, start, pause, apply, release };
@@ -84,6 +88,7 @@ private:
     void perform(const Command& command);
     void renderVoice(Voice& voice, float* out, qint64 frames);
     void play(Voice& voice, float* out, qint64 from, qint64 frames);
+    void playTimed(Voice& voice, float* out, qint64 from, qint64 frames);
     void begin(Voice& voice, qint64 offset);
     bool flushEvents(Voice& voice); // true when its released event is out
     bool isLate(qint64 startFrame) const; // a voice due on it is not ready
@@ -97,10 +102,12 @@ private:
     qint64 m_position = 0; // render thread
     std::atomic<qint64> m_published{0};
     std::atomic<qint64> m_underruns{0};
+    qint64 m_heardAt = -1; // render thread: for the frame at m_position
     std::function<void()> m_notify;
     bool m_hasNewEvents = false;
     static constexpr qint64 pieceFrames = 256;
-    std::array<float, pieceFrames * AudioRing::channels> m_scratch{};
+    // One frame more than a piece: a timed voice may stretch that many into one.
+    std::array<float, (pieceFrames + 1) * AudioRing::channels> m_scratch{};
 };
 
 } // namespace vorlane

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -124,6 +125,7 @@ private:
     void pace()
     {
         m_clock.start();
+        m_pacedSince = AudioMixer::hostNanos();
         m_pacedFrames = 0;
     }
 
@@ -148,6 +150,9 @@ private:
                 // from for good (at the start, short of the fill it begins at).
                 const qint64 room = m_sink->bytesFree() / bytesPerFrame;
                 if (room > 0) {
+                    // What the device still holds is heard before the frames written now.
+                    const qint64 queued = std::max<qint64>(m_sink->bufferSize() / bytesPerFrame - room, 0);
+                    m_mix.setHeardAt(AudioMixer::hostNanos() + queued * 1'000'000'000 / m_options.rate);
                     if (m_buffer.size() < size_t(room * AudioRing::channels)) {
                         m_buffer.resize(size_t(room * AudioRing::channels));
                     }
@@ -163,6 +168,9 @@ private:
         // Without a device, the stream runs at real time a little ahead, as a device would ask for it.
         const qint64 due = m_clock.nsecsElapsed() * m_options.rate / 1'000'000'000
             + std::llround(m_options.deviceBuffer * m_options.rate);
+        if (due - m_pacedFrames >= chunkFrames) {
+            m_mix.setHeardAt(m_pacedSince + m_pacedFrames * 1'000'000'000 / m_options.rate);
+        }
         while (due - m_pacedFrames >= chunkFrames) {
             m_mix.render(m_buffer.data(), chunkFrames);
             m_pacedFrames += chunkFrames;
@@ -184,6 +192,7 @@ private:
     bool m_isMissingLogged = false;
     QElapsedTimer m_clock;
     qint64 m_pacedFrames = 0;
+    qint64 m_pacedSince = 0; // host time of m_clock's start
 };
 
 AudioMixer::AudioMixer(Options options, QObject* parent)
@@ -246,6 +255,17 @@ AudioMix::Voice* AudioMixer::addVoice(
     AudioMix::Voice* voice = m_mix.add(feed, settings);
     m_listeners[voice] = listener;
     return voice;
+}
+
+AudioMix::Voice* AudioMixer::addTimedVoice(std::shared_ptr<VoiceFeed> feed, const PlaybackSettings& settings)
+{
+    return m_mix.add(std::move(feed), settings);
+}
+
+qint64 AudioMixer::hostNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void AudioMixer::forget(AudioMix::Voice* voice, const Listener* listener)

@@ -64,6 +64,9 @@ public:
     // A voice for the sound file at `path`, decoding from the settings' in point.
     AudioMix::Voice* addVoice(
         const QString& path, const PlaybackSettings& settings, Listener* listener, std::shared_ptr<VoiceFeed>& feed);
+    // A voice for sound that another pipeline writes into `feed` as it plays,
+    // timed by the feed's stamps; nobody hears of it until its release.
+    AudioMix::Voice* addTimedVoice(std::shared_ptr<VoiceFeed> feed, const PlaybackSettings& settings);
     // The listener goes away before the voice's release report.
     void forget(AudioMix::Voice* voice, const Listener* listener);
     // The frame that a start asked for now is placed on.
@@ -81,6 +84,9 @@ public:
     // Offline only: the next `frames` frames of the stream, interleaved stereo.
     // Reports follow through the event loop, as they do from the mixer thread.
     std::vector<float> render(qint64 frames);
+    // The host clock the mixer times sound against (CLOCK_MONOTONIC, as
+    // GStreamer's system clock), in nanoseconds.
+    static qint64 hostNanos();
 
 private:
     void deliverEvents();

@@ -6,15 +6,11 @@
 #include <QPointer>
 
 #include <set>
+#include <utility>
 
 namespace vorlane {
 
-namespace {
-
-// The cue expected next on an output: the one the engine names as upcoming
-// (searched from behind the shown cue on), else the cue under the playhead
-// when it plays on this output.
-const ShowCue* videoPlaybackNextCue(const CueEngine& engine, const QUuid& outputID)
+const ShowCue* VideoPlayback::nextCue(const CueEngine& engine, const QUuid& outputID)
 {
     const std::vector<ShowCue>& cues = engine.show().cues;
     const auto isVideoHere = [&outputID](const ShowCue& cue) { return cue.isVideo() && cue.outputID == outputID; };
@@ -48,8 +44,6 @@ const ShowCue* videoPlaybackNextCue(const CueEngine& engine, const QUuid& output
     }
     return nullptr;
 }
-
-} // namespace
 
 VideoPlayback::VideoPlayback(CueEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
 {
@@ -92,7 +86,11 @@ void VideoPlayback::sync()
                     source = std::make_unique<VideoSource>();
                 }
                 source->apply(frame->playback);
-                source->setPaused(state.isPaused);
+                // Held at its in point until the views of this turn are built
+                // (see startHeld): a clock started now would run on while the
+                // output windows make the views, and the in point and the
+                // pictures after it would never be seen.
+                source->setPaused(true);
                 source->play(frame->item.url,
                     [engine = QPointer<CueEngine>(&m_engine), cueID = frame->cueID, step = frame->step](
                         VideoSource::Outcome outcome) {
@@ -106,16 +104,17 @@ void VideoPlayback::sync()
                             engine->mediaDidFinish(cueID, step);
                         }
                     });
-                entry = m_entries.emplace(key, Entry{std::move(source), 0, true}).first;
+                entry = m_entries.emplace(key, Entry{std::move(source), 0, true, true}).first;
+                m_startHeldNextTurn.request();
                 hasChanged = true;
             }
             entry->second.isShown = true;
             entry->second.source->apply(frame->playback);
-            entry->second.source->setPaused(state.isPaused);
+            entry->second.source->setPaused(state.isPaused || entry->second.isHeld);
             shown.push_back(key);
         }
-        if (const ShowCue* next = videoPlaybackNextCue(m_engine, output.id)) {
-            prepare(output.id, next->item()->url, next->inPoint, next->outPoint);
+        if (const ShowCue* next = nextCue(m_engine, output.id)) {
+            prepare(output.id, *next);
         } else {
             m_waiting.erase(output.id);
         }
@@ -141,15 +140,32 @@ void VideoPlayback::sync()
     }
 }
 
-void VideoPlayback::prepare(const QUuid& outputID, const QUrl& url, double inPoint, std::optional<double> outPoint)
+void VideoPlayback::startHeld()
 {
+    m_startHeldNextTurn.done();
+    for (auto& [key, entry] : m_entries) {
+        if (std::exchange(entry.isHeld, false)) {
+            entry.source->setPaused(m_engine.state(key.outputID).isPaused);
+        }
+    }
+}
+
+void VideoPlayback::prepare(const QUuid& outputID, const ShowCue& cue)
+{
+    const QUrl& url = cue.item()->url;
     std::unique_ptr<VideoSource>& waiting = m_waiting[outputID];
-    if (!waiting || waiting->currentURL() != url) {
+    if (!waiting || waiting->currentURL() != url || waiting->playback().startTime != cue.inPoint) {
         waiting = std::make_unique<VideoSource>();
     }
-    PlaybackSettings settings = waiting->playback();
-    settings.startTime = inPoint;
-    settings.endTime = outPoint;
+    // The cue's own settings, as its start will give them: the source waits
+    // at its in point with the level it starts with (a start clears any
+    // level fade of the cue).
+    PlaybackSettings settings;
+    settings.scaling = cue.scaling;
+    settings.audio = cue.audio;
+    settings.playLength = cue.duration;
+    settings.startTime = cue.inPoint;
+    settings.endTime = cue.outPoint;
     waiting->apply(settings);
     waiting->preroll(url);
 }

@@ -36,6 +36,18 @@ void FrameContent::update(const CueFrame& frame, bool isPaused)
     }
 }
 
+void FrameContent::takeStart(const CueFrame& frame, bool isPaused, Instant startedAt, SharedVideoKey key)
+{
+    m_startedAt = startedAt;
+    update(frame, isPaused);
+    // The layers' animations count from the new start.
+    Q_EMIT layersChanged();
+    if (key != m_key) {
+        m_key = std::move(key);
+        Q_EMIT keyChanged();
+    }
+}
+
 void FrameContent::syncLayers()
 {
     std::vector<LayerModel*> models;

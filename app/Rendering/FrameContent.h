@@ -37,7 +37,7 @@ class FrameContent final : public QObject {
     Q_PROPERTY(double levelOpacity READ levelOpacity NOTIFY levelOpacityChanged)
     Q_PROPERTY(double levelFadeSeconds READ levelFadeSeconds NOTIFY levelFadeSecondsChanged)
     Q_PROPERTY(QString outputID READ outputIDText CONSTANT)
-    Q_PROPERTY(QString contentID READ contentID CONSTANT)
+    Q_PROPERTY(QString contentID READ contentID NOTIFY keyChanged)
 public:
     enum class MediumKind { Image, Video, Audio, Web };
     Q_ENUM(MediumKind)
@@ -50,6 +50,9 @@ public:
     const SharedVideoKey& key() const { return m_key; }
     // A new version of the same start: layers, level and pause are taken over.
     void update(const CueFrame& frame, bool isPaused);
+    // A picture made ahead for a cue becomes the picture of its start: the
+    // views built for it stay and only bind to what the start shows.
+    void takeStart(const CueFrame& frame, bool isPaused, Instant startedAt, SharedVideoKey key);
 
     MediumKind mediumKind() const;
     QUrl url() const { return m_frame.item.url; }
@@ -71,6 +74,7 @@ Q_SIGNALS:
     void layersChanged();
     void levelFadeSecondsChanged();
     void levelOpacityChanged();
+    void keyChanged();
 
 private:
     void syncLayers();

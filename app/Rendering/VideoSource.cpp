@@ -1,15 +1,16 @@
 #include "Rendering/VideoSource.h"
 
 #include "Foundation/Tr.h"
+#include "Playback/AudioDecoder.h"
+#include "Playback/AudioMixer.h"
 #include "Playback/GStreamerSetup.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVideoFrameFormat>
 
 #include <gst/app/gstappsink.h>
-#include <gst/controller/gstdirectcontrolbinding.h>
-#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
@@ -32,23 +33,16 @@ GstClockTime videoSourceNanos(double seconds)
     return std::isfinite(seconds) && seconds > 0 ? GstClockTime(std::llround(seconds * 1e9)) : GstClockTime(0);
 }
 
-// Whether a PulseAudio (or PipeWire) server takes streams: without one, the
-// sound is paced into nothing so that the picture still plays in real time.
-bool videoSourceHasSoundServer()
-{
-    static std::once_flag once;
-    static bool hasServer = false;
-    std::call_once(once, [] {
-        GstElement* probe = gst_element_factory_make("pulsesink", nullptr);
-        if (!probe) {
-            return;
-        }
-        hasServer = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-        gst_element_set_state(probe, GST_STATE_NULL);
-        gst_object_unref(probe);
-    });
-    return hasServer;
-}
+// How far ahead of its moment the sound is handed to the mixer: enough for
+// the device's buffer and a late turn of the mixer, well inside its ring.
+constexpr GstClockTime soundLead = 250 * GST_MSECOND;
+// A picture reaches the screen at the first swap after its time: on average
+// about a refresh interval later (measured on the screen at 60 Hz). Its sound
+// waits as long, so that both are seen and heard together.
+constexpr GstClockTime pictureDelay = 20 * GST_MSECOND;
+// A file that shows no picture this long after it was opened fails, so that
+// a show does not stand on it.
+constexpr int firstPictureMs = 2000;
 
 // One copy of the decoded planes, no colour conversion: the video output's
 // shader turns NV12 or I420 into RGB.
@@ -182,6 +176,8 @@ struct VideoSource::Bridge {
     // Pictures decoded in time but replaced before the main thread took them.
     qint64 dropped = 0;
     std::atomic<bool> acceptsPreroll{false};
+    // A picture was decoded since the open, shown or not.
+    std::atomic<bool> hasPicture{false};
     // The picture waiting before the start comes once more when playing begins.
     GstBuffer* lastBuffer = nullptr; // compared only, never dereferenced
     GstClockTime lastTime = GST_CLOCK_TIME_NONE;
@@ -220,12 +216,11 @@ struct VideoSource::Bridge {
 struct VideoSource::Pipeline {
     GstElement* pipeline = nullptr;
     GstElement* videoSink = nullptr;
-    // None until the file's sound appears (set on a streaming thread).
-    std::atomic<GstElement*> volume{nullptr};
-    GstControlSource* envelope = nullptr;
     std::shared_ptr<Bridge> bridge;
-    std::vector<std::pair<double, double>> points;
-    std::atomic<bool> isMuted{false};
+    // The mixer's voice for the file's sound; none without a mixer.
+    std::shared_ptr<VoiceFeed> feed;
+    std::atomic<bool> hasSoundBranch{false};
+    std::atomic<bool> hasPictureTrack{false};
 
     ~Pipeline()
     {
@@ -235,19 +230,6 @@ struct VideoSource::Pipeline {
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
             gst_object_unref(pipeline);
-        }
-        if (envelope) {
-            gst_object_unref(envelope);
-        }
-    }
-
-    void setEnvelope(std::vector<std::pair<double, double>> newPoints)
-    {
-        points = std::move(newPoints);
-        auto* timed = GST_TIMED_VALUE_CONTROL_SOURCE(envelope);
-        gst_timed_value_control_source_unset_all(timed);
-        for (const auto& [seconds, value] : points) {
-            gst_timed_value_control_source_set(timed, videoSourceNanos(seconds), std::clamp(value, 0.0, 10.0));
         }
     }
 
@@ -275,8 +257,11 @@ struct VideoSource::Pipeline {
             return;
         }
         GstPad* sinkPad = gst_element_get_static_pad(target, "sink");
-        gst_pad_link(pad, sinkPad);
+        const bool isLinked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;
         gst_object_unref(sinkPad);
+        if (isVideo && isLinked) {
+            self->hasPictureTrack = true;
+        }
     }
 
     GstElement* makeVideoBranch()
@@ -301,38 +286,127 @@ struct VideoSource::Pipeline {
 
     GstElement* makeSoundBranch()
     {
-        if (volume.load()) {
+        if (hasSoundBranch.exchange(true)) {
             return nullptr; // the first sound track plays
         }
         GstElement* queue = gst_element_factory_make("queue", nullptr);
         GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
         GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-        GstElement* level = gst_element_factory_make("volume", nullptr);
-        GstElement* sink = videoSourceHasSoundServer() ? gst_element_factory_make("pulsesink", nullptr) : nullptr;
-        if (!sink) {
-            sink = gst_element_factory_make("fakesink", nullptr);
-            g_object_set(sink, "sync", TRUE, nullptr);
-        }
-        // The envelope is in place before the first sample passes.
-        g_object_set(level, "mute", gboolean(isMuted.load()), nullptr);
-        gst_object_add_control_binding(GST_OBJECT(level),
-            gst_direct_control_binding_new_absolute(GST_OBJECT(level), "volume", envelope));
-        gst_bin_add_many(GST_BIN(pipeline), queue, convert, resample, level, sink, nullptr);
-        gst_element_link_many(queue, convert, resample, level, sink, nullptr);
+        GstElement* sink = gst_element_factory_make("appsink", nullptr);
+        // The sound goes to the mixer, never to a device of its own: a slow or
+        // stopped sound server cannot hold this pipeline. The sink hands each
+        // stretch over a little ahead of its moment, paced by the pipeline's
+        // clock, so the mixer has it before it is due and nothing piles up.
+        GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "F32LE", "channels", G_TYPE_INT,
+            AudioRing::channels, "rate", G_TYPE_INT, rate, "layout", G_TYPE_STRING, "interleaved", nullptr);
+        g_object_set(sink, "caps", caps, "sync", TRUE, "ts-offset", -gint64(soundLead), "qos", FALSE, "max-buffers",
+            guint(4), nullptr);
+        gst_caps_unref(caps);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = [](GstAppSink* appSink, gpointer data) {
+            if (GstSample* sample = gst_app_sink_pull_sample(appSink)) {
+                writeSound(GST_ELEMENT(appSink), sample, static_cast<VoiceFeed*>(data));
+                gst_sample_unref(sample);
+            }
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, feed.get(), nullptr);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_FLUSH,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+                    if (auto* soundFeed = static_cast<VoiceFeed*>(data); soundFeed && soundFeed->timing) {
+                        soundFeed->timing->flushedTo.store(
+                            soundFeed->timing->written.load(std::memory_order_acquire), std::memory_order_release);
+                    }
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            feed.get(), nullptr);
+        gst_object_unref(pad);
+        gst_bin_add_many(GST_BIN(pipeline), queue, convert, resample, sink, nullptr);
+        gst_element_link_many(queue, convert, resample, sink, nullptr);
         VideoSourceLoopTimes::watch(sink);
-        for (GstElement* element : {sink, level, resample, convert, queue}) {
+        for (GstElement* element : {sink, resample, convert, queue}) {
             gst_element_sync_state_with_parent(element);
         }
-        volume.store(level);
         return queue;
     }
+
+    // On the sound sink's streaming thread; never waits: what the ring has no
+    // room for (the mixer stands) is dropped, and the stamps tell the mixer
+    // where the next stretch belongs.
+    static void writeSound(GstElement* sink, GstSample* sample, VoiceFeed* soundFeed)
+    {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        const GstSegment* segment = gst_sample_get_segment(sample);
+        if (!soundFeed || !soundFeed->timing || !buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer)) {
+            return;
+        }
+        VoiceTiming& timing = *soundFeed->timing;
+        const guint64 pts = GST_BUFFER_PTS(buffer);
+        const guint64 running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts);
+        const guint64 stream = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
+        if (!GST_CLOCK_TIME_IS_VALID(running)) {
+            return;
+        }
+        GstMapInfo map;
+        if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            return;
+        }
+        const qint64 frames = qint64(map.size / (sizeof(float) * AudioRing::channels));
+        const qint64 written = timing.written.load(std::memory_order_relaxed);
+        timing.stamps.push(VoiceTiming::Stamp{
+            written, qint64(running), GST_CLOCK_TIME_IS_VALID(stream) ? qint64(stream) : qint64(running)});
+        timing.baseNs.store(qint64(gst_element_get_base_time(sink) + pictureDelay), std::memory_order_release);
+        const qint64 put = soundFeed->ring.write(reinterpret_cast<const float*>(map.data), frames);
+        timing.written.store(written + put, std::memory_order_release);
+        gst_buffer_unmap(buffer, &map);
+    }
+
+    int rate = 48000;
 };
 
-VideoSource::VideoSource(QObject* parent) : QObject(parent) {}
+namespace {
+QPointer<AudioMixer> videoSourceMixer;
+}
+
+void VideoSource::setSoundMixer(AudioMixer* mixer)
+{
+    videoSourceMixer = mixer;
+}
+
+VideoSource::VideoSource(QObject* parent) : QObject(parent), m_mixer(videoSourceMixer) {}
 
 VideoSource::~VideoSource()
 {
+    closePipeline();
+}
+
+void VideoSource::closePipeline()
+{
     m_pipeline.reset();
+    if (m_voice && m_mixer) {
+        m_mixer->mix().release(m_voice, 0.0);
+    }
+    m_voice = nullptr;
+    m_isVoiceRunning = false;
+}
+
+PlaybackSettings VideoSource::voiceSettings() const
+{
+    // The picture ends the video; its sound only follows.
+    PlaybackSettings settings = m_playback;
+    settings.endTime.reset();
+    settings.audio.isMuted = settings.audio.isMuted || m_isMuted;
+    return settings;
+}
+
+void VideoSource::applyVoice()
+{
+    if (m_voice && m_mixer) {
+        m_mixer->mix().apply(m_voice, voiceSettings());
+    }
 }
 
 std::vector<std::pair<double, double>> VideoSource::envelope(
@@ -378,7 +452,7 @@ void VideoSource::apply(const PlaybackSettings& settings)
     m_adjustment = m_playback.adjustment(settings, t, m_adjustment);
     m_playback = settings;
     if (rebuildsLevel) {
-        rebuildEnvelope();
+        applyVoice();
     }
     if (movesStop) {
         moveStop();
@@ -447,16 +521,26 @@ void VideoSource::open(const QUrl& url)
         return;
     }
     auto p = std::make_unique<Pipeline>();
-    p->isMuted = m_isMuted;
     p->bridge = std::make_shared<Bridge>();
     p->bridge->owner = this;
     p->bridge->generation = generation;
+    if (m_mixer) {
+        p->rate = m_mixer->rate();
+        p->feed = std::make_shared<VoiceFeed>(p->rate); // a second of sound ahead
+        p->feed->timing = std::make_unique<VoiceTiming>();
+        m_voice = m_mixer->addTimedVoice(p->feed, voiceSettings());
+        m_isVoiceRunning = false;
+    }
     p->pipeline = gst_pipeline_new(nullptr);
+    // The pictures run on the host clock, the one the mixer times all sound
+    // against, never on a sound device's.
+    GstClock* clock = gst_system_clock_obtain();
+    g_object_set(clock, "clock-type", GST_CLOCK_TYPE_MONOTONIC, nullptr);
+    gst_pipeline_use_clock(GST_PIPELINE(p->pipeline), clock);
+    gst_object_unref(clock);
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
     p->videoSink = gst_element_factory_make("appsink", nullptr);
-    p->envelope = gst_interpolation_control_source_new();
-    g_object_set(p->envelope, "mode", GST_INTERPOLATION_MODE_LINEAR, nullptr);
     if (!source || !decode || !p->videoSink) {
         for (GstElement* element : {source, decode, p->videoSink}) {
             if (element) {
@@ -473,12 +557,15 @@ void VideoSource::open(const QUrl& url)
     g_object_set(source, "location", path.toUtf8().constData(), nullptr);
     GstCaps* caps = gst_caps_from_string("video/x-raw,format=(string){NV12,I420}");
     // No QoS: the decoders would measure lateness against pass times that the
-    // loop probe has moved, and drop good pictures.
-    g_object_set(p->videoSink, "caps", caps, "sync", TRUE, "max-buffers", 2, "qos", FALSE, nullptr);
+    // loop probe has moved, and drop good pictures. A picture whose time is
+    // over when it arrives is dropped here instead: late is never waited for.
+    g_object_set(p->videoSink, "caps", caps, "sync", TRUE, "max-buffers", 2, "qos", FALSE, "max-lateness", gint64(0),
+        nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* sink, gpointer data) {
         if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
+            static_cast<Bridge*>(data)->hasPicture = true;
             static_cast<Bridge*>(data)->deliver(sample);
             gst_sample_unref(sample);
         }
@@ -487,6 +574,7 @@ void VideoSource::open(const QUrl& url)
     callbacks.new_preroll = [](GstAppSink* sink, gpointer data) {
         auto* bridge = static_cast<Bridge*>(data);
         if (GstSample* sample = gst_app_sink_pull_preroll(sink)) {
+            bridge->hasPicture = true;
             // The picture before the seek to the in point is never shown.
             if (bridge->acceptsPreroll.load()) {
                 bridge->deliver(sample);
@@ -500,6 +588,17 @@ void VideoSource::open(const QUrl& url)
     gst_bin_add_many(GST_BIN(p->pipeline), source, decode, p->videoSink, nullptr);
     gst_element_link(source, decode);
     g_signal_connect(decode, "pad-added", G_CALLBACK(&Pipeline::padAdded), p.get());
+    // Every track is known: a file without a picture we can decode fails now.
+    g_signal_connect(decode, "no-more-pads", G_CALLBACK(+[](GstElement*, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        if (!self->hasPictureTrack.load()) {
+            QMetaObject::invokeMethod(self->bridge->owner,
+                [owner = self->bridge->owner, generation = self->bridge->generation] {
+                    owner->onMessage(generation, GST_MESSAGE_ERROR, vtr("keine abspielbare Bildspur"));
+                },
+                Qt::QueuedConnection);
+        }
+    }), p.get());
 
     GstBus* bus = gst_element_get_bus(p->pipeline);
     gst_bus_set_sync_handler(
@@ -531,7 +630,11 @@ void VideoSource::open(const QUrl& url)
         p->bridge.get(), nullptr);
     gst_object_unref(bus);
     m_pipeline = std::move(p);
-    rebuildEnvelope();
+    QTimer::singleShot(firstPictureMs, this, [this, generation] {
+        if (generation == m_generation && m_pipeline && !m_pipeline->bridge->hasPicture.load()) {
+            onMessage(generation, GST_MESSAGE_ERROR, vtr("kein Bild innerhalb von zwei Sekunden"));
+        }
+    });
     if (gst_element_set_state(m_pipeline->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         QMetaObject::invokeMethod(
             this, [this, generation] { onMessage(generation, GST_MESSAGE_ERROR, vtr("nicht lesbar")); },
@@ -542,7 +645,7 @@ void VideoSource::open(const QUrl& url)
 void VideoSource::stop()
 {
     ++m_generation;
-    m_pipeline.reset();
+    closePipeline();
     m_phase = Phase::idle;
     m_url = QUrl();
     m_isStarted = false;
@@ -644,13 +747,20 @@ void VideoSource::updateState()
         return;
     }
     const bool plays = m_isStarted && !m_isPaused && !m_isAtEnd;
+    if (!plays && m_isVoiceRunning && m_pipeline->feed) {
+        // Until the pipeline plays again its sound has no moment.
+        m_pipeline->feed->timing->baseNs.store(-1, std::memory_order_release);
+    }
     gst_element_set_state(m_pipeline->pipeline, plays ? GST_STATE_PLAYING : GST_STATE_PAUSED);
-}
-
-void VideoSource::rebuildEnvelope()
-{
-    if (m_pipeline && m_pipeline->envelope) {
-        m_pipeline->setEnvelope(envelope(m_playback, m_adjustment));
+    if (m_voice && m_mixer && plays != m_isVoiceRunning) {
+        m_isVoiceRunning = plays;
+        if (plays) {
+            // A sound server that was missing is tried again at each start.
+            m_mixer->requestDevice();
+            m_mixer->mix().start(m_voice, m_mixer->mix().position());
+        } else {
+            m_mixer->mix().pause(m_voice);
+        }
     }
 }
 
@@ -679,12 +789,7 @@ void VideoSource::setMuted(bool isMuted)
 {
     if (isMuted != m_isMuted) {
         m_isMuted = isMuted;
-        if (m_pipeline) {
-            m_pipeline->isMuted = isMuted;
-        }
-        if (GstElement* level = m_pipeline ? m_pipeline->volume.load() : nullptr) {
-            g_object_set(level, "mute", gboolean(isMuted), nullptr);
-        }
+        applyVoice();
     }
 }
 
@@ -829,7 +934,7 @@ void VideoSource::onMessage(qint64 generation, int type, QString text)
         qCWarning(videoSourceLog).noquote()
             << vtr("Das Video „%1“ kann nicht abgespielt werden: %2").arg(m_url.fileName(), text);
         // The last picture goes; the view stays black.
-        m_pipeline.reset();
+        closePipeline();
         ++m_generation; // its later messages say the same
         m_phase = Phase::idle;
         m_hasFailed = true;

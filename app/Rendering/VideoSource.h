@@ -2,6 +2,7 @@
 
 #include "Model/AudioLevel.h"
 #include "Model/PlaybackSettings.h"
+#include "Playback/AudioMix.h"
 
 #include <QList>
 #include <QObject>
@@ -22,10 +23,12 @@ namespace vorlane {
 // starts exactly at the in point (an accurate flushing seek) and stops at the
 // out point (the seek's segment stop), then reports its end; without an end
 // handler it loops the whole file by segment seeks, without a gap. Its sound
-// goes through a volume element whose level envelope is set before the first
-// sample, so a muted or fading-in video is silent from its start.
+// goes to a voice of the one mixer, which applies the level from its first
+// sample and keeps the sound on the picture's clock.
 //
 // Main thread only; GStreamer's threads only hand over frames and messages.
+class AudioMixer;
+
 class VideoSource final : public QObject {
     Q_OBJECT
 public:
@@ -35,9 +38,13 @@ public:
     explicit VideoSource(QObject* parent = nullptr);
     ~VideoSource() override;
 
+    // The mixer that sources made from now on play their sound through; none:
+    // they play without sound. The application sets its one mixer at launch.
+    static void setSoundMixer(AudioMixer* mixer);
+
     const PlaybackSettings& playback() const { return m_playback; }
     const std::optional<VolumeRamp>& adjustment() const { return m_adjustment; }
-    // New settings: only level changes rebuild the volume envelope, a new out
+    // New settings: only level changes reach the sound's voice, a new out
     // point moves the segment stop; the picture never restarts.
     void apply(const PlaybackSettings& settings);
 
@@ -75,7 +82,8 @@ public:
     std::optional<qint64> framesDropped() const;
 
     // Where the volume envelope of `settings` bends, as (seconds into the
-    // medium, volume): the points a linear interpolation needs to reproduce it.
+    // medium, volume): the points a linear interpolation needs to reproduce
+    // the level the mixer gives the sound.
     static std::vector<std::pair<double, double>> envelope(
         const PlaybackSettings& settings, const std::optional<VolumeRamp>& adjustment);
 
@@ -92,7 +100,9 @@ private:
     void open(const QUrl& url);
     void seekToStart();
     void updateState();
-    void rebuildEnvelope();
+    void closePipeline();
+    PlaybackSettings voiceSettings() const;
+    void applyVoice();
     void moveStop();
     void onMessage(qint64 generation, int type, QString text);
     void onFrame(qint64 generation);
@@ -101,6 +111,9 @@ private:
     void endHere();
     void clearEnd(); // a new start or seek: no end reached or watched
 
+    QPointer<AudioMixer> m_mixer;
+    AudioMix::Voice* m_voice = nullptr; // the open file's sound in the mixer
+    bool m_isVoiceRunning = false;
     std::unique_ptr<Pipeline> m_pipeline;
     std::shared_ptr<Bridge> m_bridge;
     qint64 m_generation = 0;

@@ -151,7 +151,11 @@ ShowCue Compiler::showCue(const Cue& cue, const std::optional<QUuid>& primaryOut
     }
     // Neither a still's length nor a control cue's depends on the file.
     show.duration = Project::duration(cue, medium, isStill || cue.action ? std::nullopt : length(*resolved));
-    show.endsWithMedia = !cue.outPoint && !isStill;
+    // A trimmed sound or video ends when its player reaches the out point,
+    // not by a timer from coming up: the player starts a moment after the
+    // cue comes up, and a timer would cut its last part off. A range of no
+    // length ends at once.
+    show.endsWithMedia = !isStill && (!cue.outPoint || show.duration.value_or(0.0) > 0.0);
     show.content = ShowCue::Media{*resolved->item, MediaStore::renderLayers(cue.layers, m_resolved)};
     return show;
 }

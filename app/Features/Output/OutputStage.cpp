@@ -4,12 +4,14 @@
 #include "Features/Output/StageContent.h"
 #include "Model/OutputSurface.h"
 #include "Playback/CueEngine.h"
+#include "Playback/VideoPlayback.h"
 #include "Rendering/FrameContent.h"
 #include "Rendering/ImageCache.h"
 #include "Rendering/RenderServices.h"
 #include "UI/Theme.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vorlane {
 
@@ -54,6 +56,7 @@ void OutputStage::apply()
     m_applyNextTurn.done();
     const OutputState state = m_engine.state(m_outputID);
     show(state);
+    buildAhead();
     if (state.isBlack != m_isBlack) {
         m_isBlack = state.isBlack;
         Q_EMIT isBlackChanged();
@@ -73,22 +76,34 @@ void OutputStage::show(const OutputState& state)
     }
     // The very first content of a view is simply there.
     const double fade = previous && std::isfinite(state.transition) && state.transition > 0 ? state.transition : 0.0;
-    FrameContent* frameContent = nullptr;
-    StageContent::Kind kind = StageContent::Kind::Idle;
-    if (const CueFrame* frame = state.content.frame()) {
-        kind = StageContent::Kind::Cue;
-        // The video playback service plays a video and reports its end.
-        frameContent = new FrameContent(*frame, state.isPaused, m_services->clock().now(),
-            SharedVideoKey{m_outputID, id}, nullptr);
-    } else if (std::holds_alternative<OutputContent::Blank>(state.content.value)) {
-        kind = StageContent::Kind::Blank;
+    const CueFrame* frame = state.content.frame();
+    StageContent* content = nullptr;
+    if (frame && m_ahead && m_ahead->frame()->frame().cueID == frame->cueID
+        && m_ahead->frame()->url() == frame->item.url) {
+        // Built ahead for this cue: it only binds to the start and fades in.
+        content = std::exchange(m_ahead, nullptr);
+        content->frame()->takeStart(*frame, state.isPaused, m_services->clock().now(), SharedVideoKey{m_outputID, id});
+        content->become(id, fade);
+    } else {
+        FrameContent* frameContent = nullptr;
+        StageContent::Kind kind = StageContent::Kind::Idle;
+        if (frame) {
+            kind = StageContent::Kind::Cue;
+            // The video playback service plays a video and reports its end.
+            frameContent = new FrameContent(*frame, state.isPaused, m_services->clock().now(),
+                SharedVideoKey{m_outputID, id}, nullptr);
+        } else if (std::holds_alternative<OutputContent::Blank>(state.content.value)) {
+            kind = StageContent::Kind::Blank;
+        }
+        content = new StageContent(kind, id, frameContent, fade, nullptr);
+        m_contents->append(content);
     }
-    auto* content = new StageContent(kind, id, frameContent, fade, nullptr);
     std::vector<StageContent*> leaving;
     for (StageContent* item : m_contents->items()) {
-        leaving.push_back(item);
+        if (item != content && item != m_ahead) {
+            leaving.push_back(item);
+        }
     }
-    m_contents->append(content);
     for (StageContent* item : leaving) {
         if (fade <= 0) {
             if (const auto removal = m_removals.find(item); removal != m_removals.end()) {
@@ -101,7 +116,9 @@ void OutputStage::show(const OutputState& state)
         if (!item->isCurrent()) {
             continue; // already fading out on its own time
         }
-        item->leave(fade);
+        // Beneath a picture fading in, the old one stays whole: the two blend
+        // (a fade-out under a fade-in would darken the middle of the change).
+        item->leave(fade, content->isOpaque());
         QPointer<OutputStage> self(this);
         m_removals[item] = m_scheduler.schedule(fade, [self, item] {
             if (self) {
@@ -110,6 +127,34 @@ void OutputStage::show(const OutputState& state)
             }
         });
     }
+}
+
+void OutputStage::buildAhead()
+{
+    const ShowCue* next = m_services->videos() ? VideoPlayback::nextCue(m_engine, m_outputID) : nullptr;
+    const ShowCue::Media* media = next ? next->media() : nullptr;
+    const std::vector<StageContent*>& items = m_contents->items();
+    if (m_ahead && media && m_ahead->frame()->frame().cueID == next->id && m_ahead->frame()->url() == media->item->url
+        && items.back() == m_ahead) {
+        return;
+    }
+    if (m_ahead) {
+        m_contents->remove(std::exchange(m_ahead, nullptr));
+    }
+    if (!media) {
+        return;
+    }
+    PlaybackSettings settings;
+    settings.scaling = next->scaling;
+    settings.audio = next->audio;
+    settings.playLength = next->duration;
+    settings.startTime = next->inPoint;
+    settings.endTime = next->outPoint;
+    // No step yet: nothing plays under this key, so the view waits unbound.
+    auto* frame = new FrameContent(CueFrame{next->id, media->item, media->layers, 0, settings}, false,
+        m_services->clock().now(), SharedVideoKey{m_outputID, QStringLiteral("ahead")}, nullptr);
+    m_ahead = StageContent::ahead(frame, nullptr);
+    m_contents->append(m_ahead);
 }
 
 void OutputStage::preload()

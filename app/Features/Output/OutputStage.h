@@ -27,11 +27,17 @@ class CueEngine;
 //
 // Every engine change only marks the stage dirty; it reads the engine once, in
 // a later turn of the event loop. A new content (a new transition id: every
-// start of a cue, every blanking) fades in over the state's transition while
-// the previous one fades out and is dropped when the fade is over; a
-// transition of 0 switches at once. A live change of the same content (new
+// start of a cue, every blanking) fades in over the state's transition over
+// the previous one, which stays whole beneath a picture (and fades out beneath
+// black) and is dropped when the fade is over; a transition of 0 switches at
+// once. A live change of the same content (new
 // layers, a level fade, pause) updates it in place. Black covers and uncovers
 // at once and leaves the contents as they are.
+//
+// The picture of the video expected next on the output is built ahead, on top
+// and not shown: its start only binds it to the start's source and fades it
+// in, so that making the views takes no time at the moment of a GO or of a
+// loop's next pass.
 //
 // Main thread only. OutputView.qml takes it as its `stage` property.
 class OutputStage final : public QObject {
@@ -77,6 +83,7 @@ private:
     void markDirty();
     void show(const OutputState& state);
     void preload();
+    void buildAhead();
 
     CueEngine& m_engine;
     QUuid m_outputID;
@@ -88,6 +95,7 @@ private:
     bool m_isBlack = false;
     NextTurn m_applyNextTurn{this, [this] { apply(); }};
     QUrl m_upcoming;
+    StageContent* m_ahead = nullptr; // owned by m_contents, always its last item
 };
 
 } // namespace vorlane

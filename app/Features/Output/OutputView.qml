@@ -32,7 +32,12 @@ Item {
                     required property StageContent content
                     property bool isShown: false
                     anchors.fill: parent
-                    opacity: isShown && content.isCurrent ? 1 : 0
+                    opacity: isShown && (content.isCurrent || content.staysBeneath) ? 1 : 0
+                    // Faded as one picture: without a layer each part of it
+                    // (the black behind a picture, the picture) would be
+                    // faded by itself, and the black would darken what lies
+                    // beneath.
+                    layer.enabled: opacity > 0 && opacity < 1
                     Behavior on opacity {
                         NumberAnimation {
                             duration: slot.content.fadeSeconds * 1000
@@ -43,6 +48,10 @@ Item {
 
                     Loader {
                         anchors.fill: parent
+                        // Built ahead, the picture is made bit by bit between
+                        // frames, so that what plays meanwhile does not
+                        // stand still; its start finishes it at once.
+                        asynchronous: slot.content.isAhead
                         sourceComponent: {
                             switch (slot.content.kind) {
                             case StageContent.Idle: return idle

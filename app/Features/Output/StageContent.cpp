@@ -14,7 +14,33 @@ StageContent::StageContent(Kind kind, QString contentID, FrameContent* frame, do
     }
 }
 
-void StageContent::leave(double fadeSeconds)
+StageContent* StageContent::ahead(FrameContent* frame, QObject* parent)
+{
+    auto* content = new StageContent(Kind::Cue, QString(), frame, 0.0, parent);
+    content->m_isCurrent = false;
+    content->m_isAhead = true;
+    return content;
+}
+
+void StageContent::become(const QString& contentID, double fadeSeconds)
+{
+    if (contentID != m_contentID) {
+        m_contentID = contentID;
+        Q_EMIT contentIDChanged();
+    }
+    if (fadeSeconds != m_fadeSeconds) {
+        m_fadeSeconds = fadeSeconds;
+        Q_EMIT fadeSecondsChanged();
+    }
+    m_isAhead = false;
+    if (!m_isCurrent) {
+        m_isCurrent = true;
+        m_staysBeneath = false;
+        Q_EMIT isCurrentChanged();
+    }
+}
+
+void StageContent::leave(double fadeSeconds, bool isCovered)
 {
     // The duration first, so that the fade-out runs over it.
     if (fadeSeconds != m_fadeSeconds) {
@@ -23,11 +49,22 @@ void StageContent::leave(double fadeSeconds)
     }
     if (m_isCurrent) {
         m_isCurrent = false;
+        m_staysBeneath = isCovered;
         Q_EMIT isCurrentChanged();
     }
 }
 
 StageContents::StageContents(QObject* parent) : QAbstractListModel(parent) {}
+
+StageContent* StageContents::current() const
+{
+    for (auto item = m_items.rbegin(); item != m_items.rend(); ++item) {
+        if (!(*item)->isAhead()) {
+            return *item;
+        }
+    }
+    return nullptr;
+}
 
 int StageContents::rowCount(const QModelIndex& parent) const
 {

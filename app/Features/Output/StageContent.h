@@ -11,8 +11,10 @@
 
 namespace vorlane {
 // One content of an output view: the idle picture, black after a stop, or a
-// cue's frame. A new content fades in over `fadeSeconds` while the one before
-// it fades out over the same time and then goes.
+// cue's frame. A new content fades in over `fadeSeconds`. The one before it
+// stays whole beneath a new picture, so that the two blend and the output
+// never shows less light than either; beneath black (which is transparent) it
+// fades out over the same time instead. Either way it goes when the fade is over.
 //
 // Main thread only.
 class StageContent final : public QObject {
@@ -20,34 +22,51 @@ class StageContent final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("An output view makes its contents.")
     Q_PROPERTY(Kind kind READ kind CONSTANT)
-    Q_PROPERTY(QString contentID READ contentID CONSTANT)
+    Q_PROPERTY(QString contentID READ contentID NOTIFY contentIDChanged)
     Q_PROPERTY(vorlane::FrameContent* frame READ frame CONSTANT)
     Q_PROPERTY(bool isCurrent READ isCurrent NOTIFY isCurrentChanged)
     Q_PROPERTY(double fadeSeconds READ fadeSeconds NOTIFY fadeSecondsChanged)
+    Q_PROPERTY(bool staysBeneath READ staysBeneath NOTIFY isCurrentChanged)
+    Q_PROPERTY(bool isAhead READ isAhead NOTIFY isCurrentChanged)
 public:
     enum class Kind { Idle, Blank, Cue };
     Q_ENUM(Kind)
 
     // Takes frame (for a cue) as its child.
     StageContent(Kind kind, QString contentID, FrameContent* frame, double fadeSeconds, QObject* parent);
+    // The picture of a cue expected next, built ahead and shown not at all
+    // until its start takes it (become()). Takes frame as its child.
+    static StageContent* ahead(FrameContent* frame, QObject* parent);
 
     Kind kind() const { return m_kind; }
     const QString& contentID() const { return m_contentID; }
     FrameContent* frame() const { return m_frame; }
     bool isCurrent() const { return m_isCurrent; }
     double fadeSeconds() const { return m_fadeSeconds; }
-    // Hands over to the next content, fading out over its fade.
-    void leave(double fadeSeconds);
+    // Whether a picture covers it: it no longer is current but stays whole.
+    bool staysBeneath() const { return m_staysBeneath; }
+    // Whether it hides what lies beneath it once it is fully in.
+    bool isOpaque() const { return m_kind != Kind::Blank; }
+    bool isAhead() const { return m_isAhead; }
+    // A picture built ahead comes in as the content `contentID`, fading in
+    // over `fadeSeconds`.
+    void become(const QString& contentID, double fadeSeconds);
+    // Hands over to the next content: it stays whole beneath a content that
+    // covers it, and fades out over `fadeSeconds` otherwise.
+    void leave(double fadeSeconds, bool isCovered);
 
 Q_SIGNALS:
     void isCurrentChanged();
     void fadeSecondsChanged();
+    void contentIDChanged();
 
 private:
     Kind m_kind;
     QString m_contentID;
     FrameContent* m_frame;
     bool m_isCurrent = true;
+    bool m_staysBeneath = false;
+    bool m_isAhead = false;
     double m_fadeSeconds;
 };
 
@@ -66,7 +85,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const std::vector<StageContent*>& items() const { return m_items; }
-    StageContent* current() const { return m_items.empty() ? nullptr : m_items.back(); }
+    // The newest content that is not built ahead.
+    StageContent* current() const;
     // Takes content as its child.
     void append(StageContent* content);
     // Removes and deletes it; false when it is not in the list.

@@ -1,15 +1,19 @@
 #include "Features/Trim/TrimPreview.h"
 #include "Playback/AudioCuePlayers.h"
 #include "Playback/CueEngine.h"
+#include "Playback/ShowCompiler.h"
 #include "Playback/TaskStepScheduler.h"
+#include "Rendering/VideoSource.h"
 
 #include "AudioTestSupport.h"
+#include "GeneratedMedia.h"
 #include "support/ShowBuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -300,6 +304,165 @@ TEST_F(AudioRealRunTest, TheTrimPreviewPlaysItsRangeWithFadesAndEndsAtTheOutPoin
     EXPECT_NEAR(gainAtFileTime(0.6), 0.5, 0.02) << "half way through the fade-in";
     EXPECT_NEAR(gainAtFileTime(1.0), 1.0, 0.02);
     EXPECT_NEAR(gainAtFileTime(1.35), 0.5, 0.02) << "half way through the fade-out";
+}
+
+TEST_F(AudioRealRunTest, ATrimmedSoundCuePlaysExactlyItsRangeAndEndsThere)
+{
+    // Compiled as the control window compiles a project, so that the cue's
+    // end rule is the one a show gets.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Media")));
+    ASSERT_TRUE(writeCodedTone(folder.filePath(QStringLiteral("Media/ton.wav")), 10.0));
+    Project project;
+    const QUuid mediumID = testID(QStringLiteral("Ton"));
+    project.media = {Medium{mediumID, Medium::Kind::audio, QStringLiteral("ton.wav"), QStringLiteral("Ton")}};
+    Cue& cue = project.cues.emplace_back(testID(QStringLiteral("S")), QStringLiteral("1"), mediumID, std::nullopt);
+    cue.inPoint = 5.0;
+    cue.outPoint = 8.0;
+    engine->load(compileShow(project, MediaStore{}, folder.path(), [](const QUrl&) { return std::optional(10.0); }),
+        std::nullopt);
+    runFor(200);
+    engine->go();
+    ASSERT_FALSE(engine->running().empty());
+    EXPECT_TRUE(waitFor([this] { return engine->running().empty(); }, 6000)) << "the cue ended";
+    runFor(300);
+    const std::vector<float> heard = recording->stop();
+
+    // Every sample carries its file time (left) and its gain (right).
+    const auto first = firstSounding(heard, 0, 0.5);
+    const auto last = lastSounding(heard, 0.5);
+    ASSERT_TRUE(first && last) << "nothing reached the sink";
+    const double played = double(*last - *first + 1) / audioRate;
+    RecordProperty("first_file_time", std::to_string(fileTimeAt(heard, *first)));
+    RecordProperty("last_file_time", std::to_string(fileTimeAt(heard, *last)));
+    RecordProperty("played_seconds", std::to_string(played));
+    EXPECT_NEAR(fileTimeAt(heard, *first), 5.0, 0.001) << "from the in point";
+    EXPECT_NEAR(fileTimeAt(heard, *last) + 1.0 / audioRate, 8.0, 0.001) << "to the out point";
+    EXPECT_NEAR(played, 3.0, 0.001);
+}
+
+} // namespace
+} // namespace vorlane::test
+
+namespace vorlane::test {
+namespace {
+
+// The largest magnitude on either channel from frame `from` for `frames`.
+float loudest(const std::vector<float>& heard, qint64 from, qint64 frames)
+{
+    float peak = 0.0f;
+    for (qint64 n = std::max<qint64>(from, 0); n < from + frames && 2 * n + 1 < qint64(heard.size()); ++n) {
+        peak = std::max({peak, std::abs(heard[size_t(2 * n)]), std::abs(heard[size_t(2 * n + 1)])});
+    }
+    return peak;
+}
+
+// A video opened ahead at the default level and then given its cue's level
+// sounds at that level from its very first sample.
+TEST_F(AudioRealRunTest, AVideoOpenedAheadIsMutedOrFadesInFromItsFirstSample)
+{
+    const QString video = folder.filePath(QStringLiteral("ton.avi"));
+    ASSERT_TRUE(makeBarcodeVideo(video, 50, 25, 64, 36, true, 0.5));
+    VideoSource::setSoundMixer(&players->mixer());
+    const auto forget = qScopeGuard([] { VideoSource::setSoundMixer(nullptr); });
+    PlaybackSettings muted;
+    muted.audio.isMuted = true;
+    PlaybackSettings fading;
+    fading.audio.fadeIn = 2.0;
+    const struct {
+        const char* name;
+        PlaybackSettings settings;
+        float firstFiftyMs; // the most the first 50 ms may reach
+        float afterOneSecond; // the least it reaches a second in
+    } cases[] = {
+        // 0.5 × 0.05 / 2 for the fade, and a little for the onset's threshold.
+        {"muted", muted, 1e-4f, 0.0f},
+        {"fading in over two seconds", fading, 0.02f, 0.15f},
+    };
+    int take = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording.emplace(folder.filePath(QStringLiteral("ahead-%1.raw").arg(++take)));
+        ASSERT_TRUE(recording->isRecording());
+        VideoSource source;
+        int ready = 0;
+        QObject::connect(&source, &VideoSource::readyChanged, [&ready] { ++ready; });
+        source.preroll(QUrl::fromLocalFile(video));
+        ASSERT_TRUE(waitFor([&ready] { return ready > 0; }, 5'000));
+        runFor(300); // waits opened, as the next cue of a show does
+        source.apply(c.settings);
+        source.play(QUrl::fromLocalFile(video), [](VideoSource::Outcome) {});
+        runFor(1'500);
+        const std::vector<float> heard = recording->stop();
+        const std::optional<qint64> onset = firstSounding(heard, 0, 1e-4, leftChannel);
+        if (c.afterOneSecond == 0.0f) {
+            EXPECT_FALSE(onset) << "sounded at frame " << onset.value_or(-1);
+            EXPECT_LE(loudest(heard, 0, qint64(heard.size() / 2)), c.firstFiftyMs);
+            continue;
+        }
+        ASSERT_TRUE(onset) << "the video was never heard";
+        EXPECT_LE(loudest(heard, *onset, audioRate / 20), c.firstFiftyMs);
+        EXPECT_GE(loudest(heard, *onset + audioRate, audioRate / 10), c.afterOneSecond);
+    }
+}
+
+// The ids of this process's streams into the sound server, or none when it
+// does not answer.
+std::optional<QStringList> ownSinkInputs()
+{
+    const auto listed = [](const QString& what) -> std::optional<QStringList> {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), what});
+        if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const std::optional<QStringList> clients = listed(QStringLiteral("clients"));
+    const std::optional<QStringList> inputs = listed(QStringLiteral("sink-inputs"));
+    if (!clients || !inputs) {
+        return std::nullopt;
+    }
+    const QString binary = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QStringList ownClients;
+    for (const QString& line : *clients) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() >= 3 && fields[2].trimmed() == binary) {
+            ownClients.append(fields[0]);
+        }
+    }
+    QStringList own;
+    for (const QString& line : *inputs) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() >= 3 && ownClients.contains(fields[2])) {
+            own.append(fields[0]);
+        }
+    }
+    return own;
+}
+
+TEST_F(AudioRealRunTest, AVideoAndTwoSoundCuesReachTheSoundServerAsOneStream)
+{
+    const QString video = folder.filePath(QStringLiteral("ton.avi"));
+    ASSERT_TRUE(makeBarcodeVideo(video, 75, 25, 64, 36, true, 0.5));
+    VideoSource::setSoundMixer(&players->mixer());
+    const auto forget = qScopeGuard([] { VideoSource::setSoundMixer(nullptr); });
+    sound("A", left).followAction = FollowAction::continueWithNext;
+    sound("B", right);
+    engine->load(show.show(), std::nullopt);
+    VideoSource source;
+    source.play(QUrl::fromLocalFile(video), {});
+    runFor(600);
+    engine->go();
+    runFor(600);
+    const std::optional<QStringList> streams = ownSinkInputs();
+    const std::vector<float> heard = recording->stop();
+    ASSERT_TRUE(streams);
+    EXPECT_EQ(streams->size(), 1) << streams->join(u' ').toStdString();
+    // The video's sine was heard before the cues, and the cues after.
+    const std::optional<qint64> sine = firstSounding(heard, 0, 0.3, leftChannel);
+    ASSERT_TRUE(sine) << "the video's sound was not heard";
+    const std::optional<qint64> cues = firstSounding(heard, *sine + audioRate / 4, 0.9, leftChannel);
+    EXPECT_TRUE(cues) << "the sound cue did not add to the video's sound";
 }
 
 } // namespace

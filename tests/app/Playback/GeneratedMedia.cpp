@@ -240,6 +240,30 @@ bool makeScreenVideo(const QString& path, int frames, int width, int height, int
     return finishWriting(pipeline, 300) && isFlowing;
 }
 
+bool makeSoundOnlyMp4(const QString& path, double seconds)
+{
+    return run(sine(seconds, 0.5) + QStringLiteral(" ! avenc_aac ! mp4mux ! filesink location=") + quoted(path));
+}
+
+bool makeUndecodablePictureVideo(const QString& path, double seconds)
+{
+    const int frames = int(std::lround(seconds * 25));
+    if (!makeBarcodeVideo(path, frames, 25, 160, 90, true)) {
+        return false;
+    }
+    // The AVI header names the picture codec twice (stream header and format);
+    // a code no one registered leaves the picture without a decoder.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    QByteArray head = file.read(8192);
+    const qsizetype named = head.count("MJPG");
+    head.replace("MJPG", "QZXW");
+    file.seek(0);
+    return named > 0 && file.write(head) == head.size();
+}
+
 bool makePicture(const QString& path)
 {
     QImage image(64, 48, QImage::Format_RGB32);

@@ -46,6 +46,11 @@ constexpr double amplitude = 0.5;
 // reads like the sync barcode. MJPEG at 25 pictures per second in Matroska,
 // with the position-telling mono sound above as 16-bit PCM.
 bool makeScreenVideo(const QString& path, int frames, int width, int height, int lane, int grey);
+// An MP4 with an AAC sine sound track and no picture at all.
+bool makeSoundOnlyMp4(const QString& path, double seconds);
+// A barcode video with sound (as makeBarcodeVideo) whose picture names a
+// codec no decoder knows: its sound plays, its picture cannot.
+bool makeUndecodablePictureVideo(const QString& path, double seconds);
 // A still picture (PNG or JPEG by the name's extension), drawn with Qt.
 bool makePicture(const QString& path);
 

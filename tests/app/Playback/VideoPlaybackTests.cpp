@@ -2,13 +2,16 @@
 
 #include "AudioTestSupport.h"
 #include "GeneratedMedia.h"
+#include "Playback/AudioMixer.h"
 #include "Playback/CueEngine.h"
 #include "Rendering/VideoSource.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingAudioOutput.h"
 #include "support/ShowBuilder.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,10 @@ TEST_F(VideoPlaybackTest, FollowsTheEnginesPause)
     videos.sync();
     VideoSource* source = videos.source(shownKey());
     ASSERT_NE(source, nullptr);
+    // It waits at its in point for the views of this turn, then runs.
+    EXPECT_TRUE(source->isPaused());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(source->isPaused());
     ASSERT_TRUE(engine.togglePause());
     videos.sync();
     EXPECT_TRUE(source->isPaused());
@@ -202,6 +209,33 @@ TEST_F(VideoPlaybackTest, ALoopOfBrokenFilesEndsAfterOnePassButOneBrokenAmongGoo
     engine.stopAll();
 }
 
+TEST_F(VideoPlaybackTest, ALoopOfFilesWithoutAPictureAndOneGoodVideoKeepsPlaying)
+{
+    const QString soundOnly = folder->filePath(QStringLiteral("nur-ton.mp4"));
+    const QString foreign = folder->filePath(QStringLiteral("fremdes-bild.avi"));
+    ASSERT_TRUE(makeSoundOnlyMp4(soundOnly, 3.0));
+    ASSERT_TRUE(makeUndecodablePictureVideo(foreign, 3.0));
+    recordStarts();
+    const std::pair<const char*, QString> files[] = {
+        {"Ton", soundOnly}, {"Fremd", foreign}, {"Fehlt", missing(4)}, {"Gut", clip()}};
+    for (const auto& [name, path] : files) {
+        // Longer than the files: only a failure ends the broken ones early.
+        ShowCue& cue = show.video(QString::fromUtf8(name), 3.0);
+        playVideoFile(cue, path);
+        cue.followAction = FollowAction::followOnEnd;
+    }
+    show.group(QStringLiteral("G"), QStringLiteral("Ton"), QStringLiteral("Gut"), CueGroup::Loop{}, 0.0);
+    load();
+    engine.go();
+    // Each broken file fails within two seconds, so two passes take well
+    // under the three seconds the first broken cue would otherwise stand.
+    ASSERT_TRUE(waitFor([&] { return starts(QStringLiteral("Gut")) >= 2; }, 12'000));
+    for (const char* name : {"Ton", "Fremd", "Fehlt"}) {
+        EXPECT_GE(starts(QString::fromUtf8(name)), 2) << name;
+    }
+    engine.stopAll();
+}
+
 // The lines pactl prints for `what`, or none when no sound server answers.
 std::optional<QStringList> pulseList(const QString& what)
 {
@@ -222,6 +256,10 @@ TEST_F(VideoPlaybackTest, TheSoundOfAWallReachesTheSoundServerAsOneStream)
         }
         GTEST_SKIP() << "no sound server reachable";
     }
+    // The video's sound goes through the one mixer, which has the one stream.
+    AudioMixer mixer(AudioMixer::Options{});
+    VideoSource::setSoundMixer(&mixer);
+    const auto forget = qScopeGuard([] { VideoSource::setSoundMixer(nullptr); });
     playVideoFile(show.video(QStringLiteral("V"), 3.0), longClip());
     load();
     engine.go();

@@ -56,8 +56,9 @@ TEST_F(PlayerLayerViewTest, WithAKeyItHoldsTheServicesSourceUntilItGoes)
         EXPECT_EQ(view.sharedKey(), key);
         EXPECT_EQ(videos.users(key), 1);
         // Mute and pause are the service's business for a shown content.
+        const bool wasPaused = played->isPaused();
         view.setPaused(true);
-        EXPECT_FALSE(played->isPaused());
+        EXPECT_EQ(played->isPaused(), wasPaused);
     }
     EXPECT_EQ(videos.users(key), 0);
     EXPECT_EQ(videos.source(key), played); // the engine still shows it

@@ -4,6 +4,8 @@
 #include "app/Playback/AudioTestSupport.h"
 #include "app/Playback/GeneratedMedia.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVideoSink>
@@ -144,6 +146,62 @@ TEST_F(VideoSourceTest, AFileThatCannotPlayFailsOnceAndLeavesBlack)
     ahead.play(url("missing"), [&](VideoSource::Outcome outcome) { aheadOutcomes.push_back(outcome); });
     ASSERT_TRUE(waitFor([&] { return !aheadOutcomes.empty(); }, 2'000));
     EXPECT_EQ(aheadOutcomes, std::vector{VideoSource::Outcome::failed});
+}
+
+// The German lines the video source logs, while one is installed.
+class VideoLogLines {
+public:
+    VideoLogLines() { s_lines = &m_lines; s_previous = qInstallMessageHandler(&VideoLogLines::handle); }
+    ~VideoLogLines()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines = nullptr;
+    }
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (s_lines && type == QtWarningMsg && QString::fromUtf8(context.category) == u"de.ostravelk.vorlane.Video") {
+            s_lines->append(text);
+        }
+    }
+    QStringList m_lines;
+    static inline QStringList* s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(VideoSourceTest, AFileWithoutAPlayablePictureFailsWithinTwoSeconds)
+{
+    const QString soundOnly = folder->filePath(QStringLiteral("nur-ton.mp4"));
+    const QString foreign = folder->filePath(QStringLiteral("fremdes-bild.avi"));
+    ASSERT_TRUE(makeSoundOnlyMp4(soundOnly, 3.0));
+    ASSERT_TRUE(makeUndecodablePictureVideo(foreign, 3.0));
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"sound only", soundOnly},
+        {"a picture no decoder knows", foreign},
+        {"missing", folder->filePath(QStringLiteral("fehlt.mp4"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VideoLogLines log;
+        VideoSource fresh;
+        std::vector<VideoSource::Outcome> got;
+        QElapsedTimer timer;
+        timer.start();
+        fresh.play(QUrl::fromLocalFile(c.path), [&got](VideoSource::Outcome outcome) { got.push_back(outcome); });
+        ASSERT_TRUE(waitFor([&got] { return !got.empty(); }, 5'000));
+        // Two seconds, and what a busy event loop adds to reporting them.
+        EXPECT_LE(timer.elapsed(), 2'300);
+        EXPECT_EQ(got, std::vector{VideoSource::Outcome::failed});
+        const QString name = QFileInfo(c.path).fileName();
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("Das Video „%1“ kann nicht abgespielt werden: ").arg(name)))
+            << log.lines().front().toStdString();
+    }
 }
 
 TEST_F(VideoSourceTest, NewSettingsForTheSameFileDoNotRestartIt)

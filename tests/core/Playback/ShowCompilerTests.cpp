@@ -107,7 +107,7 @@ TEST_F(ShowCompilerTest, LengthsAndEndRules)
     const struct {
         std::optional<double> duration;
         bool endsWithMedia;
-    } expected[] = {{20.0, true}, {15.0, false}, {0.0, false}, {std::nullopt, true}, {8.0, false}, {12.0, false}};
+    } expected[] = {{20.0, true}, {15.0, true}, {0.0, false}, {std::nullopt, true}, {8.0, false}, {12.0, false}};
     ASSERT_EQ(show.cues.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -235,6 +236,32 @@ TEST_F(OutputViewWindow, ANewContentStartsUnderTheOldOneAndReplacesIt)
     EXPECT_LT(during.blue(), 15);
     time.advance(3600.0);
     EXPECT_EQ(stage->contents()->items().size(), 1u);
+}
+
+TEST_F(OutputViewWindow, ACrossFadeBlendsTheTwoPicturesWithoutDarkeningBetween)
+{
+    // Both pictures are equally green: any blend of them stays as green, a
+    // dip towards black shows at once.
+    still(QStringLiteral("A"), QSize(40, 30), QColor(200, 200, 0));
+    still(QStringLiteral("B"), QSize(40, 30), QColor(0, 200, 200)).blendIn = 0.6;
+    open(QSize(400, 300));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    engine.start(testID(QStringLiteral("B")));
+    settle();
+    int greenMin = 255;
+    int blends = 0;
+    QElapsedTimer fading;
+    fading.start();
+    while (fading.elapsed() < 800) {
+        const QColor seen = grab().pixelColor(200, 150);
+        greenMin = std::min(greenMin, seen.green());
+        blends += seen.red() > 40 && seen.blue() > 40 ? 1 : 0;
+        QTest::qWait(15);
+    }
+    EXPECT_GE(greenMin, 196) << "darker than both pictures during the change";
+    EXPECT_GT(blends, 0) << "both pictures showed at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grab().pixelColor(200, 150) == QColor(0, 200, 200); }, 5000));
 }
 
 TEST_F(OutputViewWindow, CutsTheWindowsRegionOutOfTheWholeSurface)

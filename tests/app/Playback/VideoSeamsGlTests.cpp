@@ -1,0 +1,95 @@
+#include "VideoScreenRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vorlane {
+namespace {
+
+using bench::inFrame;
+using bench::monotonicNs;
+
+// A loop group playing pictures 100 … 149 of 640 × 360 videos into a real
+// output window, every swap read back from the X server (as the video screen
+// benchmark reads it): what the audience sees at the seams between passes.
+struct SeamCase {
+    const char* name;
+    bool isTwoCues;
+    double crossfade;
+};
+
+class VideoSeams : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(VideoSeams, EveryPassShowsItsWholeRangeWithoutAStandstill)
+{
+    const SeamCase& c = GetParam();
+    constexpr int lastFrame = 149;
+    const QString first = bench::screenVideo(360, 0);
+    const QString second = c.isTwoCues ? bench::screenVideo(360, 1) : first;
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty()) << "the test videos could not be made";
+    test::ShowBuilder show;
+    ShowCue& a = bench::screenCue(show, QStringLiteral("A"), first, 6.0);
+    a.followAction = FollowAction::followOnEnd;
+    const QUuid cueID = a.id;
+    if (c.isTwoCues) {
+        bench::screenCue(show, QStringLiteral("B"), second, 6.0).followAction = FollowAction::followOnEnd;
+    }
+    show.group(QStringLiteral("G"), QStringLiteral("A"), c.isTwoCues ? QStringLiteral("B") : QStringLiteral("A"),
+        CueGroup::Loop{}, c.crossfade);
+    bench::ScreenRig rig(bench::pictureSize(360));
+    if (const std::optional<QString> problem = rig.start(show.show())) {
+        GTEST_SKIP() << problem->toStdString();
+    }
+    rig.warmUp(cueID);
+    rig.prepare(cueID, true);
+    rig.forget();
+
+    const qint64 goNs = monotonicNs();
+    rig.engine.start(cueID);
+    // Four passes, so three seams.
+    bench::runUntil([&] { return bench::passes(bench::newFrames(rig.collect(), goNs, monotonicNs())).size() >= 4; },
+        20'000);
+    bench::runFor(300);
+    const qint64 endNs = monotonicNs();
+    const std::vector<bench::ShownFrame> frames = bench::newFrames(rig.collect(), goNs, endNs);
+    bench::traceFrames(c.name, frames, goNs);
+    rig.engine.stopAll();
+    const std::vector<bench::Pass> all = bench::passes(frames);
+    ASSERT_GE(all.size(), 4u) << "passes on the screen";
+
+    const double refreshMs = rig.refreshMs();
+    const double goalHoldMs = 40.0 + 2.0 * refreshMs;
+    EXPECT_EQ(frames.front().number, inFrame) << "the first picture is the in point";
+    EXPECT_LE(double(frames.front().ns - goNs) / 1e6, 2.0 * refreshMs) << "opened ahead, it shows at once";
+    // Under a cross-fade a picture below a fifth of its strength cannot be
+    // read: the first and last three of a range are not counted there.
+    const int margin = c.crossfade > 0 ? 3 : 0;
+    for (size_t n = 0; n < all.size(); ++n) {
+        SCOPED_TRACE(n);
+        if (n + 1 < all.size()) {
+            EXPECT_EQ(bench::unshownFrames(all[n], inFrame + margin, lastFrame - margin), 0) << "pictures skipped";
+        }
+        if (n > 0) {
+            EXPECT_LE(all[n].frames.front().number, inFrame + margin) << "the pass begins at its in point";
+        }
+    }
+    for (const double hold : bench::seamHoldsMs(frames, all, endNs)) {
+        EXPECT_LE(hold, goalHoldMs) << "a seam stood still";
+    }
+    EXPECT_LE(bench::longestHoldMs(frames, endNs), goalHoldMs);
+    if (c.crossfade > 0) {
+        const std::optional<double> darkest = bench::darkestPercent(rig.collect(), frames.front().ns, endNs);
+        ASSERT_TRUE(darkest.has_value());
+        // The grey patches blend; a few percent for the rounding of 8 bits.
+        EXPECT_GE(*darkest, 97.0) << "darker than both pictures";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LoopGroups, VideoSeams,
+    ::testing::Values(SeamCase{"OneCueLooping", false, 0.0}, SeamCase{"TwoCuesTakingTurns", true, 0.0},
+        SeamCase{"TwoCuesCrossFading", true, 0.5}),
+    [](const ::testing::TestParamInfo<SeamCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vorlane
