@@ -134,7 +134,7 @@ void OutputStage::buildAhead()
     const ShowCue* next = m_services->videos() ? VideoPlayback::nextCue(m_engine, m_outputID) : nullptr;
     const ShowCue::Media* media = next ? next->media() : nullptr;
     const std::vector<StageContent*>& items = m_contents->items();
-    if (m_ahead && media && m_ahead->frame()->frame().cueID == next->id && m_ahead->frame()->url() == media->item.url
+    if (m_ahead && media && m_ahead->frame()->frame().cueID == next->id && m_ahead->frame()->url() == media->item->url
         && items.back() == m_ahead) {
         return;
     }
