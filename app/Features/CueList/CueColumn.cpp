@@ -1,5 +1,6 @@
 #include "Features/CueList/CueColumn.h"
 
+#include "Features/CueList/CueFieldEditors.h"
 #include "Foundation/Tr.h"
 
 #include <QStringList>
@@ -27,7 +28,9 @@ const ColumnInfo columnInfo[] = {
     {CueColumn::output, "output", "Ausgang", "Ausgang", 104, 104, Qt::AlignLeft},
     {CueColumn::wait, "wait", "Warten", "Warten", 72, 72, Qt::AlignRight},
     {CueColumn::duration, "duration", "Dauer", "Dauer", 72, 72, Qt::AlignRight},
-    {CueColumn::followAction, "followAction", "Danach", "Danach", 152, 152, Qt::AlignLeft},
+    // Wide enough for "Mit nächstem starten" beside the pop-up's arrow in the
+    // wider Linux fonts.
+    {CueColumn::followAction, "followAction", "Danach", "Danach", 160, 160, Qt::AlignLeft},
     {CueColumn::postWait, "postWait", "Nachw.", "Nachwarten", 72, 72, Qt::AlignRight},
     {CueColumn::remaining, "remaining", "Player", "Player (Zeit, Pause, Stopp)", 220, 220, Qt::AlignLeft},
 };
@@ -64,14 +67,30 @@ QString menuLabel(CueColumn column)
     return vtr(info(column).menuLabel);
 }
 
+// The time columns are at least as wide as their fields, which fit the
+// longest value of their range in the interface's font.
+static int timeFieldWidth(CueColumn column)
+{
+    switch (column) {
+    case CueColumn::wait:
+    case CueColumn::postWait:
+        return cueWaitFieldWidth();
+    case CueColumn::duration:
+        return cueDurationFieldWidestWidth();
+    default:
+        return 0;
+    }
+}
+
 int minimumWidth(CueColumn column)
 {
-    return info(column).minimum;
+    return std::max(info(column).minimum, timeFieldWidth(column));
 }
 
 std::optional<int> maximumWidth(CueColumn column)
 {
-    return info(column).maximum;
+    const std::optional<int> maximum = info(column).maximum;
+    return maximum ? std::optional(std::max(*maximum, timeFieldWidth(column))) : std::nullopt;
 }
 
 int alignment(CueColumn column)

@@ -19,6 +19,7 @@ namespace {
 constexpr int nameSpacing = 4;
 constexpr int fieldHeight = 22;
 constexpr int fieldPadding = 4;
+constexpr int popUpArrowWidth = 12;
 
 using Kind = Part::Kind;
 
@@ -66,7 +67,7 @@ void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool 
     if (!isEnabled) {
         color = Theme::textSecondary();
     }
-    const QRect inner = rect.adjusted(fieldPadding, 0, -fieldPadding - 12, 0);
+    const QRect inner(rect.left() + fieldPadding, rect.top(), popUpTextWidth(rect.width()), rect.height());
     paintText(painter, inner, text, color, Qt::AlignLeft, font);
     // The pop-up's arrow.
     const QPointF tip(rect.right() - 9.5, rect.center().y() + 2.5);
@@ -92,6 +93,11 @@ void paintDuration(QPainter& painter, const QRect& rect, const QString& text, bo
 }
 
 } // namespace
+
+int popUpTextWidth(int fieldWidth)
+{
+    return std::max(0, fieldWidth - 2 * fieldPadding - popUpArrowWidth);
+}
 
 QRect cellRect(const CueColumnLayout& layout, CueColumn column, const QRect& row)
 {
@@ -286,13 +292,13 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             break;
         }
         case Kind::wait:
-            paintDuration(painter, fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight), TimeFormat::string(model.cue.wait),
+            paintDuration(painter, fieldRect(part.rect, cueWaitFieldWidth(), Qt::AlignRight), TimeFormat::string(model.cue.wait),
                 true, true, digits, symbols);
             break;
         case Kind::duration: {
             const DurationCell cell = durationCell(model);
             const bool isField = cell.kind == DurationCell::Kind::editable;
-            paintDuration(painter, isField ? fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight) : part.rect, cell.text,
+            paintDuration(painter, isField ? fieldRect(part.rect, cueDurationEditorWidth(cell), Qt::AlignRight) : part.rect, cell.text,
                 isField, true, digits, symbols);
             break;
         }
@@ -303,7 +309,7 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             break;
         }
         case Kind::postWait:
-            paintDuration(painter, fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight),
+            paintDuration(painter, fieldRect(part.rect, cueWaitFieldWidth(), Qt::AlignRight),
                 TimeFormat::string(model.cue.postWait), true, model.postWaitApplies, digits, symbols);
             break;
         case Kind::player:

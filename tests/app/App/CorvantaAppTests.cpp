@@ -97,6 +97,41 @@ TEST_F(CorvantaAppTest, LaunchShowsOnlyTheWelcomeWindow)
     EXPECT_TRUE(app->delegate().hotkeys().isStarted());
 }
 
+// Whatever the start leaves for later, the first window comes up with every
+// service the operator reaches from it: the keys, the output windows and the
+// page preloader, and a project opened at launch plays at the first GO.
+class CorvantaAppStartTest : public CorvantaAppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CorvantaAppStartTest, TheFirstWindowComesUpWithEveryServiceReady)
+{
+    const bool opensProject = GetParam();
+    const QString path = folder.filePath(QStringLiteral("Start.vellamoor"));
+    ProjectDocument document;
+    Cue cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt);
+    cue.wait = 30.0; // stays running for the test
+    document.project.cues.push_back(cue);
+    document.save(path);
+    auto app = makeApp();
+    app->start(opensProject ? QStringList{path} : QStringList{});
+    EXPECT_TRUE(app->delegate().hotkeys().isStarted());
+    EXPECT_TRUE(app->delegate().hasOutputWindows());
+    EXPECT_TRUE(app->delegate().hasWebPagePreloader());
+    if (!opensProject) {
+        ASSERT_NE(app->welcomeWindow(), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app->welcomeWindow()));
+        return;
+    }
+    auto* window = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(window->ownsEngine());
+    QTest::mouseClick(window->goButton(), Qt::LeftButton);
+    EXPECT_EQ(app->delegate().engine().running().count(cue.id), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, CorvantaAppStartTest, ::testing::Values(false, true));
+
 TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
 {
     ASSERT_TRUE(germanTexts) << "Qt's German texts (qt6-translations-l10n) are missing";
@@ -459,6 +494,42 @@ TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsP
     EXPECT_EQ(second->project().cues.size(), 1u);
     EXPECT_EQ(first->project().cues.front().name, QStringLiteral("Begrüßung"));
     help->close();
+}
+
+// A visitor at the stand must not undo the operator's work.
+TEST_F(CorvantaAppTest, InTradeFairModeUndoAndRedoKeysChangeNothing)
+{
+    auto app = makeApp();
+    app->start({});
+    DocumentController& documents = app->delegate().documents();
+    OpenProject* project = documents.newDocument();
+    Project withCue = project->project();
+    withCue.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt));
+    project->setProject(withCue);
+    renameFirstCue(*project, QStringLiteral("Begrüßung"));
+    auto* window = qobject_cast<ControlWindow*>(documents.window(*project));
+    ASSERT_NE(activated(window), nullptr);
+    const auto press = [window](Qt::KeyboardModifiers modifiers) {
+        qt_handleKeyEvent(window->windowHandle(), QEvent::KeyPress, Qt::Key_Z, modifiers, QString());
+        qt_handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, Qt::Key_Z, modifiers, QString());
+        QCoreApplication::processEvents();
+    };
+    // One step undone before, so that there is something to redo as well.
+    press(Qt::ControlModifier);
+    ASSERT_EQ(project->project().cues.front().name, QString());
+
+    app->menus().transport().tradeShowMode()->trigger();
+    ASSERT_TRUE(window->panels().isTradeShowMode);
+    EXPECT_FALSE(app->menus().undo().undoAction()->isEnabled());
+    EXPECT_FALSE(app->menus().undo().redoAction()->isEnabled());
+    const Project before = project->project();
+    press(Qt::ControlModifier);
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(project->project(), before);
+
+    app->menus().transport().tradeShowMode()->trigger();
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(project->project().cues.front().name, QStringLiteral("Begrüßung"));
 }
 
 // The help, shortcut and about windows have no menu bar of their own: the menu

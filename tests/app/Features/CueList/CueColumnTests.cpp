@@ -1,6 +1,11 @@
 #include "Features/CueList/CueColumn.h"
 
+#include "Features/CueList/CueFieldEditors.h"
+#include "Features/CueList/CueRowPainter.h"
+#include "UI/Theme.h"
 #include "support/QtPrinters.h"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +30,7 @@ TEST(CueColumnTest, EveryColumnHasItsTitleMenuLabelWidthsAndAlignment)
         {CueColumn::output, "output", "Ausgang", "Ausgang", 104, 104, Qt::AlignLeft},
         {CueColumn::wait, "wait", "Warten", "Warten", 72, 72, Qt::AlignRight},
         {CueColumn::duration, "duration", "Dauer", "Dauer", 72, 72, Qt::AlignRight},
-        {CueColumn::followAction, "followAction", "Danach", "Danach", 152, 152, Qt::AlignLeft},
+        {CueColumn::followAction, "followAction", "Danach", "Danach", 160, 160, Qt::AlignLeft},
         {CueColumn::postWait, "postWait", "Nachw.", "Nachwarten", 72, 72, Qt::AlignRight},
         {CueColumn::remaining, "remaining", "Player", "Player (Zeit, Pause, Stopp)", 220, 220, Qt::AlignLeft},
     };
@@ -38,8 +43,14 @@ TEST(CueColumnTest, EveryColumnHasItsTitleMenuLabelWidthsAndAlignment)
         EXPECT_EQ(cueColumnFromRaw(QString::fromUtf8(c.raw)), c.column);
         EXPECT_EQ(title(c.column), QString::fromUtf8(c.title));
         EXPECT_EQ(menuLabel(c.column), QString::fromUtf8(c.menu));
-        EXPECT_EQ(minimumWidth(c.column), c.minimum);
-        EXPECT_EQ(maximumWidth(c.column), c.maximum);
+        if (c.column == CueColumn::wait || c.column == CueColumn::duration || c.column == CueColumn::postWait) {
+            // A time column also grows to the field that shows its longest time.
+            EXPECT_GE(minimumWidth(c.column), c.minimum);
+            EXPECT_EQ(maximumWidth(c.column), minimumWidth(c.column));
+        } else {
+            EXPECT_EQ(minimumWidth(c.column), c.minimum);
+            EXPECT_EQ(maximumWidth(c.column), c.maximum);
+        }
         EXPECT_EQ(alignment(c.column), c.alignment);
     }
     // Only the exact word names a column.
@@ -84,8 +95,10 @@ TEST(CueColumnVisibilityTest, ReadsTheTextFormAndWritesItBackCanonical)
 
 TEST(CueColumnVisibilityTest, MinimumWidthCountsTheVisibleColumns)
 {
-    EXPECT_EQ(CueColumnVisibility::hiddenByDefault().minimumWidth(), 946);
-    EXPECT_EQ(CueColumnVisibility{}.minimumWidth(), 946 + 72 + 8);
+    // 954 with time columns of 72.
+    const int timeGrowth = minimumWidth(CueColumn::wait) - 72 + minimumWidth(CueColumn::duration) - 72;
+    EXPECT_EQ(CueColumnVisibility::hiddenByDefault().minimumWidth(), 954 + timeGrowth);
+    EXPECT_EQ(CueColumnVisibility{}.minimumWidth(), 954 + timeGrowth + minimumWidth(CueColumn::postWait) + 8);
     const QSet<CueColumn> all(allCueColumns.begin(), allCueColumns.end());
     EXPECT_EQ(CueColumnVisibility{all}.minimumWidth(), 76);
     EXPECT_TRUE(CueColumnVisibility{all}.visible().empty());
@@ -126,6 +139,16 @@ TEST(CueColumnLayoutTest, CellsLieAtTheirFramesWithTheBracketPlaceAfterTheStatus
 
     const QSet<CueColumn> all(allCueColumns.begin(), allCueColumns.end());
     EXPECT_TRUE(CueColumnLayout::of(CueColumnVisibility{all}, 800).frames.empty());
+}
+
+TEST(CueColumnTest, TheFollowColumnShowsEveryChoiceWhole)
+{
+    const QFontMetrics metrics(Theme::font(Theme::TextStyle::Body));
+    const int textWidth = CueRowPainter::popUpTextWidth(minimumWidth(CueColumn::followAction));
+    for (FollowAction action : {FollowAction::hold, FollowAction::followOnEnd, FollowAction::continueWithNext}) {
+        SCOPED_TRACE(followTitle(action).toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(followTitle(action)), textWidth);
+    }
 }
 
 } // namespace
