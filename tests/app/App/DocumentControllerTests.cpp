@@ -626,10 +626,12 @@ TEST_F(DocumentControllerTest, OpeningAPackageDelaysNoFollowActionOfARunningLoop
         }
         return latest;
     };
-    // The best of three runs: the one least disturbed by the rest of a busy
-    // machine. Reading on the main thread makes every run 1.5 s late.
+    // The best of up to five runs: the one least disturbed by the rest of a
+    // busy machine (under a load of 40 on eight cores the loop alone stalls
+    // by up to 100 ms now and then). Reading on the main thread makes every
+    // run 1.5 s late.
     qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3 && best > 50; ++run) {
+    for (int run = 0; run < 5 && best > 50; ++run) {
         const QString package = writePackage(QStringLiteral("Gross %1").arg(run), QStringLiteral("Eins"));
         best = std::min(best, latenessWhileOpening(package));
     }
