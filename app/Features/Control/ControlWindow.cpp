@@ -183,6 +183,9 @@ ControlWindow::~ControlWindow()
     if (m_cueList) {
         disconnect(&m_engine, nullptr, m_cueList, nullptr);
         disconnect(&m_engine, nullptr, m_cueList->transport(), nullptr);
+        // The list goes with the window's children, after this body: its
+        // report must not write into a window that is no longer whole.
+        disconnect(m_cueList, &QObject::destroyed, this, nullptr);
     }
     if (m_transport) {
         disconnect(&m_engine, nullptr, m_transport, nullptr);
