@@ -26,6 +26,9 @@ import time
 
 HTTP_PORT = 7520
 WEBSOCKET_PORT = 7521
+# How finely a push's arrival tells when the state changed: the server
+# compares the state every 100 ms.
+RESOLUTION = 0.1
 
 # Lines the program may write on a healthy run, each with why it is fine.
 EXPECTED_LINES = [
@@ -464,13 +467,29 @@ def main():
         summary.append(f"passes: {len(starts)}   planned period {period:.3f} s, seen mean "
                        f"{(starts[-1] - starts[0]) / (len(starts) - 1):.4f} s, shortest {min(lengths_seen):.3f} s, "
                        f"longest {max(lengths_seen):.3f} s")
-        summary.append(f"n-th pass start against n x planned: worst {max(drift, key=abs) * 1000:+.1f} ms, "
-                       f"last {drift[-1] * 1000:+.1f} ms")
+        # A push leaves at the server's next comparison (every 100 ms), so one
+        # arrival tells a start to within that much. The straight line through
+        # all starts cancels it: its slope against the plan is the drift that
+        # adds up, and it must stay within 100 ms over the whole run. Single
+        # starts and single passes are judged with the resolution added.
+        n = len(starts)
+        mean_n = (n - 1) / 2.0
+        mean_t = sum(starts) / n
+        slope = (sum((i - mean_n) * (t - mean_t) for i, t in enumerate(starts))
+                 / sum((i - mean_n) ** 2 for i in range(n)))
+        fitted_drift = (slope - period) * (n - 1)
+        summary.append(f"n-th pass start against n x planned: worst single {max(drift, key=abs) * 1000:+.1f} ms, "
+                       f"last {drift[-1] * 1000:+.1f} ms, drift over the run (fitted) {fitted_drift * 1000:+.1f} ms "
+                       f"(arrivals resolve {RESOLUTION * 1000:.0f} ms)")
         if not args.quick:
-            if max(abs(d) for d in drift) > 0.1:
-                failures.append(f"pass starts drift up to {max(drift, key=abs) * 1000:+.0f} ms (goal ± 100 ms)")
-            if max(lengths_seen) > period + frame:
-                failures.append(f"a pass took {max(lengths_seen):.3f} s (planned {period:.3f} s + 1 frame)")
+            if abs(fitted_drift) > 0.1:
+                failures.append(f"the loop drifts {fitted_drift * 1000:+.0f} ms over the run (goal ± 100 ms)")
+            if max(abs(d) for d in drift) > 0.1 + RESOLUTION:
+                failures.append(f"a pass starts {max(drift, key=abs) * 1000:+.0f} ms off its planned time "
+                                f"(goal ± 100 ms, + {RESOLUTION * 1000:.0f} ms resolution)")
+            if max(lengths_seen) > period + frame + RESOLUTION:
+                failures.append(f"a pass took {max(lengths_seen):.3f} s (planned {period:.3f} s + 1 frame "
+                                f"+ {RESOLUTION * 1000:.0f} ms resolution)")
 
     unexpected = []
     with open(os.path.join(args.out, "program.log"), encoding="utf-8", errors="replace") as program_log:
