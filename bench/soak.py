@@ -105,7 +105,8 @@ class Tablet:
     pass of the loop begins (the loop's first cue newly running), by the
     monotonic clock at the moment the push arrives."""
 
-    def __init__(self, token, first_cue):
+    def __init__(self, token, first_cue, trace):
+        self.trace = trace
         self.token = token
         self.first_cue = first_cue
         self.pushes = 0
@@ -210,6 +211,12 @@ class Tablet:
             if isinstance(cue, dict):
                 ids.add(str(cue.get("id", "")).strip("{}").lower())
         is_running = self.first_cue in ids
+        # Every push, shortened to what ran in which phase, for reading a
+        # missed goal afterwards.
+        shown = [f"{e.get('cue', {}).get('title', '?')}:{e.get('phase', '?')}"
+                 for e in running or [] if isinstance(e, dict) and isinstance(e.get("cue"), dict)]
+        self.trace.write(f"{arrived:.3f} {' | '.join(shown)}\n")
+        self.trace.flush()
         with self.lock:
             self.pushes += 1
             if is_running and not self._was_running:
@@ -362,7 +369,7 @@ def main():
 
     app_log = open(os.path.join(args.out, "program.log"), "w", encoding="utf-8")
     app = subprocess.Popen([args.app, package], stdout=app_log, stderr=subprocess.STDOUT)
-    tablet = Tablet(token, first_cue)
+    tablet = Tablet(token, first_cue, open(os.path.join(args.out, "pushes.log"), "w", encoding="utf-8"))
     failures = []
     rows = []
     try:
@@ -405,6 +412,14 @@ def main():
                 break
             row = sample(app.pid, tablet, started)
             rows.append(row)
+            # What the descriptors point at, kept beside the CSV: a growing
+            # count is read from the difference of two of these.
+            with open(os.path.join(args.out, f"fds-{len(rows):03d}.txt"), "w", encoding="utf-8") as listing:
+                for fd in sorted(os.listdir(f"/proc/{app.pid}/fd"), key=int):
+                    try:
+                        listing.write(f"{fd} {os.readlink(f'/proc/{app.pid}/fd/{fd}')}\n")
+                    except OSError:
+                        pass
             log(" ".join(f"{k}={v}" for k, v in row.items()))
             if tablet.closed:
                 failures.append(f"the push stream ended: {tablet.closed}")
