@@ -33,10 +33,15 @@ RESOLUTION = 0.1
 # Lines the program may write on a healthy run, each with why it is fine.
 EXPECTED_LINES = [
     # The web engine runs without its sandbox as root in the test rig.
-    re.compile(r"Sandboxing disabled by user"),
-    # Xvfb has no DRI: the web engine's GPU process says so once.
-    re.compile(r"(?i)(libva|dri|gbm|vaapi|GPU process|GLES|EGL|glx)"),
-    # Pulse and GStreamer name the null sink's latency when a stream starts.
+    re.compile(r"^Sandboxing disabled by user\.$"),
+    # Qt's web engine module, when it is loaded, on value types it registers.
+    re.compile(r"^QWebEngine\w+ is neither a QObject, nor default- and copy-constructible\. "
+               r"You should not use it as a QML type\.$"),
+    # The web engine describes its OpenGL context once at its start.
+    re.compile(r"^(qt\.webenginecontext: ?|GL Type: |Surface (Type|Profile|Version): |QSG RHI Backend: "
+               r"|Using (Supported QSG Backend|Software Dynamic GL|Multithreaded OpenGL): |Init Parameters:|  \*  )"),
+    # The program's own figures on copying web pages into the output.
+    re.compile(r"^de\.ostravelk\.vorlane\.WebSurface: Web-Snapshots: "),
     re.compile(r"^\s*$"),
 ]
 
