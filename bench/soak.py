@@ -105,6 +105,14 @@ class LivePage(http.server.BaseHTTPRequestHandler):
         pass
 
 
+class LiveServer(http.server.ThreadingHTTPServer):
+    # A page left while it asks for a figure closes its connection; that is
+    # no fault of the run.
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class Tablet:
     """One paired tablet: reads every push of the WebSocket and notes when a
     pass of the loop begins (the loop's first cue newly running), by the
@@ -356,7 +364,7 @@ def main():
 
     package = os.path.join(args.scratch, "Dauerlauf.vorlane")
     make_media(os.path.join(package, "Media"))
-    live = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LivePage)
+    live = LiveServer(("127.0.0.1", 0), LivePage)
     threading.Thread(target=live.serve_forever, daemon=True).start()
     token = secrets.token_hex(32)
     # The fade cue's time of day: a few minutes ahead, so it fires in the run
