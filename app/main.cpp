@@ -18,7 +18,9 @@
 
 int main(int argc, char* argv[])
 {
-    vorlane::prepareHeap(argv);
+    // The large pages follow once the first window is on screen (see the
+    // delegate's launch): they would slow the start down.
+    vorlane::prepareHeapBounds();
     // The packages named at the start are read while the window system, the
     // web engine and the windows come up: a large project is decoded by the
     // time its window needs it.

@@ -1,7 +1,8 @@
 // Exporting and importing project archives, against Info-ZIP on the same
 // trees: `zip -0 -r -q` for the export and `unzip -q` (of our archive) for the
 // import, and against tar (`tar -cf`, `tar -xf` of the same tree), which does
-// no more than copy the files. Two projects: four large videos, and a web page
+// no more than copy the files, alone and followed by coreutils' sync of the
+// files it wrote (the export and the import flush theirs to the disk). Two projects: four large videos, and a web page
 // folder of many small files. Prints the time ratios and the peak memory of
 // one export and one import in a fresh process at the end; the goal is at most
 // 1.2 times Info-ZIP's time and no slower than tar for the web page, with
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -147,15 +149,36 @@ bool runTool(const char* program, const QStringList& arguments, const QString& w
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Seconds per run of every benchmark, by name, for the ratios.
+// Seconds per run of every benchmark, by name, for the ratios: wall time and
+// processor time (user and system, of this process or of the tools it ran).
 std::map<std::string, double> g_seconds;
+std::map<std::string, double> g_cpuSeconds;
+
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor time of this process and of the tools it waited for.
+double cpuNow()
+{
+    return cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
+}
 
 // Keeps the fastest run: the one least disturbed by the rest of the machine.
-void record(benchmark::State& state, const std::string& name, double seconds)
+void record(benchmark::State& state, const std::string& name, double seconds, double cpu = -1)
 {
     state.SetIterationTime(seconds);
     const auto known = g_seconds.find(name);
     g_seconds[name] = known == g_seconds.end() ? seconds : std::min(known->second, seconds);
+    if (cpu >= 0) {
+        const auto knownCpu = g_cpuSeconds.find(name);
+        g_cpuSeconds[name] = knownCpu == g_cpuSeconds.end() ? cpu : std::min(knownCpu->second, cpu);
+        state.counters["cpu_ms"] = cpu * 1000;
+    }
 }
 
 // The import benchmarks read the archive of the export; made here when they
@@ -172,9 +195,10 @@ void exportArchive(benchmark::State& state, const char* kind)
     for (auto _ : state) {
         QFile::remove(archivePath(kind));
         QElapsedTimer timer;
+        const double cpu = cpuNow();
         timer.start();
         ProjectArchive::exportArchive(packagePath(kind), archivePath(kind));
-        record(state, std::string("export/") + kind, double(timer.nsecsElapsed()) / 1e9);
+        record(state, std::string("export/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
 }
 
@@ -249,9 +273,10 @@ void importArchive(benchmark::State& state, const char* kind)
         FileReplacement::removeItem(importFolder(kind));
         QDir().mkpath(importFolder(kind));
         QElapsedTimer timer;
+        const double cpu = cpuNow();
         timer.start();
         ProjectArchive::importArchive(archivePath(kind), importFolder(kind), QStringLiteral("vellamoor"));
-        record(state, std::string("import/") + kind, double(timer.nsecsElapsed()) / 1e9);
+        record(state, std::string("import/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
     FileReplacement::removeItem(importFolder(kind));
 }
@@ -279,13 +304,14 @@ void tarTree(benchmark::State& state, const char* kind)
     for (auto _ : state) {
         QFile::remove(tar);
         QElapsedTimer timer;
+        const double cpu = cpuNow();
         timer.start();
         if (!runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
                 packagePath(kind))) {
             state.SkipWithError("tar is missing or failed");
             return;
         }
-        record(state, std::string("tar -cf/") + kind, double(timer.nsecsElapsed()) / 1e9);
+        record(state, std::string("tar -cf/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
 }
 
@@ -302,12 +328,62 @@ void untarTree(benchmark::State& state, const char* kind)
         FileReplacement::removeItem(importFolder(kind));
         QDir().mkpath(importFolder(kind));
         QElapsedTimer timer;
+        const double cpu = cpuNow();
         timer.start();
         if (!runTool("tar", {QStringLiteral("-xf"), tar, QStringLiteral("-C"), importFolder(kind)}, g_root)) {
             state.SkipWithError("tar is missing or failed");
             return;
         }
-        record(state, std::string("tar -xf/") + kind, double(timer.nsecsElapsed()) / 1e9);
+        record(state, std::string("tar -xf/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
+    }
+    FileReplacement::removeItem(importFolder(kind));
+}
+
+// The export flushes its archive to the disk before the rename, and the
+// import every file and folder it wrote: tar, followed by coreutils' sync of
+// the same files, does the same work.
+void tarSyncTree(benchmark::State& state, const char* kind)
+{
+    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool-sync.tar");
+    for (auto _ : state) {
+        QFile::remove(tar);
+        QElapsedTimer timer;
+        const double cpu = cpuNow();
+        timer.start();
+        if (!runTool("sh", {QStringLiteral("-c"), QStringLiteral("tar -cf \"$1\" project.json Media && sync -- \"$1\""),
+                              QStringLiteral("sh"), tar},
+                packagePath(kind))) {
+            state.SkipWithError("tar or sync is missing or failed");
+            return;
+        }
+        record(state, std::string("tar -cf+sync/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
+    }
+    QFile::remove(tar);
+}
+
+void untarSyncTree(benchmark::State& state, const char* kind)
+{
+    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
+    if (!QFile::exists(tar)
+        && !runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
+            packagePath(kind))) {
+        state.SkipWithError("tar is missing or failed");
+        return;
+    }
+    for (auto _ : state) {
+        FileReplacement::removeItem(importFolder(kind));
+        QDir().mkpath(importFolder(kind));
+        QElapsedTimer timer;
+        const double cpu = cpuNow();
+        timer.start();
+        if (!runTool("sh", {QStringLiteral("-c"),
+                               QStringLiteral("tar -xf \"$1\" -C \"$2\" && find \"$2\" -exec sync -- {} +"),
+                               QStringLiteral("sh"), tar, importFolder(kind)},
+                g_root)) {
+            state.SkipWithError("tar or sync is missing or failed");
+            return;
+        }
+        record(state, std::string("tar -xf+sync/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
     FileReplacement::removeItem(importFolder(kind));
 }
@@ -320,9 +396,11 @@ BENCHMARK_CAPTURE(unzipArchive, videos, "videos")->UseManualTime()->Unit(benchma
 BENCHMARK_CAPTURE(importArchive, videos, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(zipTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(tarTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(tarSyncTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(exportArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(unzipArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(untarTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(untarSyncTree, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(importArchive, web, "web")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 // Watched against plain, back to back on the same files.
 BENCHMARK_CAPTURE(exportArchive, videos2, "videos")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -379,16 +457,20 @@ void report(const char* self, qint64 mib, qint64 files)
         std::printf("  %-32s export / zip -0 -r -q  %5.2f    import / unzip -q  %5.2f\n", label.c_str(),
             ratio("export", "zip"), ratio("import", "unzip"));
     }
-    std::printf("\nRatios against tar on the web page (goal at most 1.0):\n");
-    std::printf("  export / tar -cf  %5.2f    import / tar -xf  %5.2f\n", [] {
-        const auto a = g_seconds.find("export/web");
-        const auto b = g_seconds.find("tar -cf/web");
-        return a == g_seconds.end() || b == g_seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
-    }(), [] {
-        const auto a = g_seconds.find("import/web");
-        const auto b = g_seconds.find("tar -xf/web");
-        return a == g_seconds.end() || b == g_seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
-    }());
+    std::printf("\nRatios against tar on the web page (goal at most 1.0), wall time and processor time:\n");
+    const auto tarRatio = [](const std::map<std::string, double>& seconds, const char* ours, const char* theirs) {
+        const auto a = seconds.find(std::string(ours) + "/web");
+        const auto b = seconds.find(std::string(theirs) + "/web");
+        return a == seconds.end() || b == seconds.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+    };
+    for (const char* suffix : {"", "+sync"}) {
+        const std::string cf = std::string("tar -cf") + suffix;
+        const std::string xf = std::string("tar -xf") + suffix;
+        std::printf("  export / %-12s wall %5.2f cpu %5.2f    import / %-12s wall %5.2f cpu %5.2f\n", cf.c_str(),
+            tarRatio(g_seconds, "export", cf.c_str()), tarRatio(g_cpuSeconds, "export", cf.c_str()), xf.c_str(),
+            tarRatio(g_seconds, "import", xf.c_str()), tarRatio(g_cpuSeconds, "import", xf.c_str()));
+    }
+    std::printf("  (export and import flush what they write; the +sync yardsticks do as much)\n");
     std::printf("\nWatched / plain, as the application runs them (goal at most 1.05):\n");
     for (const char* kind : kinds) {
         const auto ratio = [&](const char* operation) {

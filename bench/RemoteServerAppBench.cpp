@@ -11,6 +11,14 @@
 // the time from a change of the engine to the moment the last of 50 tablets
 // has the new state ("median_ms", "max_ms" over 20 changes); the comparison
 // tick is 1 ms here, so the figure is the push itself.
+//
+// A tablet that stops reading must not cost the show machine more than a few
+// pushes: nonReadingTablets toggles black 1,000 times on a show whose state is
+// about 100 KB while one good client polls GET /state (wrk, one connection),
+// first alone ("yardstick_p99_ms") and then beside ten tablets that never read
+// ("p99_ms", "p99_ratio", goal at most 2). "rss_growth_mb" is the most the
+// process grew while the ten were there (goal under 20), "dropped" how many of
+// them the server cut off at their queue cap.
 
 #include "Playback/CueEngine.h"
 #include "Playback/ShowCompiler.h"
@@ -22,6 +30,7 @@
 #include "Remote/RemoteRouter.h"
 #include "Remote/RemoteServer.h"
 #include "Remote/SecureRandom.h"
+#include "PeakMemory.h"
 #include "SilentAudioOutput.h"
 #include "Storage/MediaStore.h"
 
@@ -73,15 +82,25 @@ CueShow showOf200Cues()
 
 // A remote server over a playing 200-cue show, on loopback only.
 struct Stage {
-    explicit Stage(int pollIntervalMs)
+    // `statePadding`: characters of notice that make the state as large as a
+    // big show's.
+    explicit Stage(int pollIntervalMs, int statePadding = 0) : padding(statePadding)
     {
         engine.load(showOf200Cues(), QUuid::createUuid());
         engine.go();
         token = std::get<PairingSuccess>(pairing.pair(pairing.pin(), QStringLiteral("Bench"))).token;
         RemoteServer::Options options;
         options.pollIntervalMs = pollIntervalMs;
-        server = std::make_unique<RemoteServer>(router, [this] { return RemoteState::of(engine, nullptr, false); }, options);
+        server = std::make_unique<RemoteServer>(router, [this] { return current(); }, options);
         server->start(0, 0, true);
+    }
+    RemoteState current() const
+    {
+        RemoteState state = RemoteState::of(engine, nullptr, false);
+        if (padding > 0) {
+            state.notice = QString(padding, QLatin1Char('x'));
+        }
+        return state;
     }
     quint16 httpPort() const { return server->status().running()->httpPort; }
     quint16 webSocketPort() const { return server->status().running()->webSocketPort; }
@@ -92,7 +111,8 @@ struct Stage {
     MemoryStorage storage;
     SystemSecureRandom random;
     RemotePairing pairing{storage, clock, random};
-    RemoteRouter router{engine, pairing, [this] { return RemoteState::of(engine, nullptr, false); }};
+    RemoteRouter router{engine, pairing, [this] { return current(); }};
+    int padding = 0;
     QString token;
     std::unique_ptr<RemoteServer> server;
 };
@@ -124,6 +144,8 @@ double milliseconds(const QString& number, const QString& unit)
     return unit == QStringLiteral("us") ? value / 1000.0 : unit == QStringLiteral("s") ? value * 1000.0 : value;
 }
 
+WrkFigures wrkFigures(const QString& output);
+
 WrkFigures wrk(quint16 port, const QString& token)
 {
     QProcess process;
@@ -132,7 +154,11 @@ WrkFigures wrk(quint16 port, const QString& token)
                                              QStringLiteral("Authorization: Bearer ") + token,
                                              QStringLiteral("http://127.0.0.1:%1/state").arg(port)});
     process.waitForStarted();
-    const QString output = QString::fromUtf8(run(process));
+    return wrkFigures(QString::fromUtf8(run(process)));
+}
+
+WrkFigures wrkFigures(const QString& output)
+{
     WrkFigures figures;
     const QRegularExpressionMatch rate = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(output);
     const QRegularExpressionMatch p99
@@ -250,6 +276,88 @@ void pushToTablets(benchmark::State& state)
     }
 }
 BENCHMARK(pushToTablets)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// Toggles black `toggles` times, one change per push, while one wrk connection
+// polls GET /state; wrk's figures and the most the process grew meanwhile.
+struct TogglingRun {
+    WrkFigures client;
+    double rssGrowthMB = 0.0;
+};
+
+TogglingRun toggleWhilePolled(Stage& stage, int toggles)
+{
+    const long before = bench::currentKiB();
+    long most = before;
+    QProcess client;
+    client.start(QStringLiteral("wrk"),
+        {QStringLiteral("-t1"), QStringLiteral("-c1"), QStringLiteral("-d6s"), QStringLiteral("--latency"),
+            QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + stage.token,
+            QStringLiteral("http://127.0.0.1:%1/state").arg(stage.httpPort())});
+    client.waitForStarted();
+    for (int toggle = 0; toggle < toggles; ++toggle) {
+        stage.engine.toggleBlack();
+        // Long enough for the 1 ms comparison to push this change.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        most = std::max(most, bench::currentKiB());
+    }
+    const QString output = QString::fromUtf8(run(client));
+    return TogglingRun{wrkFigures(output), double(most - before) / 1024.0};
+}
+
+void nonReadingTablets(benchmark::State& state)
+{
+    constexpr int sleepers = 10;
+    constexpr int toggles = 1'000;
+    Stage stage(1, 100'000);
+    for (auto _ : state) {
+        const TogglingRun alone = toggleWhilePolled(stage, toggles);
+
+        std::vector<std::unique_ptr<QProcess>> tablets;
+        for (int i = 0; i < sleepers; ++i) {
+            auto tablet = std::make_unique<QProcess>();
+            tablet->start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(VORLANE_SOURCE_DIR "/tests/app/Remote/remote_test_client.py"), QStringLiteral("sleeper"),
+                    QStringLiteral("127.0.0.1"), QString::number(stage.webSocketPort()), stage.token,
+                    QStringLiteral("120")});
+            tablet->waitForStarted();
+            tablets.push_back(std::move(tablet));
+        }
+        QDeadlineTimer deadline(30'000);
+        while (stage.server->connectedCount() < sleepers && !deadline.hasExpired()) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (stage.server->connectedCount() < sleepers) {
+            state.SkipWithError("the tablets did not connect");
+            break;
+        }
+        const TogglingRun beside = toggleWhilePolled(stage, toggles);
+        const int dropped = sleepers - stage.server->connectedCount();
+        for (auto& tablet : tablets) {
+            tablet->closeWriteChannel();
+            run(*tablet, 10'000);
+        }
+
+        state.counters["yardstick_p99_ms"] = alone.client.p99ms;
+        state.counters["yardstick_requests_per_second"] = alone.client.requestsPerSecond;
+        state.counters["p99_ms"] = beside.client.p99ms;
+        state.counters["requests_per_second"] = beside.client.requestsPerSecond;
+        state.counters["p99_ratio"] = alone.client.p99ms > 0.0 ? beside.client.p99ms / alone.client.p99ms : 0.0;
+        state.counters["rss_growth_mb"] = beside.rssGrowthMB;
+        state.counters["yardstick_rss_growth_mb"] = alone.rssGrowthMB;
+        state.counters["dropped"] = dropped;
+    }
+}
+BENCHMARK(nonReadingTablets)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorlane

@@ -3,9 +3,19 @@
 // layers each over 2,000 media should take well under 20 ms, also with a clock
 // layer on every cue (the third argument puts one on every n-th cue; all of
 // them count down to the project's 100 scheduled cues, or 1,000 at 100,000
-// cues). Compiling stays linear: 100,000 cues take at most ten-odd times
-// what 10,000 take, in time and in memory. The peak memory of one compile is
-// measured in a fresh process for each size and printed at the end.
+// cues). Compiling stays linear: 100,000 cues take at most eleven times what
+// 10,000 take, in time and in memory.
+//
+// A program that has just opened a project compiles into memory it has never
+// touched, and there the page faults, not the loops, decide the time. So the
+// sizes are also compiled once each in a fresh process, five times by turns,
+// and the medians of wall time, CPU time (the compiling thread's, the kernel's
+// share for its page faults included and also shown alone) and peak memory are
+// printed at the end with the ratio of the two sizes. Beside them stands the
+// yardstick of what that much fresh memory costs on this machine: the CPU
+// time to fault in and write as many bytes as the compile raised the peak.
+// VORLANE_COMPILE_BEFORE names this benchmark of another build, whose fresh
+// compiles then run by turns with this one's for a before and after in one run.
 
 #include "PeakMemory.h"
 #include "Playback/ShowCompiler.h"
@@ -17,9 +27,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -86,31 +103,139 @@ BENCHMARK(compileLargeProject)
     ->Args({100000, 2000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The calling thread's CPU time in milliseconds: user, system.
+std::pair<double, double> threadCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+    };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+// The yardstick for a compile's own memory: the CPU milliseconds this machine
+// takes to fault in and write as many bytes of memory the process never had,
+// backed as the heap is (large pages where the heap asks for them).
+double freshMemoryMilliseconds(long kib)
+{
+    const size_t bytes = static_cast<size_t>(std::max(kib, 1L)) * 1024;
+    const auto [user, system] = threadCpu();
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return 0.0;
+    }
+    if (isHeapPreparable()) {
+        madvise(memory, bytes, MADV_HUGEPAGE);
+    }
+    std::memset(memory, 1, bytes);
+    benchmark::DoNotOptimize(memory);
+    munmap(memory, bytes);
+    const auto [userAfter, systemAfter] = threadCpu();
+    return userAfter - user + systemAfter - system;
+}
+
 // One compile with a clock on every cue; prints how far it raised the peak
-// memory above that of the project alone, in KiB.
-int measurePeak(int cueCount)
+// memory above that of the project alone in KiB, its wall, CPU and system
+// (page fault) time in milliseconds, and the fresh-memory yardstick for as
+// many bytes as it raised the peak.
+int measureOnce(int cueCount)
 {
     const Project project = largeProject(cueCount, 2000, 1);
     const long before = bench::peakKiB();
     QElapsedTimer timer;
     timer.start();
+    const auto [user, system] = threadCpu();
     const CueShow show = compileShow(project, MediaStore(), QStringLiteral("/shows/Messe.vellamoor"), {});
-    const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const auto [userAfter, systemAfter] = threadCpu();
+    const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     benchmark::DoNotOptimize(show);
-    std::printf("%ld %f\n", bench::peakKiB() - before, milliseconds);
+    const long peak = bench::peakKiB() - before;
+    const double cpu = userAfter - user + systemAfter - system;
+    std::printf("%ld %f %f %f %f\n", peak, wall, cpu, systemAfter - system, freshMemoryMilliseconds(peak));
     return 0;
 }
 
-void reportPeaks(const char* self)
+// Per size and build, every run's figures: peak MiB, wall, CPU, system and the
+// fresh-memory yardstick in ms (an older build reports the first two only).
+constexpr int figureCount = 5;
+using Figures = std::array<std::vector<double>, figureCount>;
+
+bool runFresh(const QString& program, int cueCount, Figures& figures)
 {
-    std::printf("\nPeak memory and time of one compile with a clock on every cue (fresh process):\n");
-    for (const int cueCount : {10000, 100000}) {
-        QProcess process;
-        process.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), QString::number(cueCount)});
-        process.waitForFinished(300000);
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-        std::printf("  %6d cues  %8.1f MiB  %8.1f ms\n", cueCount, fields.value(0).toDouble() / 1024.0,
-            fields.value(1).toDouble());
+    QProcess process;
+    process.start(program, {QStringLiteral("--peak"), QString::number(cueCount)});
+    if (!process.waitForFinished(300000) || process.exitCode() != 0) {
+        return false;
+    }
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() < 2) {
+        return false;
+    }
+    for (int i = 0; i < std::min<int>(figureCount, static_cast<int>(fields.size())); ++i) {
+        figures[static_cast<size_t>(i)].push_back(fields[i].toDouble() / (i == 0 ? 1024.0 : 1.0));
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Build {
+    const char* name;
+    QString program;
+    Figures figures[2]; // per size
+};
+
+void reportFresh(const char* self)
+{
+    constexpr int sizes[] = {10000, 100000};
+    constexpr int rounds = 5;
+    std::vector<Build> builds;
+    const QString before = qEnvironmentVariable("VORLANE_COMPILE_BEFORE");
+    if (!before.isEmpty()) {
+        builds.push_back(Build{"before", before, {}});
+    }
+    builds.push_back(Build{"this build", QString::fromLocal8Bit(self), {}});
+    // By turns, so that every size and build meets the same load of the machine.
+    for (int round = 0; round < rounds; ++round) {
+        for (Build& build : builds) {
+            for (int size = 0; size < 2; ++size) {
+                if (!runFresh(build.program, sizes[size], build.figures[size])) {
+                    std::fprintf(stderr, "%s: the fresh compile of %d cues failed\n", build.name, sizes[size]);
+                }
+            }
+        }
+    }
+    std::printf("\nOne compile with a clock on every cue in a fresh process, median of %d by turns\n"
+                "(goal: 100,000 cues at most 11x 10,000 in time, 10,000 under 20 ms; fresh memory = the\n"
+                "yardstick, CPU ms to fault in and write as much memory as the compile's peak rose):\n", rounds);
+    const char* columns[figureCount] = {"peak MiB", "wall ms", "CPU ms", "system ms", "fresh mem"};
+    std::printf("  %-10s %8s", "", "cues");
+    for (const char* column : columns) {
+        std::printf(" %10s", column);
+    }
+    std::printf("\n");
+    for (const Build& build : builds) {
+        for (int size = 0; size < 2; ++size) {
+            std::printf("  %-10s %8d", build.name, sizes[size]);
+            for (const std::vector<double>& values : build.figures[size]) {
+                std::printf(" %10.1f", median(values));
+            }
+            std::printf("\n");
+        }
+        std::printf("  %-10s %8s", build.name, "growth");
+        for (size_t i = 0; i < figureCount; ++i) {
+            const double base = median(build.figures[0][i]);
+            std::printf(" %9.1fx", base > 0.0 ? median(build.figures[1][i]) / base : 0.0);
+        }
+        std::printf("\n");
     }
 }
 
@@ -122,7 +247,7 @@ int main(int argc, char** argv)
     // Set up like the application, here and in the measuring children.
     vorlane::prepareHeap(argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-        return vorlane::measurePeak(std::atoi(argv[2]));
+        return vorlane::measureOnce(std::atoi(argv[2]));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -130,6 +255,6 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    vorlane::reportPeaks(argv[0]);
+    vorlane::reportFresh(argv[0]);
     return 0;
 }

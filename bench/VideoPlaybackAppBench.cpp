@@ -82,7 +82,7 @@ void BM_GoToFirstFrame(benchmark::State& state)
         test::ShowBuilder builder;
         CueEngine engine{time, time, audio, GroupOrder::Shuffle()};
         VideoPlayback videos{engine};
-        std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 2.0).content).item.url = QUrl::fromLocalFile(clip);
+        std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 2.0).content).item.edit().url = QUrl::fromLocalFile(clip);
         builder.show().cues.back().inPoint = 1.0;
         engine.load(builder.show(), std::nullopt);
         videos.sync();

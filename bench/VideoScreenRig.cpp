@@ -40,7 +40,7 @@ QString screenVideo(int height, int band)
 ShowCue& screenCue(test::ShowBuilder& show, const QString& name, const QString& video, std::optional<double> out)
 {
     ShowCue& cue = show.video(name, out ? *out - inSeconds : 18.0 - inSeconds);
-    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(video);
+    std::get<ShowCue::Media>(cue.content).item.edit().url = QUrl::fromLocalFile(video);
     cue.inPoint = inSeconds;
     cue.outPoint = out;
     return cue;

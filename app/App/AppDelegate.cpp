@@ -17,6 +17,8 @@
 #include "Rendering/QuickWebView.h"
 #include "Rendering/RenderServices.h"
 #include "System/CrashRecovery.h"
+#include "System/FirstWindowShown.h"
+#include "System/HeapReuse.h"
 #include "System/QuitConfirmation.h"
 #include "System/ScreenSource.h"
 #include "System/SessionStore.h"
@@ -27,11 +29,14 @@ namespace vorlane {
 
 namespace {
 
-// Under the test host the sound is rendered in real time into nothing.
+// Under the test host the sound is rendered in real time into nothing. The
+// application prepares its decoding once its first window is on screen (see
+// launch): the start of the window needs none of it.
 std::unique_ptr<AudioCueOutput> makeAudio(bool isTestHost)
 {
     AudioMixer::Options options;
     options.output = isTestHost ? AudioMixer::Output::paced : AudioMixer::Output::device;
+    options.preparesDecoding = isTestHost;
     return std::make_unique<AudioCuePlayers>(options);
 }
 
@@ -167,6 +172,15 @@ void AppDelegate::launch()
     }
     outputWindows();
     startWebPagePreloader();
+    if (!m_isTestHost) {
+        // Long before anyone can press GO or edit in the window, and out of
+        // its way: the sound's first decoding, and large pages for the heap
+        // that project copies grow into from now on.
+        m_firstWindowShown = std::make_unique<FirstWindowShown>([this] {
+            audioMixer().prepareDecoding();
+            adviseLargePageHeap();
+        });
+    }
     m_sleepGuard.begin();
     registerHotkeys();
     m_hotkeys.start();

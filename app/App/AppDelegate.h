@@ -36,6 +36,7 @@ namespace vorlane {
 class AudioCueOutput;
 class AudioMixer;
 class CueEngineWebPages;
+class FirstWindowShown;
 class WebPagePreloadCache;
 class WebPagePreloader;
 class ImageCache;
@@ -104,6 +105,10 @@ public:
     ThumbnailService& thumbnails() { return m_thumbnails; }
     // Made on first use, started by the launch.
     CueTimetable& timetable();
+    // Whether the launch has brought up the output windows and the web page
+    // preloader.
+    bool hasOutputWindows() const { return m_outputWindows != nullptr; }
+    bool hasWebPagePreloader() const { return m_webPagePreloader != nullptr; }
     // The one pairing store of the process, made at once whether or not the
     // remote control is on.
     RemotePairing& remotePairing() { return m_remotePairing; }
@@ -182,6 +187,9 @@ private:
     std::unique_ptr<RemoteServer> m_remoteServer;
     std::unique_ptr<WaveformService> m_waveforms;
     SleepGuard m_sleepGuard;
+    // Prepares the sound's decoding once the first window is on screen; goes
+    // before the sound output.
+    std::unique_ptr<FirstWindowShown> m_firstWindowShown;
     DocumentController m_documents;
     ThumbnailService m_thumbnails;
     // Last, so that the windows go before the services they show.

@@ -11,6 +11,7 @@
 #include "UI/PackageFileDialog.h"
 #include "UI/SingleWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -161,6 +162,9 @@ OpenProject* DocumentController::open(const QString& path, bool showsErrors, QWi
 {
     try {
         return openPackage(path);
+    } catch (const WorkCancelled&) {
+        // The operator stopped the reading: nothing to report.
+        return nullptr;
     } catch (const Error& error) {
         if (showsErrors) {
             showErrorAlert(alertParent,
@@ -202,7 +206,17 @@ ProjectDocument DocumentController::takeOrOpen(const QString& packagePath)
             return std::move(*early);
         }
     }
-    return ProjectDocument::open(packagePath);
+    // A project file can be large (up to its limit of 1 GiB): read on the
+    // main thread, it would hold up every follow action of a running show.
+    std::optional<ProjectDocument> document;
+    const PackageReader read = m_readPackage;
+    m_jobs.run(FileJobs::Kind::openProject, packagePath, QApplication::activeWindow(), [&document, &read, &packagePath](WorkProgress& progress) {
+        document = read(packagePath);
+        // Too late to stop the reading itself, not to drop what it read.
+        progress.checkCancelled();
+        progress.finish();
+    });
+    return std::move(*document);
 }
 
 OpenProject* DocumentController::newDocument()

@@ -98,6 +98,10 @@ public:
     ~DocumentController() override;
 
     void setWindowFactory(WindowFactory factory) { m_makeWindow = std::move(factory); }
+    // Reads a package into a document; runs on a worker thread. The program
+    // uses ProjectDocument::open; tests slow it down.
+    using PackageReader = std::function<ProjectDocument(const QString& packagePath)>;
+    void setPackageReader(PackageReader reader) { m_readPackage = std::move(reader); }
     // The packages the program start read ahead; opening takes its documents
     // while they are current. Must outlive the controller.
     void setPreread(PackagePreread* preread) { m_preread = preread; }
@@ -109,7 +113,9 @@ public:
     OpenProject* document(const QWidget* window) const;
 
     // Opens the package folder at path and shows its window; a package that is
-    // open already comes to the front. When it cannot be read, the error is
+    // open already comes to the front. The package is read by a job (see
+    // jobs()), so that a running show goes on meanwhile; "Abbrechen" in its
+    // dialog opens nothing and shows no error. When it cannot be read, the error is
     // shown in an alert over alertParent if showsErrors, else nothing is shown;
     // either way nothing opens and the answer is null.
     OpenProject* open(const QString& path, bool showsErrors, QWidget* alertParent = nullptr);
@@ -194,6 +200,7 @@ private:
     const Clock& m_clock;
     WindowFactory m_makeWindow;
     PackagePreread* m_preread = nullptr;
+    PackageReader m_readPackage = [](const QString& packagePath) { return ProjectDocument::open(packagePath); };
     std::vector<Entry> m_entries;
     int m_untitledCount = 0;
     FileJobs m_jobs;

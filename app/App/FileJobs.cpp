@@ -40,6 +40,8 @@ QString FileJobs::title(Kind kind)
         return vtr("Archiv wird exportiert …");
     case Kind::importArchive:
         return vtr("Archiv wird importiert …");
+    case Kind::openProject:
+        return vtr("Projekt wird geöffnet …");
     case Kind::copyMedia:
         break;
     }
@@ -53,6 +55,8 @@ QString FileJobs::quitQuestion(Kind kind)
         return vtr("Export läuft noch …");
     case Kind::importArchive:
         return vtr("Import läuft noch …");
+    case Kind::openProject:
+        return vtr("Ein Projekt wird noch geöffnet …");
     case Kind::copyMedia:
         break;
     }

@@ -23,7 +23,8 @@ public:
     QString description() const override;
 };
 
-// Runs long file work (archive export and import, saves that copy media) on a
+// Runs long file work (archive export and import, saves that copy media,
+// reading a project package) on a
 // worker thread, so that the engine, its timers and the output windows'
 // animation go on while it runs: the calling main thread waits in a local
 // event loop. A job that takes longer than dialogDelayMs shows a window-modal
@@ -35,9 +36,10 @@ public:
 class FileJobs final : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { exportArchive, importArchive, copyMedia };
+    enum class Kind { exportArchive, importArchive, copyMedia, openProject };
 
-    // "Archiv wird exportiert …", "Archiv wird importiert …", "Medien werden kopiert …".
+    // "Archiv wird exportiert …", "Archiv wird importiert …", "Medien werden kopiert …",
+    // "Projekt wird geöffnet …".
     static QString title(Kind kind);
     // The question before quitting while a job of the kind runs, e.g. "Export läuft noch …".
     static QString quitQuestion(Kind kind);

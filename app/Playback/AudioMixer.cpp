@@ -199,12 +199,23 @@ AudioMixer::AudioMixer(Options options, QObject* parent)
     if (m_options.output == Output::offline) {
         return;
     }
-    AudioDecoder::prepare(m_decoders, m_options.rate);
+    if (m_options.preparesDecoding) {
+        prepareDecoding();
+    }
     m_loop = new DeviceLoop(m_mix, m_options, m_wantsDevice, m_hasDevice, m_deviceUnderruns);
     m_thread.setObjectName(QStringLiteral("AudioMixer"));
     m_thread.start(QThread::TimeCriticalPriority);
     m_loop->moveToThread(&m_thread);
     QMetaObject::invokeMethod(m_loop, [loop = m_loop] { loop->begin(); }, Qt::QueuedConnection);
+}
+
+void AudioMixer::prepareDecoding()
+{
+    if (m_isDecodingPrepared || m_options.output == Output::offline) {
+        return;
+    }
+    m_isDecodingPrepared = true;
+    AudioDecoder::prepare(m_decoders, m_options.rate);
 }
 
 AudioMixer::~AudioMixer()
@@ -230,6 +241,8 @@ AudioMix::Voice* AudioMixer::addVoice(
 {
     feed = std::make_shared<VoiceFeed>(std::max<qint64>(std::llround(m_options.ringSeconds * m_options.rate), chunkFrames));
     AudioDecoder::start(m_decoders, feed, path, settings.startTime, m_options.rate);
+    // This decoding is the first one now: a preparing one would only compete.
+    m_isDecodingPrepared = true;
     AudioMix::Voice* voice = m_mix.add(feed, settings);
     m_listeners[voice] = listener;
     return voice;

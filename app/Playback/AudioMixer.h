@@ -42,6 +42,9 @@ public:
         double lead = 0.02;
         double ringSeconds = 1.0; // decoded sound kept ahead of each voice
         double deviceBuffer = 0.04; // seconds the device holds
+        // The first decoding of a process takes several times as long as later
+        // ones: false leaves it to prepareDecoding or the first voice.
+        bool preparesDecoding = true;
     };
 
     // Reports about one voice, on the main thread.
@@ -65,6 +68,10 @@ public:
     void forget(AudioMix::Voice* voice, const Listener* listener);
     // The frame that a start asked for now is placed on.
     qint64 startFrame() const;
+    // Runs the process's first decoding, of a tiny silent file, on a decoder
+    // thread: a later first voice starts as fast as any other. Only once, and
+    // not after a voice was added; never offline.
+    void prepareDecoding();
     // Tries the device again at the mixer's next turn, when it is missing.
     void requestDevice();
     bool hasDevice() const { return m_hasDevice.load(std::memory_order_relaxed); }
@@ -82,6 +89,7 @@ private:
     QThreadPool m_decoders; // destroyed after the mix has cancelled every feed
     AudioMix m_mix;
     std::map<AudioMix::Voice*, Listener*> m_listeners;
+    bool m_isDecodingPrepared = false;
     std::atomic<bool> m_isDeliveryPending{false};
     std::atomic<bool> m_wantsDevice{false};
     std::atomic<bool> m_hasDevice{false};

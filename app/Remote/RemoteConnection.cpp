@@ -54,7 +54,21 @@ void RemoteConnection::readHttp()
             Q_EMIT requestReceived(result);
             return;
         }
+        if (!m_hasReportedHead && m_parser.head()) {
+            m_hasReportedHead = true;
+            Q_EMIT headerReceived(*m_parser.head());
+        }
     }
+}
+
+void RemoteConnection::catchUp()
+{
+    if (!m_socket || m_isAnswered || m_socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    // A zero wait only pulls in what the system holds; it reports readyRead
+    // (and so the request) through the usual path.
+    m_socket->waitForReadyRead(0);
 }
 
 void RemoteConnection::peekUpgrade()
@@ -68,13 +82,19 @@ void RemoteConnection::peekUpgrade()
 
 void RemoteConnection::answer(const HTTPResponse& response)
 {
+    answer(response.serialized());
+}
+
+void RemoteConnection::answer(const QByteArray& serialized)
+{
     if (m_isAnswered || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
     m_isAnswered = true;
-    m_deadline.stop();
+    // Writing the answer gets the time reading the request had.
+    m_deadline.start(m_timing.deadlineMs);
     drain();
-    m_socket->write(response.serialized());
+    m_socket->write(serialized);
     m_socket->flush();
     finish();
     shutDownWhenWritten();

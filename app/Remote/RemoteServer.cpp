@@ -6,11 +6,11 @@
 #include "Remote/RemoteAnnouncer.h"
 #include "Remote/RemoteConnection.h"
 #include "Remote/RemoteListener.h"
+#include "Remote/RemoteWebSocket.h"
+#include "Remote/WebSocketFrames.h"
 #include "Remote/WebSocketUpgrade.h"
 
 #include <QTcpSocket>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <algorithm>
 
@@ -22,22 +22,18 @@ RemoteServer::RemoteServer(const RemoteRouter& router, StateProvider state, QObj
 }
 
 RemoteServer::RemoteServer(const RemoteRouter& router, StateProvider state, Options options, QObject* parent)
-    : QObject(parent), m_router(router), m_state(std::move(state)), m_options(options),
-      m_webSockets(new QWebSocketServer(QStringLiteral("Vorlane"), QWebSocketServer::NonSecureMode, this))
+    : QObject(parent), m_router(router), m_state(std::move(state)), m_options(options)
 {
-    // The library only reads the handshake of sockets handed to it; it never
-    // listens itself.
-    m_webSockets->setHandshakeTimeout(std::chrono::milliseconds(m_options.deadlineMs));
-    connect(m_webSockets, &QWebSocketServer::newConnection, this, &RemoteServer::takeWebSockets);
     m_pollTimer.setInterval(m_options.pollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &RemoteServer::broadcastIfChanged);
+    m_pingTimer.setInterval(m_options.pingIntervalMs);
+    connect(&m_pingTimer, &QTimer::timeout, this, &RemoteServer::pingOrDropSilent);
 }
 
 RemoteServer::~RemoteServer()
 {
     // Nothing may call back into a half-destroyed server.
-    m_webSockets->disconnect(this);
-    for (QWebSocket* socket : m_sockets) {
+    for (RemoteWebSocket* socket : m_sockets) {
         socket->disconnect(this);
     }
     for (const QPointer<RemoteConnection>& connection : m_unfinished) {
@@ -107,26 +103,28 @@ void RemoteServer::stop()
 
 void RemoteServer::disconnectAll()
 {
-    for (QWebSocket* socket : std::exchange(m_sockets, {})) {
+    for (RemoteWebSocket* socket : std::exchange(m_sockets, {})) {
         socket->disconnect(this);
-        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        // The tablet is told that the server goes away; the library closes the
-        // connection itself when the tablet does not answer in time.
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        // The tablet is told that the server goes away; the connection ends
+        // when it answers, or without its answer a little later.
+        socket->close(WebSocketFrames::goingAway);
     }
     setConnectedCount(0);
+    updatePolling();
+}
+
+qint64 RemoteServer::queuedBytes() const
+{
+    qint64 total = 0;
+    for (const RemoteWebSocket* socket : m_sockets) {
+        total += socket->queuedBytes();
+    }
+    return total;
 }
 
 void RemoteServer::accept(QTcpSocket* socket, bool isUpgrade)
 {
-    std::erase_if(m_unfinished, [](const QPointer<RemoteConnection>& connection) { return !connection; });
-    while (int(m_unfinished.size()) >= std::max(1, m_options.maxUnfinished)) {
-        const QPointer<RemoteConnection> oldest = m_unfinished.front();
-        m_unfinished.pop_front();
-        if (oldest) {
-            oldest->abort();
-        }
-    }
+    admitUnfinished();
 
     const auto mode = isUpgrade ? RemoteConnection::Mode::upgrade : RemoteConnection::Mode::http;
     auto* connection
@@ -135,12 +133,36 @@ void RemoteServer::accept(QTcpSocket* socket, bool isUpgrade)
     connect(connection, &RemoteConnection::finished, this, [this, connection] {
         std::erase(m_unfinished, QPointer<RemoteConnection>(connection));
     });
+    connect(connection, &RemoteConnection::headerReceived, this, [this, connection](const HTTPRequest& head) {
+        // A paired tablet still sending its body is no idle stranger.
+        if (m_router.isAuthorized(head)) {
+            std::erase(m_unfinished, QPointer<RemoteConnection>(connection));
+        }
+    });
     if (isUpgrade) {
         connect(connection, &RemoteConnection::upgradeReceived, this,
             [this, connection](const WebSocketUpgrade& upgrade) { judgeUpgrade(connection, upgrade); });
     } else {
         connect(connection, &RemoteConnection::requestReceived, this,
             [this, connection](const HTTPRequest::ParseResult& result) { answer(connection, result); });
+    }
+}
+
+void RemoteServer::admitUnfinished()
+{
+    std::erase_if(m_unfinished, [](const QPointer<RemoteConnection>& connection) { return !connection; });
+    while (int(m_unfinished.size()) >= std::max(1, m_options.maxUnfinished)) {
+        const QPointer<RemoteConnection> oldest = m_unfinished.front();
+        // When many connect at once, all are accepted before any request is
+        // read: the oldest may well have sent its request by now. Reading it
+        // answers or upgrades it, or finds a paired token; then it has left
+        // the queue by itself.
+        oldest->catchUp();
+        std::erase_if(m_unfinished, [](const QPointer<RemoteConnection>& connection) { return !connection; });
+        if (oldest && !m_unfinished.empty() && m_unfinished.front() == oldest) {
+            m_unfinished.pop_front();
+            oldest->abort();
+        }
     }
 }
 
@@ -168,48 +190,59 @@ void RemoteServer::judgeUpgrade(RemoteConnection* connection, const WebSocketUpg
         connection->answer(HTTPResponse::error(401, vtr("Gerät nicht gekoppelt")));
         return;
     }
+    switch (upgrade.fault()) {
+    case WebSocketUpgrade::Fault::none:
+        break;
+    case WebSocketUpgrade::Fault::malformed:
+        connection->answer(HTTPResponse::error(400, vtr("Ungültige Anfrage")));
+        return;
+    case WebSocketUpgrade::Fault::wrongVersion: {
+        // The client learns which version to ask for instead.
+        QByteArray answer = HTTPResponse::error(426, vtr("Nur WebSocket-Version 13 wird unterstützt")).serialized();
+        answer.insert(answer.indexOf("\r\n\r\n") + 2, "Sec-WebSocket-Version: 13\r\n");
+        connection->answer(answer);
+        return;
+    }
+    }
     QTcpSocket* socket = connection->release();
     if (!socket) {
         return;
     }
-    socket->setParent(this);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    m_webSockets->handleConnection(socket);
-}
+    socket->skip(upgrade.headerSize);
+    RemoteWebSocket::Limits limits{m_options.maxQueuedBytes, m_options.maxIncomingMessageSize, m_options.lingerMs};
+    auto* tablet = new RemoteWebSocket(socket, upgrade.acceptKey(), limits, this);
+    connect(tablet, &RemoteWebSocket::ended, this, [this, tablet] { dropWebSocket(tablet); });
+    m_sockets.push_back(tablet);
+    setConnectedCount(int(m_sockets.size()));
 
-void RemoteServer::takeWebSockets()
-{
-    while (QWebSocket* socket = m_webSockets->nextPendingConnection()) {
-        socket->setParent(this);
-        if (!m_status.running()) {
-            // Upgraded while the server was being stopped.
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-            continue;
-        }
-        socket->setMaxAllowedIncomingFrameSize(quint64(m_options.maxIncomingMessageSize));
-        socket->setMaxAllowedIncomingMessageSize(quint64(m_options.maxIncomingMessageSize));
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { dropWebSocket(socket); });
-        m_sockets.push_back(socket);
-        setConnectedCount(int(m_sockets.size()));
-
-        // The newcomer gets the current state first. When the state changed
-        // since the last push, everyone gets it now, the newcomer included.
-        const std::optional<RemoteState> before = m_lastSent;
-        broadcastIfChanged();
-        if (m_lastSent == before && m_lastSent) {
-            send(socket, *m_lastSent);
-        }
-        updatePolling();
+    // The newcomer gets the current state first. When the state changed
+    // since the last push, everyone gets it now, the newcomer included.
+    const std::optional<RemoteState> before = m_lastSent;
+    broadcastIfChanged();
+    if (m_lastSent == before && m_lastSent) {
+        send(tablet, *m_lastSent);
     }
+    updatePolling();
 }
 
-void RemoteServer::dropWebSocket(QWebSocket* socket)
+void RemoteServer::dropWebSocket(RemoteWebSocket* socket)
 {
     std::erase(m_sockets, socket);
-    socket->deleteLater();
     setConnectedCount(int(m_sockets.size()));
     updatePolling();
+}
+
+void RemoteServer::pingOrDropSilent()
+{
+    // Copied: dropping a tablet takes it out of the list.
+    for (RemoteWebSocket* socket : std::vector(m_sockets)) {
+        if (socket->silentMs() >= m_options.silenceTimeoutMs) {
+            // Gone from the network, most likely: nothing would reach it.
+            socket->drop(WebSocketFrames::goingAway);
+        } else {
+            socket->send(WebSocketFrames::ping());
+        }
+    }
 }
 
 void RemoteServer::broadcastIfChanged()
@@ -222,21 +255,21 @@ void RemoteServer::broadcastIfChanged()
         return;
     }
     m_lastSent = std::move(state);
-    // Encoded once; every tablet gets the same text.
+    // Framed once; every tablet gets the same bytes, shared rather than copied.
     const std::optional<QByteArray> json = RemoteAPI::encoded(*m_lastSent);
     if (!json) {
         return;
     }
-    const QString message = QString::fromUtf8(*json);
-    for (QWebSocket* socket : m_sockets) {
-        socket->sendTextMessage(message);
+    const QByteArray frame = WebSocketFrames::text(*json);
+    for (RemoteWebSocket* socket : std::vector(m_sockets)) {
+        socket->send(frame);
     }
 }
 
-void RemoteServer::send(QWebSocket* socket, const RemoteState& state)
+void RemoteServer::send(RemoteWebSocket* socket, const RemoteState& state)
 {
     if (const std::optional<QByteArray> json = RemoteAPI::encoded(state)) {
-        socket->sendTextMessage(QString::fromUtf8(*json));
+        socket->send(WebSocketFrames::text(*json));
     }
 }
 
@@ -246,8 +279,10 @@ void RemoteServer::updatePolling()
     const bool polls = m_status.running() && !m_sockets.empty();
     if (polls && !m_pollTimer.isActive()) {
         m_pollTimer.start();
+        m_pingTimer.start();
     } else if (!polls) {
         m_pollTimer.stop();
+        m_pingTimer.stop();
     }
 }
 

@@ -15,13 +15,12 @@
 #include <vector>
 
 class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
 
 namespace vorlane {
 class RemoteAnnouncer;
 class RemoteConnection;
 class RemoteListener;
+class RemoteWebSocket;
 struct WebSocketUpgrade;
 
 // The network side of the remote control. An HTTP port answers exactly one
@@ -33,9 +32,15 @@ struct WebSocketUpgrade;
 // discovery as "_vorlane._tcp" with the WebSocket port in its TXT record;
 // without an Avahi daemon the server runs unannounced.
 //
-// A WebSocket upgrade is judged before the WebSocket library sees it: without
-// the bearer token of a paired device it is answered 401 and never switched.
-// What tablets send over WebSocket is read and dropped.
+// A WebSocket upgrade is judged before anything is switched: without the
+// bearer token of a paired device it is answered 401, a paired one that does
+// not ask for protocol version 13 properly is answered 400 (426 for another
+// version). What tablets send over WebSocket is read and dropped.
+//
+// One tablet cannot pin the show machine's memory or connections: the bytes
+// waiting for each tablet are capped (see RemoteWebSocket), every tablet is
+// pinged and one that has said nothing for silenceTimeoutMs is dropped, and an
+// HTTP answer the client does not take in time is cut off.
 //
 // Main thread only; the router, the state provider and the engine behind them
 // are only called from here.
@@ -82,6 +87,9 @@ public:
         int lingerMs = 2'000;
         // Connections still waiting for their request; one more closes the
         // oldest, so idle connections cannot use up the process's descriptors.
+        // A connection whose header block carries a paired token no longer
+        // counts, and the oldest is looked at once more before it is closed:
+        // its request may have arrived while the newcomers were accepted.
         int maxUnfinished = 64;
         // After accepting failed (no descriptor left), accept again this much later.
         int acceptRetryMs = 1'000;
@@ -89,6 +97,13 @@ public:
         int pollIntervalMs = 100;
         // The largest frame and message a tablet may send over WebSocket.
         qint64 maxIncomingMessageSize = 0x10000;
+        // The most bytes that may wait for one tablet that does not read:
+        // a few pushes of a large show's state.
+        qint64 maxQueuedBytes = 1 << 20;
+        // Every tablet is pinged this often ...
+        int pingIntervalMs = 10'000;
+        // ... and dropped when it has sent nothing, pongs included, for this long.
+        int silenceTimeoutMs = 30'000;
     };
 
     using StateProvider = RemoteRouter::StateProvider;
@@ -101,6 +116,8 @@ public:
     const Status& status() const { return m_status; }
     // Open WebSocket connections.
     int connectedCount() const { return m_connectedCount; }
+    // Bytes waiting to be taken by the connected tablets, all together.
+    qint64 queuedBytes() const;
     // The service announcement while the server runs announced; none while it
     // is off, failed or limited to loopback.
     const RemoteAnnouncer* announcer() const { return m_announcer.get(); }
@@ -122,10 +139,11 @@ private:
     void accept(QTcpSocket* socket, bool isUpgrade);
     void answer(RemoteConnection* connection, const HTTPRequest::ParseResult& result);
     void judgeUpgrade(RemoteConnection* connection, const WebSocketUpgrade& upgrade);
-    void takeWebSockets();
-    void dropWebSocket(QWebSocket* socket);
+    void admitUnfinished();
+    void dropWebSocket(RemoteWebSocket* socket);
+    void pingOrDropSilent();
     void broadcastIfChanged();
-    void send(QWebSocket* socket, const RemoteState& state);
+    void send(RemoteWebSocket* socket, const RemoteState& state);
     void fail(const QString& message);
     void setStatus(Status status);
     void setConnectedCount(int count);
@@ -141,12 +159,12 @@ private:
     std::unique_ptr<RemoteListener> m_httpListener;
     std::unique_ptr<RemoteListener> m_socketListener;
     std::unique_ptr<RemoteAnnouncer> m_announcer;
-    QWebSocketServer* m_webSockets;
     // Oldest first.
     std::deque<QPointer<RemoteConnection>> m_unfinished;
-    std::vector<QWebSocket*> m_sockets;
+    std::vector<RemoteWebSocket*> m_sockets;
     std::optional<RemoteState> m_lastSent;
     QTimer m_pollTimer;
+    QTimer m_pingTimer;
 };
 
 } // namespace vorlane

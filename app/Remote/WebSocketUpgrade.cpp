@@ -2,6 +2,7 @@
 
 #include "Foundation/Text.h"
 #include "Remote/HTTPRequest.h"
+#include "Remote/WebSocketFrames.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -16,7 +17,15 @@ constexpr QByteArrayView headerEndMarker("\r\n\r\n");
 
 WebSocketUpgrade invalid()
 {
-    return WebSocketUpgrade{WebSocketUpgrade::Kind::invalid, {}, 0};
+    return WebSocketUpgrade{WebSocketUpgrade::Kind::invalid, {}, {}, 0};
+}
+
+// A comma-separated header value holds the token, in any letter case.
+bool listsToken(const QHash<QString, QString>& headers, const QString& name, QLatin1StringView token)
+{
+    const QStringList items = headers.value(name).split(u',');
+    return std::any_of(items.cbegin(), items.cend(),
+        [token](const QString& item) { return trimmedBlanks(item).compare(token, Qt::CaseInsensitive) == 0; });
 }
 
 } // namespace
@@ -49,7 +58,7 @@ WebSocketUpgrade WebSocketUpgrade::inspect(QByteArrayView received, qsizetype* s
         return invalid();
     }
 
-    WebSocketUpgrade result{Kind::complete, {}, marker + headerEndMarker.size()};
+    WebSocketUpgrade result{Kind::complete, words[0], {}, marker + headerEndMarker.size()};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString& line = lines[i];
         const qsizetype colon = line.indexOf(u':');
@@ -62,6 +71,26 @@ WebSocketUpgrade WebSocketUpgrade::inspect(QByteArrayView received, qsizetype* s
         }
     }
     return result;
+}
+
+WebSocketUpgrade::Fault WebSocketUpgrade::fault() const
+{
+    const QByteArray::FromBase64Result key = QByteArray::fromBase64Encoding(
+        headers.value(QStringLiteral("sec-websocket-key")).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const bool asksToSwitch = listsToken(headers, QStringLiteral("upgrade"), QLatin1StringView("websocket"))
+        && listsToken(headers, QStringLiteral("connection"), QLatin1StringView("upgrade"));
+    if (method != QLatin1StringView("GET") || !asksToSwitch || !key || key.decoded.size() != 16) {
+        return Fault::malformed;
+    }
+    if (headers.value(QStringLiteral("sec-websocket-version")) != QLatin1StringView("13")) {
+        return Fault::wrongVersion;
+    }
+    return Fault::none;
+}
+
+QByteArray WebSocketUpgrade::acceptKey() const
+{
+    return WebSocketFrames::acceptKey(headers.value(QStringLiteral("sec-websocket-key")).toLatin1());
 }
 
 } // namespace vorlane

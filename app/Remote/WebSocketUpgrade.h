@@ -4,8 +4,6 @@
 #include <QHash>
 #include <QString>
 
-#include <optional>
-
 namespace vorlane {
 
 // What the bytes received so far on the WebSocket port say about the upgrade
@@ -20,7 +18,15 @@ struct WebSocketUpgrade {
         complete,
     };
 
+    // What stands in the way of switching a complete upgrade request.
+    enum class Fault {
+        none,
+        malformed, // not GET, no "Upgrade: websocket", no "Connection: Upgrade", no 16-byte key
+        wrongVersion, // a protocol version other than 13
+    };
+
     Kind kind = Kind::incomplete;
+    QString method; // as sent
     // Names lower-cased, values trimmed of blanks. Of several lines with the
     // same name the first counts: the upgrade is judged by the header a
     // lenient reader would take, not by a later one smuggled in after it.
@@ -31,6 +37,12 @@ struct WebSocketUpgrade {
     // is where the blank line may begin at the earliest: the caller keeps it
     // between calls so that a request arriving in pieces is scanned once.
     static WebSocketUpgrade inspect(QByteArrayView received, qsizetype* searchFrom = nullptr);
+
+    // Of a complete request: whether it asks for the protocol switch the
+    // server speaks. Malformed wins over a wrong version.
+    Fault fault() const;
+    // The Sec-WebSocket-Accept value of the answer.
+    QByteArray acceptKey() const;
 };
 
 } // namespace vorlane

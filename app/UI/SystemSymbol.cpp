@@ -50,6 +50,7 @@ constexpr SymbolName symbolNames[] = {
     {u"rectangle.bottomthird.inset.filled", u"view-split-top-bottom"},
     {u"rectangle.righthalf.inset.filled", u"view-split-left-right"},
     {u"tablecells", u"insert-table"},
+    {u"ellipsis.circle", u"overflow-menu"},
     {u"plus", u"list-add"},
     {u"slider.horizontal.below.square.filled.and.square", u"games-config-options"},
     {u"square.stack.3d.down.right", u"object-group"},

@@ -53,6 +53,16 @@ ArchiveError ArchiveError::projectTooLarge(QString name)
     return ArchiveError(Kind::projectTooLarge, std::move(name), 0);
 }
 
+ArchiveError ArchiveError::unexportableName(QString name)
+{
+    return ArchiveError(Kind::unexportableName, std::move(name), 0);
+}
+
+ArchiveError ArchiveError::duplicateExportName(QString name)
+{
+    return ArchiveError(Kind::duplicateExportName, std::move(name), 0);
+}
+
 QString ArchiveError::description() const
 {
     switch (m_kind) {
@@ -73,6 +83,16 @@ QString ArchiveError::description() const
     case Kind::projectTooLarge:
         return vtr("Das Projekt ist zu groß für ein Projektarchiv: „%1“ darf höchstens 64 MB umfassen. "
                    "Bitte das Projekt aufteilen.")
+            .arg(m_name);
+    case Kind::unexportableName:
+        return vtr("Das Projekt kann nicht exportiert werden: Der Name von „%1“ enthält ein Zeichen, das ein "
+                   "Projektarchiv nicht aufnehmen kann (ein Steuerzeichen, „\\“ oder „:“). Bitte die Datei "
+                   "umbenennen und erneut exportieren.")
+            .arg(m_name);
+    case Kind::duplicateExportName:
+        return vtr("Das Projekt kann nicht exportiert werden: „%1“ unterscheidet sich von einer anderen Datei "
+                   "im selben Ordner nur in der Groß- und Kleinschreibung. Bitte eine der beiden umbenennen und "
+                   "erneut exportieren.")
             .arg(m_name);
     case Kind::notAVorlaneArchive:
         break;

@@ -20,6 +20,8 @@ public:
         unreadableArchive,
         notAVorlaneArchive,
         projectTooLarge,     // payload: name(), the project file's entry name
+        unexportableName,    // payload: name(), the file as the operator knows it
+        duplicateExportName, // payload: name(), the file as the operator knows it
     };
 
     static ArchiveError newerArchiveVersion(qint64 version);
@@ -31,6 +33,12 @@ public:
     static ArchiveError notAVorlaneArchive();
     // Export only: the project file is larger than an import reads into memory.
     static ArchiveError projectTooLarge(QString name);
+    // Export only: a file of a web folder whose name no archive can carry (a
+    // control character, "\\" or ":"), or one whose name equals another's of
+    // the same folder but for letter case or Unicode normalisation. The name
+    // is the medium's display name, "/" and the file's path in its folder.
+    static ArchiveError unexportableName(QString name);
+    static ArchiveError duplicateExportName(QString name);
 
     Kind kind() const { return m_kind; }
     const QString& name() const { return m_name; } // empty for the cases without a text

@@ -1,6 +1,8 @@
 #include "Archive/FileDescriptor.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
+#include "Storage/FileReplacement.h"
 
 #include <QFile>
 
@@ -29,7 +31,7 @@ FileDescriptor::FileDescriptor(int fd, QString path)
 
 FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativeFileName(path);
     // Non-blocking, so that a pipe in place of the file cannot hang the open.
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(native.constData(), flags);
@@ -51,9 +53,23 @@ FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
     return file;
 }
 
+FileDescriptor FileDescriptor::openListedFile(const QString& path, Links links, quint64 listedSize)
+{
+    const QByteArray native = nativeFileName(path);
+    // Non-blocking, so that a pipe put in the file's place cannot hang the open.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        fail(errno, path, FileError::Access::reading);
+    }
+    FileDescriptor file(fd, path);
+    file.m_sizeWhenOpened = listedSize;
+    return file;
+}
+
 FileDescriptor FileDescriptor::create(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativeFileName(path);
     int fd;
     do {
         fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -169,6 +185,18 @@ void FileDescriptor::writeAt(quint64 offset, QByteArrayView bytes)
             fail(errno, m_path, FileError::Access::writing);
         }
         done += put;
+    }
+}
+
+void FileDescriptor::sync()
+{
+    FileReplacement::syncFile(m_fd, m_path);
+}
+
+void FileDescriptor::startWriteback() noexcept
+{
+    if (m_fd >= 0) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 }
 

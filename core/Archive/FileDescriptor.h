@@ -18,6 +18,13 @@ public:
     // link, when refused) fails as FileError::Kind::notRegularFile, without
     // blocking on a pipe.
     static FileDescriptor openRegularFile(const QString& path, Links links);
+    // A file for reading whose type and size the caller learnt from the
+    // folder listing just before, without asking again: one system call less
+    // per file of a web page of thousands. It is not checked to be a regular
+    // file; the caller reads it expecting sizeWhenOpened() bytes and treats
+    // any other count as a change (a folder fails to read, a pipe or a device
+    // put in its place meanwhile never gives exactly that count and its end).
+    static FileDescriptor openListedFile(const QString& path, Links links, quint64 listedSize);
     // A new empty file for writing, read-write for the owner and readable for
     // the others as far as the umask allows; an existing file is emptied. A
     // symbolic link in its place is not followed: that fails.
@@ -46,6 +53,12 @@ public:
     void write(QByteArrayView bytes);
     // Writes everything at offset, leaving the position alone.
     void writeAt(quint64 offset, QByteArrayView bytes);
+    // Flushes what was written to the disk (see FileReplacement::syncFile).
+    void sync();
+    // Lets the system start writing what was written so far to the disk,
+    // without waiting: a later sync() of many files then finds most of the
+    // work done. A hint only; nothing is reported.
+    void startWriteback() noexcept;
     // Closes and reports a failure, among them a delayed write error.
     void close();
 

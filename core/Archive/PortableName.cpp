@@ -1,5 +1,7 @@
 #include "Archive/PortableName.h"
 
+#include "Foundation/FileName.h"
+
 #include <QSet>
 #include <QStringView>
 #include <QTextBoundaryFinder>
@@ -35,16 +37,6 @@ bool isForbidden(char32_t scalar)
     default:
         return scalar < 0x20 || scalar == 0x7F;
     }
-}
-
-// Invisible characters that change how a name is shown without being seen: the
-// C1 controls, the marks and overrides of text direction (with which
-// "\u202Egnp.exe" reads "exe.png"), and the line and paragraph separators.
-// They are removed, not replaced: a "_" in their place would only puzzle.
-bool isInvisibleFormat(char16_t unit)
-{
-    return (unit >= 0x80 && unit <= 0x9F) || unit == 0x061C || unit == 0x200E || unit == 0x200F
-        || (unit >= 0x2028 && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
 }
 
 qsizetype utf8Length(QStringView text)

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -74,7 +75,7 @@ Item itemAt(const QString& mediaFolder, const QString& name)
         return Item{};
     }
     struct stat status {};
-    if (::lstat(QFile::encodeName(mediaFolder + u'/' + name).constData(), &status) != 0) {
+    if (::lstat(nativeFileName(mediaFolder + u'/' + name).constData(), &status) != 0) {
         return Item{};
     }
     if (S_ISREG(status.st_mode)) {
@@ -85,16 +86,32 @@ Item itemAt(const QString& mediaFolder, const QString& name)
 
 struct FolderFile {
     QByteArray native; // the relative path as the file system spells it
-    QString relative;
+    QString relative;  // its text, bytes that are no UTF-8 kept as fileNameFromNative does
     quint64 size = 0;
 };
+
+// A name's bytes that are no UTF-8 cannot be written into an archive, whose
+// names are UTF-8; they are written as the replacement character, as media
+// names are made portable, and the file is read by its real name.
+QString archivedRelativePath(const QString& relative)
+{
+    QString archived = relative;
+    for (qsizetype i = 0; i < archived.size(); ++i) {
+        if (archived[i].isHighSurrogate() && i + 1 < archived.size() && archived[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (archived[i].isSurrogate()) {
+            archived[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return archived;
+}
 
 void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::vector<FolderFile>& files)
 {
     const QByteArray folder = prefix.isEmpty() ? root : root + '/' + prefix;
     DIR* directory = ::opendir(folder.constData());
     if (directory == nullptr) {
-        throw FileError::fromErrno(errno, QFile::decodeName(folder), FileError::Access::reading);
+        throw FileError::fromErrno(errno, fileNameFromNative(folder), FileError::Access::reading);
     }
     struct Closer {
         DIR* directory;
@@ -106,7 +123,7 @@ void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::v
         const dirent* entry = ::readdir(directory);
         if (entry == nullptr) {
             if (errno != 0) {
-                throw FileError::fromErrno(errno, QFile::decodeName(folder), FileError::Access::reading);
+                throw FileError::fromErrno(errno, fileNameFromNative(folder), FileError::Access::reading);
             }
             break;
         }
@@ -119,7 +136,7 @@ void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::v
         // A regular file's size counts towards the progress' total.
         if (type == DT_UNKNOWN || type == DT_REG) {
             if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                throw FileError::fromErrno(errno, QFile::decodeName(folder + '/' + name), FileError::Access::reading);
+                throw FileError::fromErrno(errno, fileNameFromNative(folder + '/' + name), FileError::Access::reading);
             }
             type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
@@ -127,13 +144,7 @@ void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::v
         if (type == DT_DIR) {
             subfolders.push_back(relative);
         } else if (type == DT_REG) {
-            const QString text = QFile::decodeName(relative);
-            // A name that is no valid text could be neither written into the
-            // archive as it is nor found again under the text written.
-            if (QFile::encodeName(text) != relative) {
-                throw ArchiveError::unsafePath(text);
-            }
-            files.push_back(FolderFile{relative, text, quint64(status.st_size)});
+            files.push_back(FolderFile{relative, fileNameFromNative(relative), quint64(status.st_size)});
         }
     }
     for (const QByteArray& subfolder : subfolders) {
@@ -147,7 +158,7 @@ void collectFolderFiles(const QByteArray& root, const QByteArray& prefix, std::v
 std::vector<FolderFile> webFolderFiles(const QString& folder)
 {
     std::vector<FolderFile> files;
-    collectFolderFiles(QFile::encodeName(folder), QByteArray(), files);
+    collectFolderFiles(nativeFileName(folder), QByteArray(), files);
     // UTF-8 bytes sort like the characters they encode.
     std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.native < b.native; });
     return files;
@@ -156,6 +167,7 @@ std::vector<FolderFile> webFolderFiles(const QString& folder)
 struct PlannedEntry {
     QString name;
     QString source; // the file to copy
+    std::optional<quint64> listedSize; // of a web folder's file, as its folder listed it
 };
 
 } // namespace
@@ -195,11 +207,13 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     // Every stored name once, by its first spelling; equivalent Unicode forms
     // name the same file.
     QStringList names;
+    QStringList displayNames; // of the first medium of each name
     QHash<QString, qsizetype> nameIndex;
     for (const Medium& medium : project.media) {
         if (!medium.fileName.isEmpty() && !nameIndex.contains(ArchiveEntryNames::canonical(medium.fileName))) {
             nameIndex.insert(ArchiveEntryNames::canonical(medium.fileName), names.size());
             names.append(medium.fileName);
+            displayNames.append(medium.displayName);
         }
     }
     const QStringList portableNames = PortableName::uniqueComponents(names);
@@ -255,10 +269,27 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
             break;
         case ItemKind::folder:
             for (const FolderFile& file : webFolderFiles(source)) {
-                checkSafe(file.relative);
-                const QString name = entry + u'/' + file.relative;
-                check.accept(name);
-                planned.push_back(PlannedEntry{name, source + u'/' + file.relative});
+                const QString relative = archivedRelativePath(file.relative);
+                const QString name = entry + u'/' + relative;
+                // Said in the export's terms, of the file as the operator
+                // added it: the archive's rules mean nothing to them here.
+                const QString known = cleanedDisplayName(displayNames.value(i) + u'/' + relative);
+                try {
+                    checkSafe(relative);
+                } catch (const ArchiveError&) {
+                    throw ArchiveError::unexportableName(known);
+                }
+                try {
+                    check.accept(name);
+                } catch (const ArchiveError& error) {
+                    if (error.kind() == ArchiveError::Kind::duplicateEntry) {
+                        throw ArchiveError::duplicateExportName(known);
+                    }
+                    // The relative path passed: the medium's stored folder
+                    // name is what no archive takes (a package made by hand).
+                    throw ArchiveError::unexportableName(cleanedDisplayName(displayNames.value(i)));
+                }
+                planned.push_back(PlannedEntry{name, source + u'/' + file.relative, file.size});
                 total += file.size;
             }
             break;
@@ -269,24 +300,40 @@ ArchiveExport exportArchive(const QString& packagePath, const QString& destinati
     // What a killed export left beside its archive goes now; a running one's is locked.
     const QString destinationFolder = QFileInfo(destination).absolutePath();
     ScratchItem::removeAbandoned(destinationFolder, ScratchItem::Kind::archivePart);
-    const ScratchItem temporary = ScratchItem::create(destinationFolder, ScratchItem::Kind::archivePart);
-    {
-        ZipWriter writer(temporary.path(), SystemClock().now(), zip64Threshold);
-        writer.setProgress(&progress);
-        writer.addData(manifestEntryName, manifestBytes);
-        writer.addData(projectEntryName, projectBytes);
-        for (const PlannedEntry& entry : planned) {
-            writer.addFile(entry.name, entry.source);
+    std::optional<ScratchItem> temporary;
+    try {
+        temporary.emplace(ScratchItem::create(destinationFolder, ScratchItem::Kind::archivePart));
+        {
+            ZipWriter writer(temporary->path(), SystemClock().now(), zip64Threshold);
+            writer.setProgress(&progress);
+            writer.addData(manifestEntryName, manifestBytes);
+            writer.addData(projectEntryName, projectBytes);
+            for (const PlannedEntry& entry : planned) {
+                if (entry.listedSize) {
+                    writer.addListedFile(entry.name, entry.source, *entry.listedSize);
+                } else {
+                    writer.addFile(entry.name, entry.source);
+                }
+            }
+            writer.finish();
         }
-        writer.finish();
+        progress.checkCancelled();
+        // A folder of the archive's name is never replaced by the archive.
+        struct stat status {};
+        if (::lstat(nativeFileName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            throw FileError(FileError::Kind::notRegularFile, destination);
+        }
+        FileReplacement::replace(destination, temporary->path());
+    } catch (const FileError& error) {
+        // The hidden file it is written as means nothing to the user: a
+        // failure there is one of the archive being exported.
+        const QFileInfo failed(error.path());
+        if (failed.absolutePath() == QDir::cleanPath(destinationFolder)
+            && ScratchItem::isNameOf(ScratchItem::Kind::archivePart, failed.fileName())) {
+            throw FileError(error.kind(), destination, error.systemError());
+        }
+        throw;
     }
-    progress.checkCancelled();
-    // A folder of the archive's name is never replaced by the archive.
-    struct stat status {};
-    if (::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        throw FileError(FileError::Kind::notRegularFile, destination);
-    }
-    FileReplacement::replace(destination, temporary.path());
     progress.finish();
     return result;
 }

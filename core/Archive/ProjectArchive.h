@@ -55,8 +55,13 @@ inline constexpr QLatin1StringView projectEntryName{"project.json"};
 // folder in the package (symbolic links included), are reported, not archived;
 // inside a web folder only regular files are archived.
 //
+// A web folder's file whose name holds bytes that are no UTF-8 is archived
+// with the replacement character in their place.
+//
 // Throws ProjectError::missingProjectFile, the project codec's errors,
-// ArchiveError (unsafePath, duplicateEntry, sourceChanged) and FileError.
+// ArchiveError (unexportableName, duplicateExportName, projectTooLarge,
+// sourceChanged) and FileError, a failure of the hidden file naming the
+// archive at destination.
 ArchiveExport exportArchive(const QString& packagePath, const QString& destination,
     quint64 zip64Threshold = ZipWriter::maxZip64Threshold);
 // The same, reporting the bytes of the entries' data written of all of them,

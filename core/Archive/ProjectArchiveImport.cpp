@@ -23,7 +23,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace vorlane::ProjectArchive {
@@ -101,8 +103,42 @@ void writeFile(const QString& path, const QByteArray& bytes)
 {
     FileDescriptor file = FileDescriptor::create(path);
     file.write(bytes);
+    file.sync();
     file.close();
 }
+
+// Written files, kept open until they are flushed to the disk together: the
+// first flush of a batch commits the others' data with it on a journalling
+// file system, where one flush per file as it is written would cost a commit
+// each. Bounded, so that a web page of thousands of files never runs out of
+// descriptors.
+class UnsyncedFiles final {
+public:
+    static constexpr std::size_t capacity = 256;
+
+    void add(FileDescriptor file)
+    {
+        // The disk writes this file while the next ones are extracted.
+        file.startWriteback();
+        m_files.push_back(std::move(file));
+        if (m_files.size() >= capacity) {
+            syncAll();
+        }
+    }
+    void syncAll()
+    {
+        for (FileDescriptor& file : m_files) {
+            file.sync();
+        }
+        for (FileDescriptor& file : m_files) {
+            file.close();
+        }
+        m_files.clear();
+    }
+
+private:
+    std::vector<FileDescriptor> m_files;
+};
 
 // Moves the finished package to "<base>.<extension>", else "<base> 2.<extension>"
 // and so on, never over anything: a name taken in the meantime is skipped too.
@@ -116,6 +152,7 @@ QString moveToFreeName(const QString& from, const QString& folder, const QString
         }
         try {
             FileReplacement::moveNoReplace(from, path);
+            FileReplacement::syncFolder(folder);
             return path;
         } catch (const FileError& error) {
             if (error.systemError() != EEXIST && error.systemError() != ENOTEMPTY) {
@@ -153,7 +190,25 @@ void throwArchiveFault(const FileError& error, const QString& folder)
     }
 }
 
-ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension, WorkProgress& progress);
+// The hidden working folder means nothing to the user: a failure inside it
+// is said of the package being made, as a save says it of the package saved.
+void throwForPackage(const FileError& error, const QString& folder, const QString& package)
+{
+    const QString below = folder + u'/';
+    if (package.isEmpty() || !error.path().startsWith(below)) {
+        return;
+    }
+    const QString rest = error.path().sliced(below.size());
+    const qsizetype slash = rest.indexOf(u'/');
+    if (!ScratchItem::isNameOf(ScratchItem::Kind::importFolder, rest.left(slash < 0 ? rest.size() : slash))) {
+        return;
+    }
+    throw FileError(error.kind(), slash < 0 ? package : package + rest.sliced(slash), error.systemError());
+}
+
+// package: set to the path the package is meant to have as soon as it is known.
+ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension,
+    WorkProgress& progress, QString& package);
 
 } // namespace
 
@@ -167,10 +222,12 @@ ArchiveImport importArchive(const QString& archivePath, const QString& targetFol
     WorkProgress& progress)
 {
     const QString folder = QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath());
+    QString package;
     try {
-        return unpack(archivePath, folder, packageExtension, progress);
+        return unpack(archivePath, folder, packageExtension, progress, package);
     } catch (const FileError& error) {
         throwArchiveFault(error, folder);
+        throwForPackage(error, folder, package);
         throw;
     }
 }
@@ -182,7 +239,8 @@ struct Extraction {
     QString target;
 };
 
-ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension, WorkProgress& progress)
+ArchiveImport unpack(const QString& archivePath, const QString& folder, const QString& packageExtension,
+    WorkProgress& progress, QString& package)
 {
     ZipReader reader(archivePath);
     const Directory directory = validatedEntries(reader.entries());
@@ -194,6 +252,8 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
     }
     const Project project = ProjectCodec::decode(reader.data(*projectEntry, ZipReader::smallEntryLimit));
 
+    const QString packageBase = PortableName::component(manifest.name);
+    package = folder + u'/' + packageBase + u'.' + packageExtension;
     FileReplacement::makeFolder(folder);
     // What a killed import left here goes now; a running one's is locked.
     ScratchItem::removeAbandoned(folder, ScratchItem::Kind::importFolder);
@@ -244,15 +304,33 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
     progress.setTotal(total);
 
     QSet<QString> madeFolders;
+    UnsyncedFiles unsynced;
     for (const Extraction& extraction : extractions) {
         const QString parent = QFileInfo(extraction.target).path();
         if (parent != media && !madeFolders.contains(parent)) {
             FileReplacement::makeFolder(parent);
+            // A folder made here can be the parent of a folder made before.
+            for (QString above = QFileInfo(parent).path(); above != media && above.startsWith(media);
+                 above = QFileInfo(above).path()) {
+                madeFolders.insert(above);
+            }
             madeFolders.insert(parent);
         }
-        reader.extract(*extraction.entry, extraction.target, &progress);
+        unsynced.add(reader.extractOpen(*extraction.entry, extraction.target, &progress));
     }
     progress.checkCancelled();
+    // Everything is on the disk before the package appears under its name: a
+    // power cut must never leave a package of empty or missing files. Inner
+    // folders go before the folders holding them.
+    unsynced.syncAll();
+    QStringList folders(madeFolders.cbegin(), madeFolders.cend());
+    std::sort(folders.begin(), folders.end(),
+        [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+    for (const QString& made : std::as_const(folders)) {
+        FileReplacement::syncFolder(made);
+    }
+    FileReplacement::syncFolder(media);
+    FileReplacement::syncFolder(building.path());
 
     ArchiveImport result;
     result.project = project;
@@ -265,7 +343,7 @@ ArchiveImport unpack(const QString& archivePath, const QString& folder, const QS
             result.missingMedia.push_back(medium);
         }
     }
-    result.packagePath = moveToFreeName(building.path(), folder, PortableName::component(manifest.name), packageExtension);
+    result.packagePath = moveToFreeName(building.path(), folder, packageBase, packageExtension);
     progress.finish();
     return result;
 }

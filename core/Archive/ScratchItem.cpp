@@ -1,6 +1,7 @@
 #include "Archive/ScratchItem.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
 #include "Storage/FileReplacement.h"
 
@@ -99,7 +100,7 @@ ScratchItem ScratchItem::create(const QString& folder, Kind kind)
     // loses only to a cleaner that ran in that moment.
     for (int attempt = 0;; ++attempt) {
         const QString path = folder + u'/' + itemName(kind, QUuid::createUuid());
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = nativeFileName(path);
         int fd;
         if (kind == Kind::importFolder) {
             if (::mkdir(native.constData(), 0777) != 0) {
@@ -150,7 +151,7 @@ bool ScratchItem::isNameOf(Kind kind, QStringView name)
 
 int ScratchItem::removeAbandoned(const QString& folder, Kind kind) noexcept
 {
-    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const QByteArray nativeFolder = nativeFileName(folder);
     DIR* directory = ::opendir(nativeFolder.constData());
     if (directory == nullptr) {
         return 0;
@@ -174,8 +175,8 @@ int ScratchItem::removeAbandoned(const QString& folder, Kind kind) noexcept
         struct stat status {};
         // Held by a running job: its lock is taken.
         if (::fstat(fd, &status) == 0 && isOfType(status, kind) && tryLock(fd) && isStillAt(fd, path)) {
-            FileReplacement::removeItem(QFile::decodeName(path));
-            removed += FileReplacement::itemExists(QFile::decodeName(path)) ? 0 : 1;
+            FileReplacement::removeItem(fileNameFromNative(path));
+            removed += FileReplacement::itemExists(fileNameFromNative(path)) ? 0 : 1;
         }
         ::close(fd);
     }

@@ -343,6 +343,11 @@ QByteArray ZipReader::data(const ZipEntry& entry, quint64 limit)
 
 void ZipReader::extract(const ZipEntry& entry, const QString& path, WorkProgress* progress)
 {
+    extractOpen(entry, path, progress).close();
+}
+
+FileDescriptor ZipReader::extractOpen(const ZipEntry& entry, const QString& path, WorkProgress* progress)
+{
     if (progress != nullptr) {
         progress->checkCancelled();
     }
@@ -353,7 +358,7 @@ void ZipReader::extract(const ZipEntry& entry, const QString& path, WorkProgress
             progress->advance(quint64(piece.size()));
         }
     });
-    target.close();
+    return target;
 }
 
 } // namespace vorlane

@@ -54,6 +54,9 @@ public:
     // every piece written advances it, and a cancelled work stops after the
     // piece (WorkCancelled; the partial file is the caller's to discard).
     void extract(const ZipEntry& entry, const QString& path, WorkProgress* progress = nullptr);
+    // The same, handing back the written file still open, so that the caller
+    // can flush many files to the disk together before closing them.
+    FileDescriptor extractOpen(const ZipEntry& entry, const QString& path, WorkProgress* progress = nullptr);
 
 private:
     template <class Body>

@@ -52,7 +52,16 @@ ZipWriter::DosDateTime ZipWriter::dosDateTime(Instant date, const Calendar& cale
 
 void ZipWriter::addFile(const QString& name, const QString& sourcePath)
 {
-    FileDescriptor source = FileDescriptor::openRegularFile(sourcePath, FileDescriptor::Links::refuse);
+    addOpenFile(name, FileDescriptor::openRegularFile(sourcePath, FileDescriptor::Links::refuse));
+}
+
+void ZipWriter::addListedFile(const QString& name, const QString& sourcePath, quint64 listedSize)
+{
+    addOpenFile(name, FileDescriptor::openListedFile(sourcePath, FileDescriptor::Links::refuse, listedSize));
+}
+
+void ZipWriter::addOpenFile(const QString& name, FileDescriptor source)
+{
     const quint64 size = source.sizeWhenOpened();
     addEntry(name, size, [&](auto&& deliver) {
         // One byte past the size is enough to know that the file grew; a file
@@ -65,12 +74,17 @@ void ZipWriter::addFile(const QString& name, const QString& sourcePath)
         char* const chunk = m_readBuffer.data();
         quint64 wanted = size + 1;
         while (wanted > 0) {
-            const qsizetype got = source.read(chunk, qsizetype(std::min<quint64>(wanted, chunkSize)));
-            if (got == 0) {
+            const qsizetype asked = qsizetype(std::min<quint64>(wanted, chunkSize));
+            const qsizetype got = source.read(chunk, asked);
+            if (got > 0) {
+                deliver(QByteArrayView(chunk, got));
+                wanted -= quint64(got);
+            }
+            // Fewer bytes than asked only come at the end: no need to ask
+            // again only to hear that (a small file costs one read).
+            if (got < asked) {
                 break;
             }
-            deliver(QByteArrayView(chunk, got));
-            wanted -= quint64(got);
         }
     });
 }
@@ -228,6 +242,9 @@ void ZipWriter::finish()
     const quint64 directorySize = m_bufferOffset + quint64(m_buffer.size()) - directoryOffset;
     write(endRecords(directoryOffset, directorySize));
     flush();
+    // The archive is renamed into place next: a power cut after that must not
+    // leave a file of the final name with holes or no data.
+    m_file.sync();
     m_file.close();
 }
 

@@ -51,14 +51,17 @@ public:
     // FileError naming the source or the archive. A name longer than 65,535 bytes
     // of UTF-8 is ArchiveError::unsafePath.
     void addFile(const QString& name, const QString& sourcePath);
+    // The same for a file whose size a folder listing has just given: the
+    // file is not asked for it again (see FileDescriptor::openListedFile).
+    void addListedFile(const QString& name, const QString& sourcePath, quint64 listedSize);
     // Appends the bytes. Throws as addFile.
     void addData(const QString& name, QByteArrayView data);
     // From now on every entry's data advances the progress as it is written,
     // and each add first checks whether the work was cancelled (WorkCancelled).
     // The progress must outlive the writer; null stops reporting.
     void setProgress(WorkProgress* progress) { m_progress = progress; }
-    // Writes the central directory and the end records and closes the file.
-    // Called once, after the last add. Throws FileError.
+    // Writes the central directory and the end records, flushes the file to
+    // the disk and closes it. Called once, after the last add. Throws FileError.
     void finish();
 
     // Years before 1980 are written as 1980 and years after 2107 as 2107, each
@@ -75,6 +78,7 @@ private:
 
     template <class Body>
     void addEntry(const QString& name, quint64 size, Body&& body);
+    void addOpenFile(const QString& name, FileDescriptor source);
     QByteArray localHeader(const QByteArray& name, quint64 size) const;
     QByteArray centralHeader(const CentralEntry& entry) const;
     QByteArray endRecords(quint64 directoryOffset, quint64 directorySize) const;

@@ -24,8 +24,10 @@ FileError FileError::fromErrno(int systemError, QString path, Access access)
         break;
     case EACCES:
     case EPERM:
-    case EROFS:
         kind = Kind::noPermission;
+        break;
+    case EROFS:
+        kind = Kind::readOnlyVolume;
         break;
     case ENOENT:
     case ENOTDIR:
@@ -48,6 +50,8 @@ QString FileError::description() const
         return vtr("„%1“ wurde nicht gefunden.").arg(m_path);
     case Kind::noPermission:
         return vtr("Für „%1“ fehlt die Zugriffsberechtigung.").arg(m_path);
+    case Kind::readOnlyVolume:
+        return vtr("„%1“ liegt auf einem schreibgeschützten Datenträger und kann dort nicht geändert werden.").arg(m_path);
     case Kind::outOfSpace:
         return vtr("„%1“ konnte nicht gesichert werden, weil nicht genug Speicherplatz frei ist.").arg(m_path);
     case Kind::notRegularFile:

@@ -13,7 +13,8 @@ class FileError final : public Error {
 public:
     enum class Kind {
         notFound,       // the item or a folder on its path does not exist
-        noPermission,   // refused by permissions or a read-only volume
+        noPermission,   // refused by permissions
+        readOnlyVolume, // the volume is mounted read-only: no permission helps
         outOfSpace,     // the volume or the user's quota is full
         notRegularFile, // a folder, a symbolic link or a device where a plain file is needed
         readFailed,     // any other failure while opening or reading

@@ -83,7 +83,9 @@ Medium decodeMedium(const JsonReader& in)
     medium.id = in.uuid("id");
     medium.kind = in.enumeration<Medium::Kind>("kind");
     medium.fileName = in.string("fileName");
-    medium.displayName = in.string("displayName");
+    // A project from elsewhere may carry names that read reversed or break
+    // the media list's lines.
+    medium.displayName = cleanedDisplayName(in.string("displayName"));
     medium.web = in.optionalObject("web", decodeWebPage);
     return medium;
 }

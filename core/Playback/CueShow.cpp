@@ -7,7 +7,7 @@ namespace vorlane {
 const PlayableMedium* ShowCue::item() const
 {
     const Media* content = media();
-    return content ? &content->item : nullptr;
+    return content ? &*content->item : nullptr;
 }
 
 bool ShowCue::isVisual() const

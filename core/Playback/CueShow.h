@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/SharedValue.h"
 #include "Model/AudioLevel.h"
 #include "Model/Cue.h"
 #include "Model/CueAction.h"
@@ -22,9 +23,10 @@ namespace vorlane {
 // One cue of a compiled show: resolved against the media store, with its title,
 // output, length and end rule decided.
 struct ShowCue {
-    // A medium resolved for playback, with the cue's layers ready to draw.
+    // A medium resolved for playback, with the cue's layers ready to draw. The
+    // cues that play the same medium share its one resolved value.
     struct Media {
-        PlayableMedium item;
+        SharedValue<PlayableMedium> item;
         std::vector<RenderLayer> layers;
         friend bool operator==(const Media&, const Media&) = default;
     };

@@ -22,8 +22,9 @@ public:
     std::optional<ShowGroup> showGroup(const CueGroup& group) const;
 
 private:
+    // Resolved once per medium; every cue that plays it shares the value.
     struct Playable {
-        std::optional<PlayableMedium> item;
+        std::optional<SharedValue<PlayableMedium>> item;
         std::optional<double> length;
         bool isLengthAsked = false;
     };
@@ -84,16 +85,20 @@ Compiler::Playable& Compiler::playable(const Medium& medium)
     if (cached != m_playables.end()) {
         return *cached;
     }
-    Playable result;
+    std::optional<PlayableMedium> item;
     if (medium.kind == Medium::Kind::web) {
-        result.item = m_media.playable(medium, m_package);
+        item = m_media.playable(medium, m_package);
     } else if (const MediaStore::Resolved::Entry* entry = m_resolved.find(medium.id); entry && entry->file) {
-        result.item = PlayableMedium{medium, *entry->file, std::nullopt, std::nullopt};
+        item = PlayableMedium{medium, *entry->file, std::nullopt, std::nullopt};
     }
-    if (result.item && medium.web && medium.web->fallbackImageID) {
+    if (item && medium.web && medium.web->fallbackImageID) {
         if (const MediaStore::Resolved::Entry* fallback = m_resolved.find(*medium.web->fallbackImageID)) {
-            result.item->fallbackImageURL = fallback->file;
+            item->fallbackImageURL = fallback->file;
         }
+    }
+    Playable result;
+    if (item) {
+        result.item = std::move(*item);
     }
     return *m_playables.insert(medium.id, std::move(result));
 }
@@ -101,7 +106,7 @@ Compiler::Playable& Compiler::playable(const Medium& medium)
 std::optional<double> Compiler::length(Playable& playable)
 {
     if (!playable.isLengthAsked && m_mediaLength) {
-        playable.length = m_mediaLength(playable.item->url);
+        playable.length = m_mediaLength((*playable.item)->url);
         playable.isLengthAsked = true;
     }
     return playable.length;

@@ -76,6 +76,9 @@ public:
     const HTTPRequest::ParseResult& append(QByteArrayView chunk);
 
     const HTTPRequest::ParseResult& result() const { return m_result; }
+    // The request without its body while the header block is whole and the
+    // body is still incomplete; none before and after.
+    const HTTPRequest* head() const { return m_head ? &m_head->request : nullptr; }
 
 private:
     struct Head {

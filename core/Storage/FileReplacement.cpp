@@ -1,6 +1,7 @@
 #include "Storage/FileReplacement.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
 #include "Storage/StorageLog.h"
 
@@ -24,15 +25,15 @@
 namespace vorlane::FileReplacement {
 namespace {
 
-std::function<void(const QString&)>& syncObserver()
+std::function<void(const QString&, Synced)>& syncObserver()
 {
-    static std::function<void(const QString&)> observer;
+    static std::function<void(const QString&, Synced)> observer;
     return observer;
 }
 
 QByteArray nativeReplacementPath(const QString& path)
 {
-    return QFile::encodeName(path);
+    return nativeFileName(path);
 }
 
 bool isDirectoryItem(const QString& path)
@@ -228,11 +229,25 @@ void syncFolder(const QString& folder) noexcept
         ::close(descriptor);
     }
     if (const auto& observer = syncObserver()) {
-        observer(QDir::cleanPath(folder));
+        observer(QDir::cleanPath(folder), Synced::folder);
     }
 }
 
-void setSyncObserver(std::function<void(const QString& folder)> observer)
+void syncFile(int fd, const QString& path)
+{
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        throw FileError::fromErrno(errno, path, FileError::Access::writing);
+    }
+    if (const auto& observer = syncObserver()) {
+        observer(QDir::cleanPath(path), Synced::file);
+    }
+}
+
+void setSyncObserver(std::function<void(const QString& path, Synced what)> observer)
 {
     syncObserver() = std::move(observer);
 }

@@ -68,7 +68,15 @@ bool itemExists(const QString& path) noexcept;
 // survive a power cut. Best effort: a folder that cannot be opened is skipped.
 void syncFolder(const QString& folder) noexcept;
 
-// Tests watch the folder syncs through this; none in the program.
-void setSyncObserver(std::function<void(const QString& folder)> observer);
+// Flushes the contents of the file open as fd (named path) to the disk; a file
+// that is renamed into place must be there in full before its new name is.
+// Throws FileError naming path: a failed flush can be the first sign of a
+// full disk or a failing one.
+void syncFile(int fd, const QString& path);
+
+enum class Synced { file, folder };
+
+// Tests watch every sync of a file or a folder through this; none in the program.
+void setSyncObserver(std::function<void(const QString& path, Synced what)> observer);
 
 } // namespace vorlane::FileReplacement

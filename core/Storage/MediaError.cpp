@@ -37,6 +37,11 @@ MediaError MediaError::unreadableWebArchive(QString fileName)
     return MediaError(Kind::unreadableWebArchive, std::move(fileName));
 }
 
+MediaError MediaError::webFolderContainsControlCharacter(QString path)
+{
+    return MediaError(Kind::webFolderContainsControlCharacter, std::move(path));
+}
+
 QString MediaError::description() const
 {
     switch (m_kind) {
@@ -48,6 +53,10 @@ QString MediaError::description() const
         return vtr("Der Ordner „%1“ enthält Verknüpfungen und kann nicht übernommen werden.").arg(m_name);
     case Kind::unsupportedWebAddress:
         return vtr("„%1“ ist keine gültige http- oder https-Adresse.").arg(m_name);
+    case Kind::webFolderContainsControlCharacter:
+        return vtr("Im Namen von „%1“ steht ein Steuerzeichen (etwa ein Zeilenumbruch); der Ordner wird nicht "
+                   "übernommen. Bitte die Datei umbenennen.")
+            .arg(m_name);
     case Kind::unreadableWebArchive:
         break;
     }

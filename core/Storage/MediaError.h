@@ -16,6 +16,7 @@ public:
         webFolderContainsLink, // name(): the folder's name
         unsupportedWebAddress, // name(): the address as given
         unreadableWebArchive,  // name(): the archive's file name
+        webFolderContainsControlCharacter, // name(): the folder's name, "/" and the file's path in it, as shown
     };
 
     static MediaError unsupportedType(QString fileName);
@@ -23,6 +24,9 @@ public:
     static MediaError webFolderContainsLink(QString folderName);
     static MediaError unsupportedWebAddress(QString address);
     static MediaError unreadableWebArchive(QString fileName);
+    // A file of a web folder whose name holds a control character (a line
+    // break, a tab): no archive could carry it. path is shown as it is.
+    static MediaError webFolderContainsControlCharacter(QString path);
 
     Kind kind() const { return m_kind; }
     const QString& name() const { return m_name; }

@@ -8,7 +8,6 @@
 #include "Storage/WebArchiveUnpacker.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -16,7 +15,11 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -50,16 +53,98 @@ bool isInsideRelativePath(const QString& path)
     return std::all_of(components.cbegin(), components.cend(), [](const QString& component) { return isSinglePathComponent(component); });
 }
 
-bool containsLink(const QString& folder)
+bool hasControlCharacter(const QByteArray& name)
 {
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().isSymLink()) {
-            return true;
+    return std::any_of(name.cbegin(), name.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+enum class WebFolderProblem { none, link, controlCharacter };
+
+struct WebFolderCheck {
+    WebFolderProblem problem = WebFolderProblem::none;
+    QByteArray relative; // of the item with the problem
+};
+
+// Walks every item below the folder by the bytes of its name (so that names
+// that are no UTF-8 are found too), hidden ones included, without following
+// links. A link goes out of the folder; a name with a control character
+// could never be written into an archive. A folder that cannot be read is
+// passed over, as it cannot hold anything that would be copied.
+WebFolderCheck checkWebFolder(const QByteArray& root, const QByteArray& prefix)
+{
+    DIR* directory = ::opendir(prefix.isEmpty() ? root.constData() : QByteArray(root + '/' + prefix).constData());
+    if (directory == nullptr) {
+        return {};
+    }
+    std::vector<QByteArray> subfolders;
+    WebFolderCheck found;
+    while (const dirent* entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const QByteArray relative = prefix.isEmpty() ? name : prefix + '/' + name;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status {};
+            if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+            }
+        }
+        if (type == DT_LNK) {
+            found = {WebFolderProblem::link, relative};
+            break;
+        }
+        if (hasControlCharacter(name) && found.problem == WebFolderProblem::none) {
+            found = {WebFolderProblem::controlCharacter, relative};
+        }
+        if (type == DT_DIR) {
+            subfolders.push_back(relative);
         }
     }
-    return false;
+    ::closedir(directory);
+    if (found.problem == WebFolderProblem::link) {
+        return found;
+    }
+    for (const QByteArray& subfolder : subfolders) {
+        const WebFolderCheck inner = checkWebFolder(root, subfolder);
+        // A link anywhere weighs more than a name.
+        if (inner.problem == WebFolderProblem::link) {
+            return inner;
+        }
+        if (found.problem == WebFolderProblem::none) {
+            found = inner;
+        }
+    }
+    return found;
+}
+
+// The names in a folder, as fileNameFromNative gives them; empty when it cannot be listed.
+QStringList entryNames(const QString& folder)
+{
+    QStringList names;
+    if (DIR* directory = ::opendir(nativeFileName(folder).constData())) {
+        while (const dirent* entry = ::readdir(directory)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") {
+                names.append(fileNameFromNative(name));
+            }
+        }
+        ::closedir(directory);
+    }
+    return names;
+}
+
+bool itemExists(const QString& path)
+{
+    struct stat status {};
+    return ::stat(nativeFileName(path).constData(), &status) == 0;
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat status {};
+    return ::stat(nativeFileName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 QString newWebFolder(const QString& name)
@@ -94,9 +179,12 @@ void MediaStore::registerItem(const QString& source, const QString& name)
     sessionFiles.insert(name);
 }
 
-Medium MediaStore::add(const QString& path, const WebArchiveUnpacker& unpacker)
+Medium MediaStore::add(const QString& given, const WebArchiveUnpacker& unpacker)
 {
-    if (QFileInfo(path).isDir()) {
+    // Dialogs and drops hand over a name that is no UTF-8 with replacement
+    // characters; its file is found by its bytes.
+    const QString path = existingFilePath(given);
+    if (isFolder(path)) {
         return addWebFolder(path);
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
@@ -111,16 +199,16 @@ Medium MediaStore::add(const QString& path, const WebArchiveUnpacker& unpacker)
             return add(path, *kind);
         }
     }
-    throw MediaError::unsupportedType(lastPathComponent(path));
+    throw MediaError::unsupportedType(cleanedDisplayName(lastPathComponent(path)));
 }
 
 Medium MediaStore::add(const QString& path, Medium::Kind kind)
 {
     const QUuid id = QUuid::createUuid();
-    const QString displayName = lastPathComponent(path);
-    const QString name = uuidText(id) + QLatin1Char('.') + extensionOf(displayName).toLower();
+    const QString fileName = lastPathComponent(path);
+    const QString name = uuidText(id) + QLatin1Char('.') + extensionOf(fileName).toLower();
     registerItem(path, name);
-    return Medium{id, kind, name, displayName};
+    return Medium{id, kind, name, cleanedDisplayName(fileName)};
 }
 
 Medium MediaStore::add(const QByteArray& contents, const QString& displayName, Medium::Kind kind)
@@ -131,24 +219,30 @@ Medium MediaStore::add(const QByteArray& contents, const QString& displayName, M
     wrapper->preferredFilename = name;
     files[name] = std::move(wrapper);
     sessionFiles.insert(name);
-    return Medium{id, kind, name, displayName};
+    return Medium{id, kind, name, cleanedDisplayName(displayName)};
 }
 
 Medium MediaStore::addWebFolder(const QString& folder, const std::optional<QString>& entry)
 {
     const QString folderName = lastPathComponent(folder);
-    if (containsLink(folder)) {
-        throw MediaError::webFolderContainsLink(folderName);
+    const WebFolderCheck check = checkWebFolder(nativeFileName(folder), QByteArray());
+    switch (check.problem) {
+    case WebFolderProblem::none:
+        break;
+    case WebFolderProblem::link:
+        throw MediaError::webFolderContainsLink(cleanedDisplayName(folderName));
+    case WebFolderProblem::controlCharacter:
+        throw MediaError::webFolderContainsControlCharacter(
+            cleanedDisplayName(folderName + u'/' + fileNameFromNative(check.relative)));
     }
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const std::optional<QString> page = entry ? entry : WebPage::entryFile(names);
-    if (!page || !isInsideRelativePath(*page) || !QFileInfo::exists(QDir(folder).filePath(*page))) {
-        throw MediaError::noWebEntry(folderName);
+    const std::optional<QString> page = entry ? entry : WebPage::entryFile(entryNames(folder));
+    if (!page || !isInsideRelativePath(*page) || !itemExists(folder + u'/' + *page)) {
+        throw MediaError::noWebEntry(cleanedDisplayName(folderName));
     }
     const QUuid id = QUuid::createUuid();
     const QString name = uuidText(id) + QStringLiteral(".web");
     registerItem(folder, name);
-    return Medium{id, Medium::Kind::web, name, folderName, newWebPage(WebPage::Package{*page})};
+    return Medium{id, Medium::Kind::web, name, cleanedDisplayName(folderName), newWebPage(WebPage::Package{*page})};
 }
 
 Medium MediaStore::addWebFile(const QString& htmlFile)
@@ -163,7 +257,7 @@ Medium MediaStore::addWebFile(const QString& htmlFile)
         throw FileError(FileError::Kind::writeFailed, copy);
     }
     Medium medium = addWebFolder(folder, fileName);
-    medium.displayName = fileName;
+    medium.displayName = cleanedDisplayName(fileName);
     return medium;
 }
 
@@ -183,7 +277,7 @@ Medium MediaStore::addWebArchive(const QString& archive, const WebArchiveUnpacke
         throw MediaError::unreadableWebArchive(fileName);
     }
     Medium medium = addWebFolder(WebPage::contentRoot(folder, archiveContentDepth));
-    medium.displayName = name;
+    medium.displayName = cleanedDisplayName(name);
     return medium;
 }
 

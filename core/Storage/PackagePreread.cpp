@@ -1,5 +1,6 @@
 #include "Storage/PackagePreread.h"
 
+#include "Foundation/FileName.h"
 #include "Storage/ProjectPackage.h"
 
 #include <QDir>
@@ -76,8 +77,8 @@ std::optional<PackagePreread::Stamp> PackagePreread::stamp(const QString& packag
 {
     struct stat folder = {};
     struct stat file = {};
-    const QByteArray folderPath = QFile::encodeName(packagePath);
-    const QByteArray filePath = QFile::encodeName(QDir(packagePath).filePath(QString(ProjectPackage::projectFileName)));
+    const QByteArray folderPath = nativeFileName(packagePath);
+    const QByteArray filePath = nativeFileName(QDir(packagePath).filePath(QString(ProjectPackage::projectFileName)));
     if (::stat(folderPath.constData(), &folder) != 0 || ::stat(filePath.constData(), &file) != 0) {
         return std::nullopt;
     }

@@ -28,7 +28,7 @@ namespace {
 
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return nativeFileName(path);
 }
 
 QString absoluteClean(const QString& path)
@@ -83,7 +83,8 @@ void writeAll(int fd, const char* bytes, qint64 size, const QString& path)
 
 void finish(Descriptor& out, const QString& path)
 {
-    if (::fsync(out.get()) != 0 || out.close() != 0) {
+    FileReplacement::syncFile(out.get(), path);
+    if (out.close() != 0) {
         throw FileError::fromErrno(errno, path, FileError::Access::writing);
     }
 }
@@ -197,7 +198,7 @@ static PortableFileWrapper::Children readChildren(const QString& path, PortableF
                 if (entry == nullptr) {
                     break;
                 }
-                const QString name = QFile::decodeName(entry->d_name);
+                const QString name = fileNameFromNative(entry->d_name);
                 if (name != QLatin1String(".") && name != QLatin1String("..")) {
                     names.push_back(name);
                 }
@@ -292,9 +293,32 @@ std::optional<QByteArray> PortableFileWrapper::regularFileContents() const
     return std::nullopt;
 }
 
-std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit) const
+namespace {
+
+// The first byte of bytes that is no JSON white space, after a UTF-8 byte
+// order mark at the start; none while there are only such bytes.
+std::optional<char> leadByte(QByteArrayView bytes, qsizetype from = 0)
+{
+    qsizetype at = from == 0 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : from;
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit, const std::function<void(char)>& checkLead) const
 {
     if (const auto* bytes = std::get_if<QByteArray>(&m_content)) {
+        if (checkLead) {
+            if (const std::optional<char> lead = leadByte(*bytes)) {
+                checkLead(*lead);
+            }
+        }
         return bytes->size() <= limit ? std::optional<QByteArray>(*bytes) : std::nullopt;
     }
     const auto* path = std::get_if<QString>(&m_content);
@@ -315,10 +339,43 @@ std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit) const
     if (status.st_size > limit) {
         return std::nullopt;
     }
-    // The file may grow between the look at its size and the reading.
+    const auto readInto = [&](char* into, qsizetype count) {
+        for (;;) {
+            const ssize_t got = ::read(in.get(), into, size_t(count));
+            if (got >= 0) {
+                return qsizetype(got);
+            }
+            if (errno != EINTR) {
+                throw FileError::fromErrno(errno, *path, FileError::Access::reading);
+            }
+        }
+    };
     QByteArray bytes;
-    bytes.resize(qsizetype(status.st_size) + 1);
     qsizetype filled = 0;
+    bool isChecked = !checkLead;
+    // The start alone is read first, so that a file that can be no project
+    // (a gigabyte of zeros) is refused after a few KiB; the buffer for the
+    // whole file is taken only once it has passed.
+    constexpr qsizetype headSize = 64 << 10;
+    while (!isChecked) {
+        bytes.resize(filled + headSize);
+        const qsizetype got = readInto(bytes.data() + filled, headSize);
+        if (got == 0) {
+            break;
+        }
+        // A byte order mark cut by the end of a piece is no blank either way.
+        const std::optional<char> lead = leadByte(QByteArrayView(bytes.constData(), filled + got), filled);
+        filled += got;
+        if (filled > limit) {
+            return std::nullopt;
+        }
+        if (lead) {
+            checkLead(*lead);
+            isChecked = true;
+        }
+    }
+    // The file may grow between the look at its size and the reading.
+    bytes.resize(std::max<qsizetype>(filled, qsizetype(status.st_size)) + 1);
     for (;;) {
         if (filled == bytes.size()) {
             if (filled > limit) {
@@ -326,13 +383,7 @@ std::optional<QByteArray> PortableFileWrapper::contents(qint64 limit) const
             }
             bytes.resize(qsizetype(std::min<qint64>(limit + 1, qint64(filled) * 2 + 4096)));
         }
-        const ssize_t count = ::read(in.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError::fromErrno(errno, *path, FileError::Access::reading);
-        }
+        const qsizetype count = readInto(bytes.data() + filled, bytes.size() - filled);
         if (count == 0) {
             break;
         }

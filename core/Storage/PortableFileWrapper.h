@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <initializer_list>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,8 +79,11 @@ public:
     // A file's bytes when there are at most limit of them, else none. A file on
     // disk that cannot be read throws FileError naming it (a permission is named
     // as such), and only limit + 1 bytes of it are ever read. Throws FileError
-    // (notRegularFile) for a folder.
-    std::optional<QByteArray> contents(qint64 limit) const;
+    // (notRegularFile) for a folder. When given, checkLead is called with the
+    // first byte that is no JSON white space (after a UTF-8 byte order mark)
+    // as soon as it has been read, before the rest is: it throws to refuse a
+    // file that can be no JSON object without reading it in full.
+    std::optional<QByteArray> contents(qint64 limit, const std::function<void(char lead)>& checkLead = {}) const;
 
     // Writes the node at path. A folder is created with its missing parents and
     // its children are written under their keys; a file on disk is copied

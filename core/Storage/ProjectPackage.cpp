@@ -1,8 +1,10 @@
 #include "Storage/ProjectPackage.h"
 
+#include "Foundation/Json.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 
+#include <functional>
 #include <utility>
 
 namespace vorlane::ProjectPackage {
@@ -18,22 +20,34 @@ PortableFileWrapper::Ptr child(const PortableFileWrapper& package, QLatin1String
     return found != children->end() ? found->second : nullptr;
 }
 
-std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name, qint64 sizeLimit)
+std::optional<QByteArray> regularFile(const PortableFileWrapper& package, QLatin1StringView name, qint64 sizeLimit,
+    const std::function<void(char)>& checkLead = {})
 {
     const PortableFileWrapper::Ptr node = child(package, name);
     if (!node || !node->isRegularFile()) {
         return std::nullopt;
     }
-    std::optional<QByteArray> bytes = node->contents(sizeLimit);
+    std::optional<QByteArray> bytes = node->contents(sizeLimit, checkLead);
     if (!bytes) {
         throw ProjectError::projectFileTooLarge();
     }
     return bytes;
 }
 
+// Every project file is a JSON object. Anything else (a file of zeros, of
+// any size up to the limit) is refused as soon as its first byte is seen,
+// with the error decoding it would give.
+void checkProjectLead(char lead)
+{
+    if (lead != '{') {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
+            QStringLiteral("The given data was not valid JSON. (The top level is no object)"));
+    }
+}
+
 QByteArray projectData(const PortableFileWrapper& package, qint64 sizeLimit)
 {
-    if (std::optional<QByteArray> bytes = regularFile(package, projectFileName, sizeLimit)) {
+    if (std::optional<QByteArray> bytes = regularFile(package, projectFileName, sizeLimit, checkProjectLead)) {
         return std::move(*bytes);
     }
     throw ProjectError::missingProjectFile();

@@ -1,6 +1,7 @@
 #include "Storage/TemporaryItem.h"
 
 #include "Foundation/FileError.h"
+#include "Foundation/FileName.h"
 #include "Foundation/Uuid.h"
 #include "Storage/FileReplacement.h"
 #include "Storage/StorageLog.h"
@@ -23,7 +24,7 @@ namespace {
 
 QByteArray nativeItemPath(const QString& path)
 {
-    return QFile::encodeName(path);
+    return nativeFileName(path);
 }
 
 bool isSameItem(int fd, const QString& path)

@@ -7,12 +7,14 @@
 
 #if VORLANE_GLIBC_HEAP
 #include <malloc.h>
-#include <unistd.h>
+#include <sys/mman.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
+#include <vector>
 #endif
 
 namespace vorlane {
@@ -27,7 +29,7 @@ constexpr const char* largePagesTunable = "glibc.malloc.hugetlb";
 bool isLargePageHeapOffered()
 {
     // "madvise" or "always": the kernel backs regions with large pages when
-    // asked; "never" (or no such file) makes the restart pointless.
+    // asked; "never" (or no such file) makes asking pointless.
     FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
     if (!file) {
         return false;
@@ -38,37 +40,61 @@ bool isLargePageHeapOffered()
     return read && std::strstr(line, "[never]") == nullptr;
 }
 
-void restartWithLargePages(char* argv[])
+// Backs the heap with large pages where the kernel offers them on request,
+// without starting the program anew: a restart loads every library of the
+// application twice, which cost more at each start than the large pages save.
+// The C library asks for them itself only when told so at start, so the heap
+// is grown here once by address space alone (nothing is touched, no memory is
+// used), that range is marked for large pages, and it is handed back to the
+// heap, which keeps it (see the bounds below) and serves later blocks from it.
+void adviseLargePages(std::size_t reserve, std::size_t largestHeapBlock)
 {
     const char* current = std::getenv(tunablesVariable);
-    // Whoever set the setting, to any value, has the last word, and the
-    // restarted program finds it set and runs on.
+    // Whoever set the C library's own setting, to any value, has the last word.
     if (current && std::strstr(current, largePagesTunable)) {
         return;
     }
     if (!isLargePageHeapOffered()) {
         return;
     }
-    std::string tunables = current && *current ? std::string(current) + ':' : std::string();
-    tunables += largePagesTunable;
-    tunables += "=1";
-    if (setenv(tunablesVariable, tunables.c_str(), 1) != 0) {
-        return;
+    // Blocks just below the bound for separately mapped blocks, so that they
+    // extend the heap itself.
+    const std::size_t block = largestHeapBlock - (1 << 20);
+    std::vector<void*> blocks;
+    blocks.reserve(reserve / block + 1);
+    for (std::size_t grown = 0; grown < reserve; grown += block) {
+        void* memory = std::malloc(block);
+        if (!memory) {
+            break;
+        }
+        blocks.push_back(memory);
     }
-    // By its own path rather than /proc/self/exe, so that the process keeps
-    // its name in process lists.
-    char program[4096];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length > 0) {
-        program[length] = '\0';
-        execv(program, argv);
+    // Each run of adjacent blocks is one stretch of heap: only whole large
+    // pages inside it are marked, never memory between runs that is not ours.
+    std::vector<std::uintptr_t> starts;
+    for (void* memory : blocks) {
+        starts.push_back(reinterpret_cast<std::uintptr_t>(memory));
     }
-    // Still here: the program file is gone or cannot be run again. Run on
-    // without the setting, and keep it from reaching programs started later.
-    if (current) {
-        setenv(tunablesVariable, current, 1);
-    } else {
-        unsetenv(tunablesVariable);
+    std::sort(starts.begin(), starts.end());
+    constexpr std::uintptr_t largePage = 2 << 20;
+    constexpr std::uintptr_t blockHeader = 64; // at most between adjacent blocks
+    const auto advise = [](std::uintptr_t begin, std::uintptr_t end) {
+        begin = (begin + largePage - 1) & ~(largePage - 1);
+        end &= ~(largePage - 1);
+        if (end > begin) {
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        }
+    };
+    for (std::size_t first = 0; first < starts.size();) {
+        std::size_t last = first;
+        while (last + 1 < starts.size() && starts[last + 1] - (starts[last] + block) <= blockHeader) {
+            ++last;
+        }
+        advise(starts[first], starts[last] + block);
+        first = last + 1;
+    }
+    for (void* memory : blocks) {
+        std::free(memory);
     }
 }
 
@@ -85,20 +111,34 @@ bool isHeapPreparable()
 #endif
 }
 
-void prepareHeap(char* argv[])
+// Blocks below 32 MiB come from the heap (the default threshold moves between
+// 128 KiB and this bound as blocks are freed); up to 256 MiB of freed heap
+// stays mapped before any is returned.
+constexpr int largestHeapBlock = 32 << 20;
+constexpr int keptFreeMemory = 256 << 20;
+
+void prepareHeapBounds()
 {
 #if VORLANE_GLIBC_HEAP
-    restartWithLargePages(argv);
-    // Blocks below 32 MiB come from the heap (the default threshold moves
-    // between 128 KiB and this bound as blocks are freed); up to 256 MiB of
-    // freed heap stays mapped before any is returned.
-    constexpr int largestHeapBlock = 32 << 20;
-    constexpr int keptFreeMemory = 256 << 20;
     mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, keptFreeMemory);
-#else
-    (void)argv;
 #endif
+}
+
+void adviseLargePageHeap()
+{
+#if VORLANE_GLIBC_HEAP
+    // Within what the heap keeps, so that none of it is handed back.
+    adviseLargePages(keptFreeMemory - largestHeapBlock, largestHeapBlock);
+#endif
+}
+
+void prepareHeap(char* argv[])
+{
+    // No longer needed: the program is not started anew.
+    (void)argv;
+    prepareHeapBounds();
+    adviseLargePageHeap();
 }
 
 } // namespace vorlane

@@ -9,16 +9,24 @@ namespace vorlane {
 // megabytes. Each copy that lands in memory the process has not touched yet
 // first faults in a page per 4 KiB, which on a busy or virtual machine cost
 // more than the edit itself (the first keystroke into a note of 10,000 cues
-// spent most of its time there). Two settings of the C library take that away:
-// large blocks stay on the heap and freed memory is kept for reuse, up to a
-// bound, instead of being handed back at once; and the heap is backed by large
-// pages where the system offers them, a fault per 2 MiB. The C library reads
-// the second only when a program starts, so the first call may start the
-// program anew with the same arguments and environment plus that setting; it
-// returns when it cannot, and the process simply runs on small pages.
+// spent most of its time there). Two settings take that away: large blocks
+// stay on the heap and freed memory is kept for reuse, up to a bound, instead
+// of being handed back at once; and the heap is backed by large pages where
+// the system offers them on request, a fault per 2 MiB. The large pages are
+// asked for in this process, without starting the program anew (which would
+// load every library twice); a C library setting for them given at the start
+// (GLIBC_TUNABLES glibc.malloc.hugetlb, any value) is left to decide instead.
+// The arguments are not used.
 //
 // Does nothing where the C library has no such settings.
 void prepareHeap(char* argv[]);
+
+// The two steps of prepareHeap apart, for a program that starts faster on
+// small pages: a large page costs its whole 2 MiB at the first touch, and a
+// start touches little of each. The bounds first thing in main; the large
+// pages for the heap grown after the call, once the start is done.
+void prepareHeapBounds();
+void adviseLargePageHeap();
 
 // Whether prepareHeap has anything to set in this build: the heap is the C
 // library's (a sanitized build brings its own).

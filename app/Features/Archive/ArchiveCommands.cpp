@@ -196,6 +196,8 @@ void ArchiveCommands::importArchive(const QString& archive, QWidget* window)
         if (m_documents.open) {
             m_documents.open(result.packagePath);
         }
+    } catch (const WorkCancelled&) {
+        // The operator stopped opening the new package; it stays where it is.
     } catch (const Error& error) {
         m_prompts->warn(error.description());
     }

@@ -7,6 +7,7 @@
 #include "Features/Control/PendingPanel.h"
 #include "Features/CueList/CueListPanel.h"
 #include "Features/CueList/CueListTransport.h"
+#include "Features/CueList/CueRowModel.h"
 #include "Features/Inspector/InspectorPanel.h"
 #include "Features/LayerEditor/LayerEditorView.h"
 #include "Features/Library/MediaLibraryView.h"
@@ -29,6 +30,7 @@
 #include "System/SessionStore.h"
 #include "System/SettingsHub.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -303,7 +305,11 @@ void ControlWindow::buildLayout()
     stack->addWidget(controlDivider(Qt::Horizontal));
     stack->addWidget(m_workspace, 1);
     setCentralWidget(content);
-    resize(1400, 860);
+    // Where the operator last left a control window; the first start takes
+    // the default size.
+    if (!restoreGeometry(m_settings.value(geometryKey).toByteArray())) {
+        resize(1400, 860);
+    }
 }
 
 void ControlWindow::applyPanels()
@@ -360,6 +366,14 @@ void ControlWindow::open()
     // Restored before the first save can replace the stored session.
     restoreSessionOnce();
     saveSession();
+}
+
+void ControlWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        m_settings.setValue(geometryKey, saveGeometry());
+    }
 }
 
 void ControlWindow::showEvent(QShowEvent* event)
@@ -499,13 +513,12 @@ QString ControlWindow::cueName(const Project& project, const QUuid& cueID)
     if (!cue) {
         return {};
     }
-    QString label = cue->name;
-    if (label.isEmpty() && cue->mediumID) {
-        if (const Medium* medium = project.medium(*cue->mediumID)) {
-            label = medium->displayName;
-        }
-    }
-    return cue->number + QStringLiteral(" „") + label + QStringLiteral("“");
+    // The title the list shows: an unnamed control cue reads as what it does,
+    // never as an empty pair of quotation marks.
+    const Medium* medium = cue->mediumID ? project.medium(*cue->mediumID) : nullptr;
+    const std::optional<QString> actionTitle
+        = cue->action ? std::optional<QString>(title(project, *cue->action)) : std::nullopt;
+    return cue->number + QStringLiteral(" „") + shownCueTitle(*cue, medium, actionTitle) + QStringLiteral("“");
 }
 
 void ControlWindow::addCuesFromLibrary(const QSet<QUuid>& mediumIDs)

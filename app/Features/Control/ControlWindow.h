@@ -78,6 +78,10 @@ public:
         std::function<void(const QString& id)> openWindow; // opens an auxiliary window by its id
     };
 
+    // The settings key of the last closed window's size and position, which
+    // the next window takes.
+    static inline const QString geometryKey = QStringLiteral("controlWindowGeometry");
+
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, MediaLengths* lengths = nullptr,
         QWidget* parent = nullptr);
     ControlWindow(OpenProject& project, CueEngine& engine, SettingsHub& settings, Services services,
@@ -98,8 +102,8 @@ public:
     // compiled show, it does not copy it.
     void claimEngine();
 
-    // Number, space and „label“: the cue's name, else its medium's name; the
-    // empty text for an id the project lacks.
+    // Number, space and „title“, with the title the cue list shows; the empty
+    // text for an id the project lacks.
     static QString cueName(const Project& project, const QUuid& cueID);
     // Appends one cue per medium at the end of the list, in library order.
     void addCuesFromLibrary(const QSet<QUuid>& mediumIDs);
@@ -127,6 +131,7 @@ public:
     static QString formatNoticeText();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

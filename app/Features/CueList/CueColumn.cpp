@@ -27,7 +27,9 @@ const ColumnInfo columnInfo[] = {
     {CueColumn::output, "output", "Ausgang", "Ausgang", 104, 104, Qt::AlignLeft},
     {CueColumn::wait, "wait", "Warten", "Warten", 72, 72, Qt::AlignRight},
     {CueColumn::duration, "duration", "Dauer", "Dauer", 72, 72, Qt::AlignRight},
-    {CueColumn::followAction, "followAction", "Danach", "Danach", 152, 152, Qt::AlignLeft},
+    // Wide enough for "Mit nächstem starten" beside the pop-up's arrow in the
+    // wider Linux fonts.
+    {CueColumn::followAction, "followAction", "Danach", "Danach", 160, 160, Qt::AlignLeft},
     {CueColumn::postWait, "postWait", "Nachw.", "Nachwarten", 72, 72, Qt::AlignRight},
     {CueColumn::remaining, "remaining", "Player", "Player (Zeit, Pause, Stopp)", 220, 220, Qt::AlignLeft},
 };

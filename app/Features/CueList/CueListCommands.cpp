@@ -236,7 +236,9 @@ void CueListPanel::fillMenu(QMenu& menu, const QSet<QUuid>& ids)
     }
     const Project& shown = project();
     const QSet<QUuid> cues = shown.cueIDs(ids);
-    QAction* layers = menu.addAction(systemSymbol(u"textformat"), vtr("Texte & Ebenen bearbeiten …"));
+    // A single "&" would mark the next letter as the entry's key and vanish.
+    QAction* layers = menu.addAction(systemSymbol(u"textformat"),
+        vtr("Texte & Ebenen bearbeiten …").replace(QLatin1Char('&'), QStringLiteral("&&")));
     layers->setEnabled(cues.size() == 1);
     connect(layers, &QAction::triggered, this, [this, cues] {
         if (cues.size() == 1) {

@@ -8,7 +8,9 @@
 #include "Playback/CueEngine.h"
 #include "Playback/MediaLengths.h"
 #include "System/SettingsHub.h"
+#include "UI/HorizontalOverflow.h"
 #include "UI/ImportErrorAlert.h"
+#include "UI/OverflowToolBar.h"
 #include "UI/PanelHeader.h"
 #include "UI/ReorderableList.h"
 #include "UI/SystemSymbol.h"
@@ -17,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +52,7 @@ QAction* cueListAction(QObject* parent, const char* label, const char* symbol, c
 CueListPanel::CueListPanel(Context context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_header(new PanelHeader(vtr("Cue-Liste"), this)),
       m_transport(new CueListTransport(m_context.engine, m_context.claim, this)), m_actionsSeparator(new QFrame(this)),
-      m_actionsBar(new QWidget(this)), m_stack(new QStackedWidget(this)),
+      m_actionsBar(new OverflowToolBar(this)), m_stack(new QStackedWidget(this)),
       m_list(new ReorderableList({}, this)), m_importAlert(new ImportErrorAlert(this))
 {
     // The header: transport, divider, actions.
@@ -60,9 +63,8 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     m_header->addTrailingWidget(m_actionsSeparator);
     m_header->addTrailingWidget(m_actionsBar);
 
-    auto* bar = new QHBoxLayout(m_actionsBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(2);
+    // Too narrow for every button, the bar gathers the last ones in a menu.
+    OverflowToolBar* bar = m_actionsBar;
     auto* columnsButton = new QToolButton(m_actionsBar);
     columnsButton->setIcon(systemSymbol(u"tablecells"));
     columnsButton->setText(vtr("Spalten"));
@@ -70,7 +72,8 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     columnsButton->setAutoRaise(true);
     columnsButton->setFocusPolicy(Qt::NoFocus);
     columnsButton->setPopupMode(QToolButton::InstantPopup);
-    auto* columnsMenu = new QMenu(columnsButton);
+    auto* columnsMenu = new QMenu(vtr("Spalten"), columnsButton);
+    columnsMenu->setIcon(columnsButton->icon());
     columnsButton->setMenu(columnsMenu);
     connect(columnsMenu, &QMenu::aboutToShow, this, [this, columnsMenu] {
         columnsMenu->clear();
@@ -82,12 +85,12 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
                     readColumns();
                 }});
     });
-    bar->addWidget(columnsButton);
+    bar->addButton(columnsButton);
 
     m_addCues = cueListAction(this, "Cue aus Medien", "plus", "Für die im Medienbereich ausgewählten Medien Cues anlegen");
     connect(m_addCues, &QAction::triggered, this,
         [this] { addCues(project().orderedMediumIDs(m_librarySelection)); });
-    bar->addWidget(cueListActionButton(m_actionsBar, m_addCues));
+    bar->addButton(cueListActionButton(m_actionsBar, m_addCues));
 
     auto* controlButton = new QToolButton(m_actionsBar);
     controlButton->setIcon(systemSymbol(u"slider.horizontal.below.square.filled.and.square"));
@@ -97,7 +100,8 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     controlButton->setAutoRaise(true);
     controlButton->setFocusPolicy(Qt::NoFocus);
     controlButton->setPopupMode(QToolButton::InstantPopup);
-    auto* controlMenu = new QMenu(controlButton);
+    auto* controlMenu = new QMenu(vtr("Steuer-Cue"), controlButton);
+    controlMenu->setIcon(controlButton->icon());
     m_fadeCue = controlMenu->addAction(systemSymbol(u"speaker.wave.2.bubble"), vtr("Fade-Cue"));
     m_stopCue = controlMenu->addAction(systemSymbol(u"stop.circle"), vtr("Stopp-Cue"));
     controlButton->setMenu(controlMenu);
@@ -117,7 +121,7 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
         stop.fadeOut = 1.0;
         addActionCue(CueAction{stop});
     });
-    bar->addWidget(controlButton);
+    bar->addButton(controlButton);
 
     m_formGroup = cueListAction(this, "Gruppe bilden", "square.stack.3d.down.right",
         "Ausgewählte, zusammenhängende Cues zu einer Loop-Gruppe zusammenfassen (Strg+G)");
@@ -133,7 +137,7 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
         // enabled.
         action->setShortcutContext(Qt::WindowShortcut);
         m_actionsBar->addAction(action);
-        bar->addWidget(cueListActionButton(m_actionsBar, action));
+        bar->addButton(cueListActionButton(m_actionsBar, action));
     }
 
     // The rows.
@@ -164,6 +168,9 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     m_list->setPrimaryAction([this](const QSet<QUuid>& ids) { start(ids); });
     m_list->setMenu([this](QMenu& menu, const QSet<QUuid>& ids) { fillMenu(menu, ids); });
     m_list->setFrameShape(QFrame::NoFrame);
+    // The rows area scrolls sideways as a whole, with the column titles; the
+    // rows fit the list's width, which leaves room for its scroll bar.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &ReorderableList::selectedIdsChanged, this, [this](const QSet<QUuid>& ids) {
         if (ids != m_selection) {
             changeSelection(ids);
@@ -185,7 +192,7 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
 
-    auto* rowsArea = new QWidget(this);
+    auto* rowsArea = new QWidget;
     auto* rowsStack = new QVBoxLayout(rowsArea);
     rowsStack->setContentsMargins(0, 0, 0, 0);
     rowsStack->setSpacing(0);
@@ -197,7 +204,18 @@ CueListPanel::CueListPanel(Context context, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(m_header);
-    stack->addWidget(rowsArea, 1);
+    // Columns that do not fit scroll sideways, the header with its rows.
+    m_rowsOverflow = new HorizontalOverflow(0, rowsArea, this);
+    stack->addWidget(m_rowsOverflow, 1);
+    // The empty state's text keeps to the part of the rows area in view, so
+    // that it is never cut off at the panel's edge.
+    const auto keepEmptyStateInView = [this] {
+        const int left = m_rowsOverflow->horizontalScrollBar()->value();
+        const int right = std::max(0, m_rowsOverflow->widget()->width() - left - m_rowsOverflow->viewport()->width());
+        m_empty->setContentsMargins(left, 0, right, 0);
+    };
+    connect(m_rowsOverflow->horizontalScrollBar(), &QScrollBar::valueChanged, this, keepEmptyStateInView);
+    connect(m_rowsOverflow->horizontalScrollBar(), &QScrollBar::rangeChanged, this, keepEmptyStateInView);
 
     connect(&m_context.settings, &SettingsHub::changed, this, [this](const QString& key) {
         if (key == QLatin1String(CueColumnVisibility::settingsKey)) {
@@ -270,7 +288,7 @@ void CueListPanel::readColumns()
     m_delegate->setColumns(columns);
     m_columnHeader->refresh();
     m_columnHeader->setMinimumWidth(columns.minimumWidth());
-    setMinimumWidth(columns.minimumWidth());
+    m_rowsOverflow->setMinimumContentWidth(columns.minimumWidth());
 }
 
 void CueListPanel::setLocked(bool locked)

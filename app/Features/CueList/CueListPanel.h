@@ -6,6 +6,7 @@
 #include "Model/CueEdit.h"
 #include "Model/CueListRow.h"
 #include "Storage/CueListDrop.h"
+#include "UI/OverflowToolBar.h"
 
 #include <QSet>
 #include <QUuid>
@@ -27,6 +28,7 @@ class CueEngine;
 class CueListEmptyState;
 class CueListTransport;
 class ImportErrorAlert;
+class HorizontalOverflow;
 class MediaLengths;
 class PanelHeader;
 class ReorderableList;
@@ -106,13 +108,15 @@ public:
 
     PanelHeader* header() const { return m_header; }
     CueListTransport* transport() const { return m_transport; }
-    QWidget* actionsBar() const { return m_actionsBar; }
+    OverflowToolBar* actionsBar() const { return m_actionsBar; }
     QAction* addCuesAction() const { return m_addCues; }
     QAction* fadeCueAction() const { return m_fadeCue; }
     QAction* stopCueAction() const { return m_stopCue; }
     QAction* formGroupAction() const { return m_formGroup; }
     QAction* dissolveGroupAction() const { return m_dissolveGroup; }
     ReorderableList* list() const { return m_list; }
+    // The column titles and rows, scrolling sideways when they do not fit.
+    HorizontalOverflow* rowsArea() const { return m_rowsOverflow; }
     CueRowDelegate* rows() const { return m_delegate; }
     CueListEmptyState* emptyState() const { return m_empty; }
     ImportErrorAlert* importAlert() const { return m_importAlert; }
@@ -157,13 +161,14 @@ private:
     PanelHeader* m_header;
     CueListTransport* m_transport;
     QWidget* m_actionsSeparator;
-    QWidget* m_actionsBar;
+    OverflowToolBar* m_actionsBar;
     QAction* m_addCues;
     QAction* m_fadeCue;
     QAction* m_stopCue;
     QAction* m_formGroup;
     QAction* m_dissolveGroup;
     CueColumnHeader* m_columnHeader;
+    HorizontalOverflow* m_rowsOverflow;
     QStackedWidget* m_stack;
     ReorderableList* m_list;
     CueRowDelegate* m_delegate;

@@ -6,7 +6,7 @@
 
 namespace vorlane {
 
-QString CueRowModel::displayName() const
+QString shownCueTitle(const Cue& cue, const Medium* medium, const std::optional<QString>& actionTitle)
 {
     if (!cue.name.isEmpty()) {
         return cue.name;
@@ -18,6 +18,11 @@ QString CueRowModel::displayName() const
         return medium->displayName;
     }
     return cue.mediumID ? vtr("Medium fehlt") : vtr("Steuer-Cue");
+}
+
+QString CueRowModel::displayName() const
+{
+    return shownCueTitle(cue, medium ? &*medium : nullptr, actionTitle);
 }
 
 namespace {

@@ -90,4 +90,9 @@ private:
 CueRowModel makeCueRowModel(const Project& project, const Cue& cue, const std::optional<GroupBracket>& bracket,
     const MediaLengthLookup& mediaLength = {});
 
+// The title a cue shows wherever it is named: its name, the action's title,
+// the medium's name (`medium` null when there is none or it is gone), else
+// "Steuer-Cue" or "Medium fehlt".
+QString shownCueTitle(const Cue& cue, const Medium* medium, const std::optional<QString>& actionTitle);
+
 } // namespace vorlane

@@ -19,6 +19,7 @@ namespace {
 constexpr int nameSpacing = 4;
 constexpr int fieldHeight = 22;
 constexpr int fieldPadding = 4;
+constexpr int popUpArrowWidth = 12;
 
 using Kind = Part::Kind;
 
@@ -66,7 +67,7 @@ void paintPopUp(QPainter& painter, const QRect& rect, const QString& text, bool 
     if (!isEnabled) {
         color = Theme::textSecondary();
     }
-    const QRect inner = rect.adjusted(fieldPadding, 0, -fieldPadding - 12, 0);
+    const QRect inner(rect.left() + fieldPadding, rect.top(), popUpTextWidth(rect.width()), rect.height());
     paintText(painter, inner, text, color, Qt::AlignLeft, font);
     // The pop-up's arrow.
     const QPointF tip(rect.right() - 9.5, rect.center().y() + 2.5);
@@ -92,6 +93,11 @@ void paintDuration(QPainter& painter, const QRect& rect, const QString& text, bo
 }
 
 } // namespace
+
+int popUpTextWidth(int fieldWidth)
+{
+    return std::max(0, fieldWidth - 2 * fieldPadding - popUpArrowWidth);
+}
 
 QRect cellRect(const CueColumnLayout& layout, CueColumn column, const QRect& row)
 {

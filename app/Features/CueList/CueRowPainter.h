@@ -59,6 +59,9 @@ std::vector<Part> parts(
 // The cell of a column in a row; empty for a hidden column.
 QRect cellRect(const CueColumnLayout& layout, CueColumn column, const QRect& row);
 
+// The width a pop-up field this wide leaves for its text, beside its arrow.
+int popUpTextWidth(int fieldWidth);
+
 // The symbol of the cue's kind: its action, else its medium's kind; empty
 // when it has neither.
 QString kindSymbol(const CueRowModel& model);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -77,9 +78,15 @@ ScheduleEditor::ScheduleEditor(const Clock& clock, QWidget* parent)
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_time->setAccessibleName(vtr("Uhrzeit"));
 
-    auto* days = new QHBoxLayout(m_daysRow);
+    // The hint stands under the day buttons: beside them it would not fit
+    // the inspector's width.
+    auto* daysStack = new QVBoxLayout(m_daysRow);
+    daysStack->setContentsMargins(0, 0, 0, 0);
+    daysStack->setSpacing(2);
+    auto* days = new QHBoxLayout;
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(4);
+    daysStack->addLayout(days);
     for (int i = 0; i < 7; ++i) {
         auto* button = new QToolButton;
         button->setCheckable(true);
@@ -92,8 +99,8 @@ ScheduleEditor::ScheduleEditor(const Clock& clock, QWidget* parent)
     QPalette palette = m_daily->palette();
     palette.setColor(QPalette::WindowText, Theme::textSecondary());
     m_daily->setPalette(palette);
-    days->addWidget(m_daily, 0, Qt::AlignVCenter);
     days->addStretch(1);
+    daysStack->addWidget(m_daily);
     m_daysRow->setToolTip(vtr("Keine Auswahl = täglich"));
 
     m_form->addRow(m_toggle);

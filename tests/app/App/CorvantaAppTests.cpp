@@ -97,6 +97,41 @@ TEST_F(CorvantaAppTest, LaunchShowsOnlyTheWelcomeWindow)
     EXPECT_TRUE(app->delegate().hotkeys().isStarted());
 }
 
+// Whatever the start leaves for later, the first window comes up with every
+// service the operator reaches from it: the keys, the output windows and the
+// page preloader, and a project opened at launch plays at the first GO.
+class CorvantaAppStartTest : public CorvantaAppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CorvantaAppStartTest, TheFirstWindowComesUpWithEveryServiceReady)
+{
+    const bool opensProject = GetParam();
+    const QString path = folder.filePath(QStringLiteral("Start.vellamoor"));
+    ProjectDocument document;
+    Cue cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt);
+    cue.wait = 30.0; // stays running for the test
+    document.project.cues.push_back(cue);
+    document.save(path);
+    auto app = makeApp();
+    app->start(opensProject ? QStringList{path} : QStringList{});
+    EXPECT_TRUE(app->delegate().hotkeys().isStarted());
+    EXPECT_TRUE(app->delegate().hasOutputWindows());
+    EXPECT_TRUE(app->delegate().hasWebPagePreloader());
+    if (!opensProject) {
+        ASSERT_NE(app->welcomeWindow(), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app->welcomeWindow()));
+        return;
+    }
+    auto* window = qobject_cast<ControlWindow*>(
+        app->delegate().documents().window(*app->delegate().documents().documents().front()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(window->ownsEngine());
+    QTest::mouseClick(window->goButton(), Qt::LeftButton);
+    EXPECT_EQ(app->delegate().engine().running().count(cue.id), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, CorvantaAppStartTest, ::testing::Values(false, true));
+
 TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
 {
     ASSERT_TRUE(germanTexts) << "Qt's German texts (qt6-translations-l10n) are missing";

@@ -1,19 +1,27 @@
 #include "App/DocumentController.h"
 
 #include "app/AlertAnswers.h"
+#include "Foundation/Clock.h"
+#include "Playback/CueEngine.h"
+#include "Playback/TaskStepScheduler.h"
 #include "Storage/ProjectPackage.h"
 #include "UI/PackageFileDialog.h"
 #include "support/FileTree.h"
 #include "support/ManualClock.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingAudioOutput.h"
+#include "support/ShowBuilder.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -553,6 +561,79 @@ TEST_F(DocumentControllerTest, SavingAPackageThatAJobWorksOnIsRefused)
         QStringLiteral("Mit diesem Projekt wird gerade gearbeitet. Bitte warten, bis der laufende Vorgang beendet ist."));
     EXPECT_TRUE(project->isModified());
     EXPECT_EQ(ProjectDocument::open(path).project.cues.front().name, QStringLiteral("Intro"));
+}
+
+// Reading a large project file took seconds on the main thread, and every
+// follow action of the show running meanwhile came that much late.
+TEST_F(DocumentControllerTest, OpeningAPackageDelaysNoFollowActionOfARunningLoop)
+{
+    controller.setPackageReader([](const QString& path) {
+        QThread::msleep(1500); // a project file of hundreds of MiB
+        return ProjectDocument::open(path);
+    });
+    {
+        // The program has its windows and fonts up long before; the first
+        // dialog of this process should not count against the opening.
+        QProgressDialog warmUp;
+        warmUp.show();
+        QCoreApplication::processEvents();
+    }
+    TaskStepScheduler scheduler;
+    SystemClock realTime;
+    test::RecordingAudioOutput audio;
+    CueEngine engine(scheduler, realTime, audio, [](std::vector<QUuid> ids) { return ids; });
+    test::ShowBuilder show;
+    constexpr qint64 cueLengthMs = 100;
+    show.image(QStringLiteral("A"), double(cueLengthMs) / 1000);
+    show.image(QStringLiteral("B"), double(cueLengthMs) / 1000);
+    show.group(QStringLiteral("Loop"), QStringLiteral("A"), QStringLiteral("B"), CueGroup::Loop{}, 0.0);
+
+    // The worst lateness of a cue coming up while a package is opened, in ms.
+    const auto latenessWhileOpening = [&](const QString& package) {
+        engine.load(show.show(), test::testID(QStringLiteral("window")));
+        QElapsedTimer elapsed;
+        std::vector<qint64> cameUp;
+        std::map<QUuid, qint64> steps;
+        QObject context;
+        QObject::connect(&engine, &CueEngine::runningChanged, &context, [&](const CueEngine::RunningCues& running) {
+            for (const auto& [cueID, entry] : running) {
+                if (entry.phase == CuePhase::running && steps[cueID] != entry.step) {
+                    steps[cueID] = entry.step;
+                    cameUp.push_back(elapsed.elapsed());
+                }
+            }
+        });
+        elapsed.start();
+        engine.go();
+        qint64 openedAt = -1;
+        qint64 openEndedAt = -1;
+        QTimer::singleShot(300, &context, [&] {
+            openedAt = elapsed.elapsed();
+            EXPECT_NE(controller.open(package, false), nullptr);
+            openEndedAt = elapsed.elapsed();
+        });
+        QEventLoop loop;
+        QTimer::singleShot(2200, &loop, &QEventLoop::quit);
+        loop.exec();
+        engine.stopAll();
+        EXPECT_GE(openEndedAt - openedAt, 1500) << "the reading really took its time";
+        EXPECT_GT(cameUp.size(), 15u);
+        qint64 latest = 0;
+        for (std::size_t i = 1; i < cameUp.size(); ++i) {
+            if (cameUp[i] >= openedAt && cameUp[i - 1] <= openEndedAt) {
+                latest = std::max(latest, cameUp[i] - cameUp[i - 1] - cueLengthMs);
+            }
+        }
+        return latest;
+    };
+    // The best of three runs: the one least disturbed by the rest of a busy
+    // machine. Reading on the main thread makes every run 1.5 s late.
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3 && best > 50; ++run) {
+        const QString package = writePackage(QStringLiteral("Gross %1").arg(run), QStringLiteral("Eins"));
+        best = std::min(best, latenessWhileOpening(package));
+    }
+    EXPECT_LE(best, 50) << "ms late at worst";
 }
 
 } // namespace

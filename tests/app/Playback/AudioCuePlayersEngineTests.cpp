@@ -16,7 +16,7 @@ namespace {
 
 void playFile(ShowCue& cue, const QString& path)
 {
-    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(path);
+    std::get<ShowCue::Media>(cue.content).item.edit().url = QUrl::fromLocalFile(path);
 }
 
 // The engine on virtual time with real players on an offline mixer: the

@@ -132,7 +132,7 @@ protected:
     ShowCue& sound(const char* name, const QString& path)
     {
         ShowCue& cue = show.sound(QString::fromUtf8(name), std::nullopt);
-        std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(path);
+        std::get<ShowCue::Media>(cue.content).item.edit().url = QUrl::fromLocalFile(path);
         return cue;
     }
 

@@ -18,7 +18,7 @@ namespace {
 
 void playVideoFile(ShowCue& cue, const QString& path)
 {
-    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(path);
+    std::get<ShowCue::Media>(cue.content).item.edit().url = QUrl::fromLocalFile(path);
 }
 
 // The engine on virtual time with the real video playback service and no

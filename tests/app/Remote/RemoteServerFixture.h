@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace vorlane::test {
 
@@ -44,7 +45,7 @@ protected:
         return *server;
     }
 
-    RemoteState current() const { return RemoteState::of(engine, nullptr, false); }
+    RemoteState current() const { return fixedState ? *fixedState : RemoteState::of(engine, nullptr, false); }
     QByteArray currentJson() const { return RemoteAPI::encoded(current()).value(); }
 
     quint16 httpPort() const { return server->status().running()->httpPort; }
@@ -94,6 +95,9 @@ protected:
     RemoteRouter router{engine, pairing, [this] { return current(); }};
     QString token;
     RemoteServer::Options options;
+    // When set, the state the server and router see instead of the engine's:
+    // lets a test make the state as large as it needs.
+    std::optional<RemoteState> fixedState;
     std::unique_ptr<RemoteServer> server;
 };
 

@@ -113,6 +113,18 @@ public:
         return spinUntil([&] { return lineCount(prefix) >= count; }, timeoutMs);
     }
 
+    // Waits for the line with the event loop held up, so that whatever the
+    // client does meanwhile finds the server busy.
+    bool waitForLineWithoutServing(const QByteArray& prefix, int timeoutMs = 20'000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (lineCount(prefix) == 0 && !deadline.hasExpired()) {
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            m_output += m_process.readAllStandardOutput();
+        }
+        return lineCount(prefix) > 0;
+    }
+
     int lineCount(const QByteArray& prefix) const
     {
         int count = 0;

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         render.services.setVideos(&videos);
-        std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 10.0).content).item.url =
+        std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 10.0).content).item.edit().url =
             QUrl::fromLocalFile(QStringLiteral("/nirgends/video.mkv"));
         engine.load(builder.show(), std::nullopt);
         engine.start(test::testID(QStringLiteral("V")));

@@ -61,7 +61,7 @@ protected:
     ShowCue& videoCue(const QString& name)
     {
         ShowCue& cue = builder.video(name, 30.0);
-        std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(video());
+        std::get<ShowCue::Media>(cue.content).item.edit().url = QUrl::fromLocalFile(video());
         return cue;
     }
 

@@ -9,6 +9,7 @@
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTree.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
@@ -149,7 +150,7 @@ TEST_F(ProjectArchiveExportTest, NamesThatNameNoFileInTheMediaFolderAreMissingAn
     EXPECT_EQ(archived.media[0].fileName, u("_._project.json.bak"));
 }
 
-TEST_F(ProjectArchiveExportTest, RefusesBeforeWritingWhatTheImportWouldRefuse)
+TEST_F(ProjectArchiveExportTest, RefusesBeforeWritingWhatTheImportWouldRefuseInTheExportsWords)
 {
     struct Case {
         const char* label;
@@ -164,19 +165,22 @@ TEST_F(ProjectArchiveExportTest, RefusesBeforeWritingWhatTheImportWouldRefuse)
             }
         };
     };
+    // The errors name the file as the operator added it (the medium's display
+    // name and the path in the folder) and speak of the export, not of an
+    // archive being opened.
     const std::vector<Case> cases = {
-        {"unsafe name in a web folder", webFolder({"Seite:1.html"}), ArchiveError::unsafePath(u("Seite:1.html"))},
-        {"control character", webFolder({"sub/x\ty.html"}), ArchiveError::unsafePath(u("sub/x\ty.html"))},
+        {"unsafe name in a web folder", webFolder({"Seite:1.html"}), ArchiveError::unexportableName(u("Medium 1/Seite:1.html"))},
+        {"control character", webFolder({"sub/x\ty.html"}), ArchiveError::unexportableName(u("Medium 1/sub/x y.html"))},
         {"names differing only in case", webFolder({"Index.html", "index.html"}),
-            ArchiveError::duplicateEntry(u("Media/a.web/index.html"))},
+            ArchiveError::duplicateExportName(u("Medium 1/index.html"))},
         {"names differing only in normalisation", webFolder({"Cafe\u0301.html", "Caf\u00e9.html"}),
-            ArchiveError::duplicateEntry(u("Media/a.web/Caf\u00e9.html"))},
+            ArchiveError::duplicateExportName(u("Medium 1/Caf\u00e9.html"))},
         {"folder without the web page ending",
             [](PackageOnDisk& package) {
                 package.add(Medium::Kind::web, u("Seite"));
                 writeFile(package.mediaPath(u("Seite/index.html")), "x");
             },
-            ArchiveError::unsafePath(u("Media/Seite/index.html"))},
+            ArchiveError::unexportableName(u("Medium 1"))},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.label);
@@ -191,6 +195,9 @@ TEST_F(ProjectArchiveExportTest, RefusesBeforeWritingWhatTheImportWouldRefuse)
             [&] { ProjectArchive::exportArchive(package.path, dir.filePath(u("Show.vorlane"))); });
 
         EXPECT_EQ(error, entry.expected);
+        if (error) {
+            EXPECT_TRUE(error->description().startsWith(u("Das Projekt kann nicht exportiert werden"))) << error->description().toStdString();
+        }
         EXPECT_EQ(test::snapshot(dir.path()), before);
     }
 }
@@ -210,30 +217,7 @@ TEST_F(ProjectArchiveExportTest, RefusesAProjectFileTheImportCouldNotRead)
     EXPECT_EQ(test::snapshot(m_dir.path()), before);
 }
 
-// Files may grow only up to a limit while it is set; writing past it fails as
-// on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST_F(ProjectArchiveExportTest, AnExistingArchiveIsReplacedOnlyByACompleteOne)
 {
@@ -246,7 +230,8 @@ TEST_F(ProjectArchiveExportTest, AnExistingArchiveIsReplacedOnlyByACompleteOne)
         const auto error = test::fileError([&] { ProjectArchive::exportArchive(m_package.path, archive()); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), FileError::Kind::writeFailed);
-        EXPECT_TRUE(error->path().endsWith(u(".vorlane-part"))) << error->path().toStdString();
+        // The archive being exported, not the hidden file it is written as.
+        EXPECT_EQ(error->path(), archive());
     }
     EXPECT_EQ(readFile(archive()), "old archive");
     EXPECT_EQ(entries(m_dir.path()), QStringList({u("Messe 2024.vellamoor"), u("Messe.vorlane")}));

@@ -3,11 +3,13 @@
 #include "Archive/ArchiveError.h"
 #include "Archive/ScratchItem.h"
 #include "Archive/ZipWriter.h"
+#include "Foundation/FileError.h"
 #include "Foundation/Json.h"
 #include "Foundation/Uuid.h"
 #include "Storage/ProjectCodec.h"
 #include "Storage/ProjectError.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTree.h"
 #include "support/PackageOnDisk.h"
 #include "support/QtPrinters.h"
@@ -414,6 +416,24 @@ TEST_F(ProjectArchiveImportTest, LeavesNothingBehindWhenExtractionFails)
         entry.expectFailure([&] { import(); });
         EXPECT_EQ(created(), QStringList());
     }
+}
+
+// A failure while the package is built is said of the package, as a save
+// says it, never of the hidden folder it is built in.
+TEST_F(ProjectArchiveImportTest, AFailureInsideTheNewPackageNamesThePackage)
+{
+    Project project;
+    project.media.push_back(Medium{QUuid::createUuid(), Medium::Kind::video, u("Film.mov"), u("Film")});
+    writeArchive(archive(), {{u("vorlane.json"), manifest()}, {u("project.json"), ProjectCodec::encode(project)},
+                                {u("Media/Film.mov"), QByteArray(2 << 20, 'v')}});
+    {
+        const test::FileSizeLimit limit(1 << 20);
+        const auto error = test::fileError([&] { import(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->path(), QDir::cleanPath(target()) + u("/Show.vellamoor/Media/Film.mov"));
+        EXPECT_FALSE(error->description().contains(u(".vorlane-import-"))) << error->description().toStdString();
+    }
+    EXPECT_EQ(created(), QStringList());
 }
 
 // A killed import leaves its hidden working folder, with every file extracted

@@ -19,7 +19,9 @@ TEST(FileErrorTest, SystemErrorsMapToKinds)
         {ENOSPC, Access::writing, Kind::outOfSpace},
         {EDQUOT, Access::writing, Kind::outOfSpace},
         {EACCES, Access::reading, Kind::noPermission},
-        {EROFS, Access::writing, Kind::noPermission},
+        {EPERM, Access::writing, Kind::noPermission},
+        // A read-only volume is no matter of permissions: none would help.
+        {EROFS, Access::writing, Kind::readOnlyVolume},
         {ENOENT, Access::reading, Kind::notFound},
         {ELOOP, Access::reading, Kind::notRegularFile},
         {EIO, Access::reading, Kind::readFailed},
@@ -39,10 +41,14 @@ TEST(FileErrorTest, DescriptionNamesThePath)
     const FileError full(FileError::Kind::outOfSpace, QStringLiteral("/media/Show/Clip.mov"));
     EXPECT_EQ(full.description(),
         QString::fromUtf8("„/media/Show/Clip.mov“ konnte nicht gesichert werden, weil nicht genug Speicherplatz frei ist."));
-    for (const auto kind : {FileError::Kind::notFound, FileError::Kind::noPermission, FileError::Kind::notRegularFile,
-             FileError::Kind::readFailed, FileError::Kind::writeFailed}) {
+    for (const auto kind : {FileError::Kind::notFound, FileError::Kind::noPermission, FileError::Kind::readOnlyVolume,
+             FileError::Kind::notRegularFile, FileError::Kind::readFailed, FileError::Kind::writeFailed}) {
         EXPECT_TRUE(FileError(kind, QStringLiteral("/a/b.txt")).description().contains(QStringLiteral("„/a/b.txt“")));
     }
+    const FileError readOnly(FileError::Kind::readOnlyVolume, QStringLiteral("/media/stick/Show.vellamoor"));
+    EXPECT_EQ(readOnly.description(),
+        QString::fromUtf8("„/media/stick/Show.vellamoor“ liegt auf einem schreibgeschützten Datenträger und kann dort "
+                          "nicht geändert werden."));
 }
 
 } // namespace

@@ -60,6 +60,28 @@ TEST(MediumTest, WebMediumRoundTrip)
     EXPECT_EQ(decodeMedium(JsonReader(test::written(medium))), medium);
 }
 
+// A project from elsewhere carries display names as it likes; the media list
+// must neither show them reversed nor broken over lines.
+TEST(MediumTest, DecodedDisplayNamesLoseControlAndDirectionCharacters)
+{
+    const struct {
+        const char16_t* stored;
+        const char16_t* shown;
+    } cases[] = {
+        {u"\u202Egnp.exe.png", u"gnp.exe.png"},
+        {u"a\u2066b\u2069c", u"abc"},
+        {u"c1\u0085x\u009By", u"c1xy"},
+        {u"line\nbreak\ttab", u"line break tab"},
+        {u"Bühne 🎭 \u05E2\u05D1", u"Bühne 🎭 \u05E2\u05D1"},
+    };
+    for (const auto& c : cases) {
+        const QString stored = QString::fromUtf16(c.stored);
+        SCOPED_TRACE(stored.toStdString());
+        Medium medium{kMedium, Medium::Kind::image, QStringLiteral("a.png"), stored};
+        EXPECT_EQ(decodeMedium(JsonReader(test::written(medium))).displayName, QString::fromUtf16(c.shown));
+    }
+}
+
 TEST(MediumTest, DecodingFailures)
 {
     struct Case {

@@ -143,7 +143,7 @@ TEST_F(CueEngineUpdateTest, ARenamedMediumStopsTheRefreshOfItsFrame)
     load();
     engine.start(id("I"));
     CueShow edited = show.show();
-    std::get<ShowCue::Media>(edited.cues[0].content).item.medium.displayName = QStringLiteral("neu");
+    std::get<ShowCue::Media>(edited.cues[0].content).item.edit().medium.displayName = QStringLiteral("neu");
     std::get<ShowCue::Media>(edited.cues[0].content).layers.push_back(RenderLayer{Layer::logo()});
     engine.update(edited);
     EXPECT_TRUE(engine.state().content.frame()->layers.empty());

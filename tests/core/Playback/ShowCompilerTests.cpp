@@ -252,6 +252,30 @@ TEST_F(ShowCompilerTest, EveryClockLayerSharesTheOneSchedule)
     }
 }
 
+// A medium played by many cues is held once: a copy per cue made a large show
+// several times its size. Changing one cue's medium afterwards (as a live edit
+// of a copied show does) leaves the cues it shared it with as they were.
+TEST_F(ShowCompilerTest, CuesOfOneMediumShareItAndChangeApart)
+{
+    addCue(100, 13);
+    addCue(101, 13);
+    addCue(102, 11);
+    CueShow show = compile();
+    ASSERT_NE(show.cues[0].item(), nullptr);
+    EXPECT_EQ(show.cues[0].item(), show.cues[1].item());
+    EXPECT_NE(show.cues[0].item(), show.cues[2].item());
+    EXPECT_EQ(show.cues[0].item()->fallbackImageURL, stored("bild.png"));
+
+    const CueShow before = show;
+    std::get<ShowCue::Media>(show.cues[0].content).item.edit().url = stored("neu.html");
+    EXPECT_EQ(show.cues[0].item()->url, stored("neu.html"));
+    EXPECT_EQ(show.cues[1].item()->url, before.cues[1].item()->url);
+    EXPECT_EQ(before.cues[0].item()->url, before.cues[1].item()->url);
+    EXPECT_NE(show, before);
+    show.cues[0] = before.cues[0];
+    EXPECT_EQ(show, before);
+}
+
 TEST_F(ShowCompilerTest, GroupsBecomeRangesOrAreLeftOut)
 {
     for (int i = 0; i < 5; ++i) {

@@ -68,6 +68,31 @@ TEST_F(MediaStoreTest, StoredNamesAreTheIdAndTheLowerCaseExtension)
     EXPECT_EQ(m_store.files.size(), std::size(cases));
 }
 
+// Stored names are UUIDs, so the disk is safe; the name the operator reads is
+// the file's, and must not read reversed or break the list's lines.
+TEST_F(MediaStoreTest, DisplayNamesLoseControlAndDirectionCharacters)
+{
+    const struct {
+        const char16_t* file;
+        const char16_t* shown;
+    } cases[] = {
+        {u"\u202Egnp.exe.png", u"gnp.exe.png"},
+        {u"a\u2066b\u2069c.png", u"abc.png"},
+        {u"c1\u0085x\u009By.png", u"c1xy.png"},
+        {u"line\nbreak\ttab.png", u"line break tab.png"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.file);
+        SCOPED_TRACE(name.toStdString());
+        const QString source = m_dir.filePath(name);
+        writeFile(source, "png");
+        EXPECT_EQ(m_store.add(source, m_unpacker).displayName, QString::fromUtf16(c.shown));
+        const QString folder = m_dir.filePath(u("web ") + name);
+        writeFile(folder + u("/index.html"), "<html>");
+        EXPECT_EQ(m_store.add(folder, m_unpacker).displayName, u("web ") + QString::fromUtf16(c.shown));
+    }
+}
+
 TEST_F(MediaStoreTest, AddChoosesByTheKindOfItem)
 {
     writeFile(path("site/index.html"), "<html>");

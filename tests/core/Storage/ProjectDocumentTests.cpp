@@ -186,6 +186,64 @@ TEST_F(ProjectDocumentTest, APackageWithoutAProjectFileIsDamaged)
     }
 }
 
+// The bytes this process has read through read() so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// A gigabyte of zeros (a sparse file, or a damaged one) was read in full
+// before decoding refused it, taking seconds and as much memory.
+TEST_F(ProjectDocumentTest, AProjectFileThatIsNoJsonObjectIsRefusedAfterItsFirstBytes)
+{
+    ProjectDocument().save(package());
+    const QString projectFile = package() + u("/project.json");
+    struct Case {
+        const char* label;
+        QByteArray start;
+        bool isRefused;
+    };
+    const Case cases[] = {
+        {"zeros", QByteArray(16, '\0'), true},
+        {"an array", "[", true},
+        {"text", "  \r\n\tnull", true},
+        {"blanks, then an object", "  \r\n\t{", false},
+        {"a byte order mark, then an object", "\xEF\xBB\xBF{", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            QFile file(projectFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.start);
+            // The rest is a hole: zeros that take no room on the disk.
+            ASSERT_TRUE(file.resize(qint64(64) << 20));
+        }
+        const qint64 before = bytesRead();
+        try {
+            ProjectDocument::open(package());
+            ADD_FAILURE() << "opened";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+        }
+        const qint64 read = bytesRead() - before;
+        if (c.isRefused) {
+            EXPECT_LT(read, qint64(1) << 20) << "bytes read before refusing";
+        } else {
+            EXPECT_GE(read, qint64(64) << 20) << "an object is read in full";
+        }
+    }
+}
+
 // A project file that cannot be read for want of permission was reported as
 // missing, which sends the user looking for a file that is there.
 TEST_F(ProjectDocumentTest, AProjectFileWithoutReadPermissionIsNamedAsSuch)

@@ -115,7 +115,11 @@ TEST_F(TemporaryItemTest, AFolderThatCannotTakeItemsIsAFileErrorNamingIt)
 TEST_F(TemporaryItemTest, ASaveFlushesEveryFolderItWritesAndTheSwap)
 {
     QStringList synced;
-    FileReplacement::setSyncObserver([&](const QString& folder) { synced << folder; });
+    FileReplacement::setSyncObserver([&](const QString& path, FileReplacement::Synced what) {
+        if (what == FileReplacement::Synced::folder) {
+            synced << path;
+        }
+    });
     ProjectDocument document;
     writeFile(path("site/index.html"), "<html>");
     writeFile(path("site/css/site.css"), "body{}");

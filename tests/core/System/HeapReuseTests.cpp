@@ -19,14 +19,16 @@ bool largePagesOffered()
 
 struct HeapStart {
     const char* given; // GLIBC_TUNABLES before the start; nullptr: unset
-    const char* withLargePages; // what the program runs with where large pages are offered
+    bool isMarkedHere; // large pages are asked for by the program, not by the C library
 };
 
 class HeapReuseTest : public ::testing::TestWithParam<HeapStart> {};
 
-// The test program prepares its heap and prints its process id, the setting
-// it ended up with and the arguments it was given.
-TEST_P(HeapReuseTest, startsAgainInTheSameProcessWithTheSettingAdded)
+// The test program prepares its heap and prints its process id, its setting,
+// whether a block it takes afterwards lies in memory marked for large pages,
+// and the arguments it was given. It runs on as started: a restart would load
+// every library a second time.
+TEST_P(HeapReuseTest, marksTheHeapForLargePagesWithoutStartingAgain)
 {
     const HeapStart& start = GetParam();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -42,23 +44,26 @@ TEST_P(HeapReuseTest, startsAgainInTheSameProcessWithTheSettingAdded)
     ASSERT_EQ(program.exitCode(), 0);
     const qint64 pid = program.processId();
     const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
-    ASSERT_GE(lines.size(), 4);
-    // Started anew in place, not as a child: whoever waits for the program
-    // waits for the restarted one.
+    ASSERT_GE(lines.size(), 5);
     EXPECT_TRUE(pid == 0 || lines[0].toLongLong() == pid) << lines[0].constData();
-    const QByteArray expected = isHeapPreparable() && largePagesOffered() ? start.withLargePages : (start.given ? start.given : "(none)");
-    EXPECT_EQ(lines[1], expected);
-    EXPECT_EQ(lines[2], "Messe 2027.vellamoor");
-    EXPECT_EQ(lines[3], "--");
+    // Whatever was given reaches programs started later unchanged.
+    EXPECT_EQ(lines[1], start.given ? start.given : "(none)");
+    if (start.isMarkedHere) {
+        EXPECT_EQ(lines[2], isHeapPreparable() && largePagesOffered() ? "large pages" : "small pages");
+    } else if (start.given && QByteArray(start.given).contains("hugetlb=0")) {
+        // A choice made outside is kept: nothing is marked against it.
+        EXPECT_EQ(lines[2], "small pages");
+    }
+    EXPECT_EQ(lines[3], "Messe 2027.vellamoor");
+    EXPECT_EQ(lines[4], "--");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HeapReuseTest,
-    ::testing::Values(HeapStart{nullptr, "glibc.malloc.hugetlb=1"},
+    ::testing::Values(HeapStart{nullptr, true},
         // Other settings of whoever started the program stay.
-        HeapStart{"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-        // A choice made outside, either way, is kept and needs no restart.
-        HeapStart{"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
-        HeapStart{"glibc.malloc.hugetlb=1", "glibc.malloc.hugetlb=1"}));
+        HeapStart{"glibc.malloc.arena_max=2", true},
+        // A choice made outside, either way, is left to the C library.
+        HeapStart{"glibc.malloc.hugetlb=0", false}, HeapStart{"glibc.malloc.hugetlb=1", false}));
 
 } // namespace
 } // namespace vorlane

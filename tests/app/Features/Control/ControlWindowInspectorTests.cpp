@@ -4,6 +4,8 @@
 #include "Features/CueList/CueListPanel.h"
 #include "Features/Inspector/InspectorGeneralTab.h"
 #include "Features/Inspector/InspectorPanel.h"
+#include "Features/Inspector/InspectorTab.h"
+#include "Features/Inspector/InspectorTimingTab.h"
 #include "Playback/CueEngine.h"
 #include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
@@ -12,6 +14,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingAudioOutput.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +59,38 @@ TEST(ControlWindowInspectorTest, TheListsSelectionIsInspectedAndEditsShowInTheLi
 
     list->setSelection({});
     EXPECT_TRUE(inspector->showsEmptyState());
+}
+
+TEST(ControlWindowInspectorTest, TheScheduleSaysDailyInFullAtTheDefaultSize)
+{
+    QTemporaryDir folder;
+    QSettingsStore store(folder.filePath(QStringLiteral("Vorlane.conf")));
+    SettingsHub settings(store);
+    settings.setValue(QString::fromLatin1(InspectorTabSetting::key), QStringLiteral("timing"));
+    test::ManualScheduler scheduler;
+    test::RecordingAudioOutput audio;
+    CueEngine engine(scheduler, scheduler, audio, {});
+    ProjectDocument document;
+    Cue cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt);
+    cue.schedule = CueSchedule(14 * 60, {}); // no day chosen: every day
+    document.project.cues.push_back(cue);
+    OpenProject project(std::move(document), std::nullopt, QStringLiteral("Unbenannt"), scheduler);
+    ControlWindow window(project, engine, settings);
+    window.setVisible(true); // show() names the window's compiled show
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(window.size(), QSize(1400, 860));
+    window.cueList()->setSelection({cue.id});
+
+    QLabel* daily = nullptr;
+    for (QLabel* label : window.inspector()->timingTab()->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("täglich") && label->isVisible()) {
+            daily = label;
+        }
+    }
+    ASSERT_NE(daily, nullptr);
+    EXPECT_GE(daily->width(), daily->sizeHint().width());
+    EXPECT_EQ(daily->visibleRegion(), QRegion(daily->rect()));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,29 @@ TEST_F(ControlLayoutTest, TheTimelineSharesTheSelectionAndTakesEachNewShow)
     renamed.cues[0].name = QStringLiteral("Intro");
     project.setProject(renamed);
     EXPECT_EQ(timeline->cueShow().get(), &window.show());
+}
+
+TEST_F(ControlLayoutTest, TheNextStartOpensTheWindowWhereTheLastOneWasClosed)
+{
+    const QRect left(140, 90, 1250, 780);
+    {
+        ControlWindow first(project, engine, settings);
+        EXPECT_EQ(first.size(), QSize(1400, 860));
+        first.setVisible(true);
+        first.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+        first.setGeometry(left);
+        ASSERT_EQ(first.geometry(), left);
+        EXPECT_TRUE(first.close());
+    }
+    // A later run reads the settings afresh.
+    QSettingsStore nextRun{folder.filePath(QStringLiteral("Vorlane.conf"))};
+    SettingsHub nextSettings{nextRun};
+    ControlWindow next(project, engine, nextSettings);
+    next.setVisible(true);
+    next.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+    EXPECT_EQ(next.geometry(), left);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "App/DocumentController.h"
 #include "Features/Control/ControlWindowRun.h"
 #include "Features/CueList/CueListPanel.h"
+#include "Features/CueList/CueRowDelegate.h"
+#include "Features/Transport/TransportBar.h"
+#include "Model/CueTitles.h"
 #include "Playback/CueEngine.h"
 #include "System/OutputRouting.h"
 #include "System/SessionStore.h"
@@ -14,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -316,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ControlWindowOutputSetupTest,
         OutputSetupCase{"three", 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ControlWindowCueNameTest, NamesACueByNumberAndQuotedLabel)
+TEST(ControlWindowCueNameTest, NamesACueByNumberAndTheTitleTheListShows)
 {
     Project project;
     const Medium medium{QUuid::createUuid(), Medium::Kind::video, QStringLiteral("clip.mp4"), QStringLiteral("Clip")};
@@ -326,13 +330,55 @@ TEST(ControlWindowCueNameTest, NamesACueByNumberAndQuotedLabel)
     Cue empty(QUuid::createUuid(), QStringLiteral("3"), std::nullopt, std::nullopt);
     Cue byMedium(QUuid::createUuid(), QStringLiteral("4"), medium.id, std::nullopt);
     Cue missingMedium(QUuid::createUuid(), QStringLiteral("5"), QUuid::createUuid(), std::nullopt);
-    project.cues = {named, empty, byMedium, missingMedium};
+    FadeAction fadeAction;
+    fadeAction.targetCueID = byMedium.id;
+    fadeAction.volume = 0.3;
+    Cue fade(QUuid::createUuid(), QStringLiteral("6"), std::nullopt, std::nullopt);
+    fade.action = CueAction{fadeAction};
+    Cue stop(QUuid::createUuid(), QStringLiteral("7"), std::nullopt, std::nullopt);
+    stop.action = CueAction{StopAction{StopAction::Cue{byMedium.id}, 1.0}};
+    project.cues = {named, empty, byMedium, missingMedium, fade, stop};
 
-    EXPECT_EQ(ControlWindow::cueName(project, named.id), QStringLiteral("3 „Intro“"));
-    EXPECT_EQ(ControlWindow::cueName(project, empty.id), QStringLiteral("3 „“"));
-    EXPECT_EQ(ControlWindow::cueName(project, byMedium.id), QStringLiteral("4 „Clip“"));
-    EXPECT_EQ(ControlWindow::cueName(project, missingMedium.id), QStringLiteral("5 „“"));
-    EXPECT_EQ(ControlWindow::cueName(project, QUuid::createUuid()), QString());
+    const struct {
+        const char* name;
+        QUuid id;
+        QString expected;
+    } cases[] = {
+        {"named", named.id, QStringLiteral("3 „Intro“")},
+        {"by its medium", byMedium.id, QStringLiteral("4 „Clip“")},
+        {"medium gone", missingMedium.id, QStringLiteral("5 „Medium fehlt“")},
+        {"nothing to name it by", empty.id, QStringLiteral("3 „Steuer-Cue“")},
+        {"unnamed fade", fade.id, QStringLiteral("6 „%1“").arg(title(project, *fade.action))},
+        {"unnamed stop", stop.id, QStringLiteral("7 „%1“").arg(title(project, *stop.action))},
+        {"unknown id", QUuid::createUuid(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ControlWindow::cueName(project, c.id), c.expected);
+    }
+    EXPECT_TRUE(title(project, *fade.action).contains(QStringLiteral("Clip")));
+}
+
+TEST_F(ControlWindowSessionTest, TheTransportNamesAnUnnamedControlCueAsTheListDoes)
+{
+    Project project = sessionTestCues();
+    FadeAction fadeAction;
+    fadeAction.targetCueID = project.cues[0].id;
+    fadeAction.volume = 0.3;
+    Cue fade(QUuid::createUuid(), QStringLiteral("8"), std::nullopt, std::nullopt);
+    fade.action = CueAction{fadeAction};
+    project.cues.push_back(fade);
+    std::unique_ptr<OpenProject> document = makeProject(packageA, project);
+    std::unique_ptr<ControlWindow> window = open(*document);
+    window->claimEngine();
+    engine.setPlayhead(fade.id);
+    // Fade Cue 1 „Cue 1“ …: what the list's row shows as the cue's title.
+    const QString shown = window->cueList()->rows()->entry(fade.id) != nullptr
+        ? cueRowOf(window->cueList()->rows()->entry(fade.id))->displayName()
+        : QString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(window->transportBar()->nextCueLabel()->text(), QStringLiteral("8 „%1“").arg(shown));
+    EXPECT_FALSE(window->transportBar()->nextCueLabel()->text().contains(QStringLiteral("„“")));
 }
 
 } // namespace

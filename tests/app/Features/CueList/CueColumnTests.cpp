@@ -1,6 +1,11 @@
 #include "Features/CueList/CueColumn.h"
 
+#include "Features/CueList/CueFieldEditors.h"
+#include "Features/CueList/CueRowPainter.h"
+#include "UI/Theme.h"
 #include "support/QtPrinters.h"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +30,7 @@ TEST(CueColumnTest, EveryColumnHasItsTitleMenuLabelWidthsAndAlignment)
         {CueColumn::output, "output", "Ausgang", "Ausgang", 104, 104, Qt::AlignLeft},
         {CueColumn::wait, "wait", "Warten", "Warten", 72, 72, Qt::AlignRight},
         {CueColumn::duration, "duration", "Dauer", "Dauer", 72, 72, Qt::AlignRight},
-        {CueColumn::followAction, "followAction", "Danach", "Danach", 152, 152, Qt::AlignLeft},
+        {CueColumn::followAction, "followAction", "Danach", "Danach", 160, 160, Qt::AlignLeft},
         {CueColumn::postWait, "postWait", "Nachw.", "Nachwarten", 72, 72, Qt::AlignRight},
         {CueColumn::remaining, "remaining", "Player", "Player (Zeit, Pause, Stopp)", 220, 220, Qt::AlignLeft},
     };
@@ -84,8 +89,8 @@ TEST(CueColumnVisibilityTest, ReadsTheTextFormAndWritesItBackCanonical)
 
 TEST(CueColumnVisibilityTest, MinimumWidthCountsTheVisibleColumns)
 {
-    EXPECT_EQ(CueColumnVisibility::hiddenByDefault().minimumWidth(), 946);
-    EXPECT_EQ(CueColumnVisibility{}.minimumWidth(), 946 + 72 + 8);
+    EXPECT_EQ(CueColumnVisibility::hiddenByDefault().minimumWidth(), 954);
+    EXPECT_EQ(CueColumnVisibility{}.minimumWidth(), 954 + 72 + 8);
     const QSet<CueColumn> all(allCueColumns.begin(), allCueColumns.end());
     EXPECT_EQ(CueColumnVisibility{all}.minimumWidth(), 76);
     EXPECT_TRUE(CueColumnVisibility{all}.visible().empty());
@@ -126,6 +131,16 @@ TEST(CueColumnLayoutTest, CellsLieAtTheirFramesWithTheBracketPlaceAfterTheStatus
 
     const QSet<CueColumn> all(allCueColumns.begin(), allCueColumns.end());
     EXPECT_TRUE(CueColumnLayout::of(CueColumnVisibility{all}, 800).frames.empty());
+}
+
+TEST(CueColumnTest, TheFollowColumnShowsEveryChoiceWhole)
+{
+    const QFontMetrics metrics(Theme::font(Theme::TextStyle::Body));
+    const int textWidth = CueRowPainter::popUpTextWidth(minimumWidth(CueColumn::followAction));
+    for (FollowAction action : {FollowAction::hold, FollowAction::followOnEnd, FollowAction::continueWithNext}) {
+        SCOPED_TRACE(followTitle(action).toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(followTitle(action)), textWidth);
+    }
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "Playback/CueEngine.h"
 #include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
+#include "Features/CueList/CueRowPainter.h"
+#include "UI/HorizontalOverflow.h"
 #include "UI/ImportErrorAlert.h"
+#include "UI/OverflowToolBar.h"
 #include "UI/PanelHeader.h"
 #include "UI/ReorderableList.h"
 #include "Foundation/Uuid.h"
@@ -20,6 +23,11 @@
 #include "support/Utf8.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -30,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vorlane {
@@ -121,6 +130,89 @@ protected:
             }
         }
         return entries;
+    }
+
+    // Shows the window at the size an operator first sees it with.
+    void showAt(const QSize& size)
+    {
+        window->resize(size);
+        window->setVisible(true); // show() names the window's compiled show
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(window->size(), size);
+    }
+
+    QRect rowRect(const QUuid& id) const
+    {
+        const qsizetype index = panel().list()->items().indexOf(id);
+        return panel().list()->visualRect(panel().list()->model()->index(int(index), 0));
+    }
+
+    void clickRow(int n, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QRect rect = rowRect(uuid(n));
+        // On the status, where a click selects and opens no editor.
+        const QPoint at = CueRowPainter::cellRect(panel().rows()->layout(), CueColumn::status, rect).center();
+        QTest::mouseClick(panel().list()->viewport(), Qt::LeftButton, modifiers, at);
+        QCoreApplication::processEvents();
+    }
+
+    // Clicks the button, then in the menu it opens the entries of `path` in
+    // turn (a submenu, then its entry), as the pointer would. False when an
+    // entry was not there.
+    static bool chooseFromMenu(QWidget* button, QStringList path)
+    {
+        bool found = true;
+        std::function<void()> step;
+        step = [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || path.isEmpty()) {
+                found = false;
+                return;
+            }
+            const QString entry = path.takeFirst();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (QString(action->text()).replace(u("&&"), u("&")) == entry) {
+                    chosen = action;
+                }
+            }
+            if (chosen == nullptr) {
+                found = false;
+                menu->close();
+                return;
+            }
+            if (!path.isEmpty()) {
+                QTimer::singleShot(50, step);
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+        };
+        QTimer::singleShot(0, step);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        // A menu left open by a missed entry must not block the next test.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            found = false;
+        }
+        return found;
+    }
+
+    // The header button of an action, or the overflow button that holds it.
+    std::pair<QToolButton*, QStringList> reach(const QString& label) const
+    {
+        OverflowToolBar* bar = panel().actionsBar();
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button == bar->moreButton() || button->text() != label) {
+                continue;
+            }
+            const std::vector<QToolButton*> hidden = bar->overflowing();
+            if (std::find(hidden.begin(), hidden.end(), button) != hidden.end()) {
+                return {bar->moreButton(), {label}};
+            }
+            return {button, {}};
+        }
+        return {nullptr, {}};
     }
 
     QTemporaryDir folder;
@@ -632,6 +724,158 @@ TEST_F(CueListPanelTest, ColumnChoiceFollowsInEveryWindow)
     settings.setValue(QString::fromLatin1(CueColumnVisibility::settingsKey), columns.rawValue());
     EXPECT_EQ(panel().rows()->columns(), columns);
     EXPECT_EQ(other.cueList()->rows()->columns(), columns);
+}
+
+struct WindowSizeCase {
+    const char* name;
+    QSize size;
+};
+
+class CueListPanelSizeTest : public CueListPanelTest, public ::testing::WithParamInterface<WindowSizeCase> {};
+
+TEST_P(CueListPanelSizeTest, EveryHeaderActionAndColumnCanBeReachedWithTheMouse)
+{
+    // More rows than fit, so that the list shows its scroll bar.
+    Project show = cueListPanelShow();
+    for (int n = 6; n <= 40; ++n) {
+        show.cues.push_back(test::cue(n, 101));
+    }
+    open(show);
+    showAt(GetParam().size);
+    ASSERT_TRUE(panel().list()->verticalScrollBar()->isVisible());
+    OverflowToolBar* bar = panel().actionsBar();
+    const std::vector<QToolButton*> hidden = bar->overflowing();
+    for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(button->text().toStdString());
+        if (std::find(hidden.begin(), hidden.end(), button) != hidden.end()
+            || (button == bar->moreButton() && hidden.empty())) {
+            continue;
+        }
+        // Shown whole: not cut off at the panel's or the window's edge.
+        EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()));
+    }
+
+    // Forming a group: two rows clicked, then the button, wherever it is.
+    clickRow(4);
+    clickRow(5, Qt::ControlModifier);
+    ASSERT_EQ(panel().selection(), test::ids({4, 5}));
+    const auto [button, path] = reach(u("Gruppe bilden"));
+    ASSERT_NE(button, nullptr);
+    if (path.isEmpty()) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        EXPECT_TRUE(chooseFromMenu(button, path));
+    }
+    EXPECT_EQ(project().groups.size(), 2u);
+
+    // The columns scroll sideways until the end of the last one is in view
+    // (at the smallest size its start and end do not fit at once).
+    HorizontalOverflow* rows = panel().rowsArea();
+    QScrollBar* scroll = rows->horizontalScrollBar();
+    const QRect lastCell = CueRowPainter::cellRect(panel().rows()->layout(), CueColumn::remaining, rowRect(uuid(1)));
+    const auto inView = [&] {
+        const QRect shown(panel().list()->viewport()->mapTo(rows->viewport(), lastCell.topLeft()), lastCell.size());
+        return shown.right() <= rows->viewport()->rect().right() && shown.intersects(rows->viewport()->rect());
+    };
+    for (int click = 0; click < 50 && !inView(); ++click) {
+        QTest::mouseClick(scroll, Qt::LeftButton, Qt::NoModifier, QPoint(scroll->width() - 24, scroll->height() / 2));
+    }
+    EXPECT_TRUE(inView());
+    // One sideways scroll bar for titles and rows together, none in the list.
+    EXPECT_FALSE(panel().list()->horizontalScrollBar()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CueListPanelSizeTest,
+    ::testing::Values(WindowSizeCase{"default", QSize(1400, 860)}, WindowSizeCase{"smallest", QSize(1100, 520)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CueListPanelTest, TheEmptyListsTextIsShownWholeAtTheDefaultSize)
+{
+    open(Project{});
+    showAt(QSize(1400, 860));
+    ASSERT_TRUE(panel().emptyState()->isVisible());
+    const QList<QLabel*> labels = panel().emptyState()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->visibleRegion(), QRegion(label->rect()));
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+}
+
+TEST_F(CueListPanelTest, TheContextMenuShowsItsEntriesAsWritten)
+{
+    open();
+    showAt(QSize(1400, 860));
+    // As the window system sends it after a right click on cue 1.
+    const QPoint at = rowRect(uuid(1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, panel().list()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(panel().list()->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList shown;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        // A lone "&" would be taken as the mark of the entry's key and vanish.
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+        shown.append(QString(action->text()).replace(u("&&"), u("&")));
+    }
+    menu->close();
+    EXPECT_TRUE(shown.contains(u("Texte & Ebenen bearbeiten …"))) << shown.join(u("|")).toStdString();
+}
+
+TEST_F(CueListPanelTest, ControlCuesJoinAGroupOnlyBetweenItsCuesAndTargetTheClickedCue)
+{
+    // Group 20 holds cues 2 and 3.
+    const struct {
+        const char* name;
+        int clicked;
+        std::size_t at;
+        bool joinsGroup;
+    } cases[] = {
+        {"first cue of the group", 2, 2, true},
+        {"last cue of the group", 3, 3, false},
+        {"cue outside", 4, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        showAt(QSize(1400, 860));
+        clickRow(c.clicked);
+        ASSERT_EQ(panel().selection(), QSet<QUuid>{uuid(c.clicked)});
+        const auto [button, path] = reach(u("Steuer-Cue"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(chooseFromMenu(button, path + QStringList{u("Fade-Cue")}));
+        ASSERT_EQ(project().cues.size(), 6u);
+        const Cue& fade = project().cues[c.at];
+        ASSERT_TRUE(fade.action && fade.action->fade());
+        EXPECT_EQ(fade.action->fade()->targetCueID, uuid(c.clicked));
+        const CueGroup* group = project().groupContaining(fade.id);
+        EXPECT_EQ(group != nullptr && group->id == uuid(20), c.joinsGroup);
+        EXPECT_EQ(panel().selection(), QSet<QUuid>{fade.id});
+
+        // With only the new control cue selected, a stop cue has nothing to
+        // aim at: control cues are never targets.
+        ASSERT_TRUE(chooseFromMenu(button, path + QStringList{u("Stopp-Cue")}));
+        ASSERT_EQ(project().cues.size(), 7u);
+        const Cue& stop = project().cues[c.at + 1];
+        ASSERT_TRUE(stop.action && stop.action->stop());
+        EXPECT_FALSE(stop.action->stop()->target.has_value());
+        EXPECT_EQ(cueRowOf(panel().rows()->entry(stop.id))->status, CueStatus::missing);
+
+        // With the clicked cue selected again, it is the target.
+        clickRow(c.clicked);
+        ASSERT_TRUE(chooseFromMenu(button, path + QStringList{u("Stopp-Cue")}));
+        const std::optional<StopAction::Target>& aimed = project().cues[c.at].action->stop()->target;
+        ASSERT_TRUE(aimed.has_value());
+        const auto* target = std::get_if<StopAction::Cue>(&*aimed);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->id, uuid(c.clicked));
+    }
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(OutputStageTest, RetainsAndDecodesTheStillThatComesNext)
     EXPECT_TRUE(stage.upcomingImage().isEmpty()); // nothing shown, nothing follows
     engine.start(testID(QStringLiteral("B")));
     settle();
-    const QUrl next = std::get<ShowCue::Media>(builder.show().cues[2].content).item.url;
+    const QUrl next = std::get<ShowCue::Media>(builder.show().cues[2].content).item->url;
     EXPECT_EQ(stage.upcomingImage(), next);
     EXPECT_TRUE(render.images.isLoading(next) || render.images.contains(next));
     // C is the last cue: nothing comes after it.

@@ -71,7 +71,7 @@ protected:
     ShowCue& still(const QString& name, QSize size, const QColor& colour, const QColor& left = QColor())
     {
         ShowCue& cue = builder.image(name, 60.0);
-        std::get<ShowCue::Media>(cue.content).item.url = test::writePicture(folder, name + ".png", size, colour, left);
+        std::get<ShowCue::Media>(cue.content).item.edit().url = test::writePicture(folder, name + ".png", size, colour, left);
         return cue;
     }
 
@@ -189,7 +189,7 @@ TEST_F(OutputViewWindow, FitsAStillOnBlackOrFillsTheWindowWithIt)
 TEST_F(OutputViewWindow, AnUnreadableStillStaysBlackWithoutEndingTheCue)
 {
     ShowCue& cue = builder.image(QStringLiteral("fehlt"), 60.0);
-    std::get<ShowCue::Media>(cue.content).item.url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("fehlt.png")));
+    std::get<ShowCue::Media>(cue.content).item.edit().url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("fehlt.png")));
     open(QSize(400, 300));
     QSignalSpy failed(&render.images, &ImageCache::imageFailed);
     engine.start(testID(QStringLiteral("fehlt")));
@@ -358,10 +358,10 @@ TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
 {
     const QUrl video = writeColourVideo(folder, 0xff00a050);
     ASSERT_FALSE(video.isEmpty());
-    std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 60.0).content).item.url = video;
+    std::get<ShowCue::Media>(builder.video(QStringLiteral("V"), 60.0).content).item.edit().url = video;
     // A page that fails shows its fallback picture, fitted like a still.
     const QColor webColour(0x1e, 0x50, 0xc8);
-    std::get<ShowCue::Media>(builder.web(QStringLiteral("W"), 60.0).content).item.fallbackImageURL =
+    std::get<ShowCue::Media>(builder.web(QStringLiteral("W"), 60.0).content).item.edit().fallbackImageURL =
         test::writePicture(folder, QStringLiteral("web.png"), QSize(160, 90), webColour);
     webServices.makeView = webViews.factory();
     webServices.scheduler = &time;

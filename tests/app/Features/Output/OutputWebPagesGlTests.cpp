@@ -100,8 +100,8 @@ TEST(OutputWebPages, APreloadedPageIsTakenOverOnEveryOutputAndLoadedOnceEach)
     for (const auto& [name, output] : {std::pair{QStringLiteral("Wand"), 1}, std::pair{QStringLiteral("Empfang"), 2}}) {
         ShowCue& cue = builder.web(name, 600.0);
         auto& media = std::get<ShowCue::Media>(cue.content);
-        media.item.url = page;
-        media.item.medium.web = WebPage{WebPage::Live{page}};
+        media.item.edit().url = page;
+        media.item.edit().medium.web = WebPage{WebPage::Live{page}};
         cue.outputID = builder.output(output);
         builder.image(name + QStringLiteral(" danach"), 5.0).outputID = builder.output(output);
     }
