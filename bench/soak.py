@@ -304,6 +304,14 @@ def sink_inputs():
     return len([line for line in out.stdout.splitlines() if line.strip()]) if out.returncode == 0 else -1
 
 
+def sound_queue_ms():
+    """The most sound any stream has waiting at the sound server, in ms: a
+    stream whose queue grows from pass to pass plays ever later."""
+    out = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True, text=True, timeout=30)
+    queued = [int(m) for m in re.findall(r"Buffer Latency: (\d+) usec", out.stdout)]
+    return max(queued, default=0) // 1000 if out.returncode == 0 else -1
+
+
 def sample(pid, tablet, started):
     rss, pss = memory_kb(pid)
     threads = thread_names(pid)
@@ -332,6 +340,7 @@ def sample(pid, tablet, started):
         "gst_threads": sum(1 for name in threads if GST_THREAD.match(name)),
         "children": len(kids), "children_rss_kb": kid_rss, "children_pss_kb": kid_pss,
         "sink_inputs": sink_inputs(),
+        "sound_queue_ms": sound_queue_ms(),
         "passes": passes, "pushes": pushes, "answers": answers,
     }
 
@@ -471,14 +480,18 @@ def main():
                        f"PSS {first['pss_kb']} -> {last['pss_kb']} kB ({growth_per_hour(warm, 'pss_kb'):+.2f} %/h)")
         summary.append(f"web processes RSS {first['children_rss_kb']} -> {last['children_rss_kb']} kB "
                        f"({web_growth:+.2f} %/h), PSS {first['children_pss_kb']} -> {last['children_pss_kb']} kB")
-        counts = ("fds", "threads", "children", "gst_threads", "sink_inputs")
+        counts = ("fds", "threads", "children", "gst_threads", "sink_inputs", "sound_queue_ms")
         summary.append("   ".join(f"{key} {first[key]} -> {last[key]} (max {max(r[key] for r in warm)})"
                                     for key in counts))
-        judged = ("fds", "threads", "children") if args.quick else counts
+        judged = ("fds", "threads", "children") if args.quick else counts[:-1]
         for key in judged:
             if last[key] > first[key]:
                 failures.append(f"{key} grew from {first[key]} to {last[key]}")
         if not args.quick:
+            # A queue may be a frame's worth fuller at one sample than at another.
+            if last["sound_queue_ms"] > first["sound_queue_ms"] + 100:
+                failures.append(f"sound waiting at the sound server grew from {first['sound_queue_ms']} ms "
+                                f"to {last['sound_queue_ms']} ms")
             for key, growth in (("RSS", rss_growth), ("web processes", web_growth)):
                 if growth >= 1.0:
                     failures.append(f"{key} grow {growth:.2f} %/h (goal < 1 %/h)")
