@@ -184,6 +184,7 @@ void AppDelegate::launch()
     m_sleepGuard.begin();
     registerHotkeys();
     m_hotkeys.start();
+    m_wheelGuard.start();
     if (m_isTestHost) {
         return;
     }
@@ -220,6 +221,8 @@ void AppDelegate::startWebPagePreloader()
 void AppDelegate::registerHotkeys()
 {
     CueEngine& engine = m_engine;
+    m_hotkeys.setCoverCheck([this] { return blocksControlScreen(); });
+    m_hotkeys.setEmergencyStop([&engine] { engine.emergencyStop(); });
     m_hotkeys.setAction(HotkeyService::keyText(u"b", false), [&engine] {
         engine.toggleBlack();
         return true;

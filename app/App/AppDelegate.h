@@ -23,6 +23,7 @@
 #include "System/SettingsStore.h"
 #include "System/SleepGuard.h"
 #include "UI/ThumbnailService.h"
+#include "UI/WheelGuard.h"
 
 #include <QObject>
 #include <QSettings>
@@ -175,6 +176,7 @@ private:
     UndoMenuState m_undoMenu;
     DisplayService m_displays;
     HotkeyService m_hotkeys;
+    WheelGuard m_wheelGuard;
     MediaLengths m_lengths;
     OutputRouting m_routing;
     SettingsPairingStorage m_pairingStorage;

@@ -6,6 +6,8 @@ import Vorlane
 AnimationClock {
     id: clock
     property FrameContent frame
+    // The layer editor's canvas marks a QR code without content; outputs never.
+    property bool showsPlaceholder: false
 
     startedAt: frame ? frame.animationStart : NaN
     settlesAfter: frame ? frame.settleTime : NaN
@@ -62,6 +64,7 @@ AnimationClock {
                     services: clock.services
                     layerModel: layerView.layerModel
                     layerWidth: layerView.contentWidth
+                    showsPlaceholder: clock.showsPlaceholder
                 }
             }
             Component {

@@ -81,6 +81,11 @@ void LayerView::place()
         m_frame = frame;
         Q_EMIT frameChanged();
     }
+    // A live edit of the layer's width reaches the content only through here.
+    if (const double width = contentWidth(); width != m_contentWidth) {
+        m_contentWidth = width;
+        Q_EMIT contentWidthChanged();
+    }
 }
 
 } // namespace vorlane

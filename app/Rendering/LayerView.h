@@ -29,7 +29,8 @@ class LayerView : public QQuickItem {
     Q_PROPERTY(double canvasHeight READ canvasHeight WRITE setCanvasHeight NOTIFY canvasChanged)
     Q_PROPERTY(double reveal READ reveal NOTIFY frameChanged)
     // The layer's width in pixels and the scale of its type sizes (canvas height / 1080).
-    Q_PROPERTY(double contentWidth READ contentWidth NOTIFY canvasChanged)
+    // The width follows the canvas and the layer's own width share.
+    Q_PROPERTY(double contentWidth READ contentWidth NOTIFY contentWidthChanged)
     Q_PROPERTY(double typeScale READ typeScale NOTIFY canvasChanged)
 public:
     explicit LayerView(QQuickItem* parent = nullptr);
@@ -52,6 +53,7 @@ Q_SIGNALS:
     void timeChanged();
     void canvasChanged();
     void frameChanged();
+    void contentWidthChanged();
 
 private:
     void place();
@@ -62,6 +64,7 @@ private:
     double m_canvasWidth = 0;
     double m_canvasHeight = 0;
     LayerAnimation::Frame m_frame;
+    double m_contentWidth = 0;
 };
 
 } // namespace vorlane

@@ -3,11 +3,15 @@
 #include "Rendering/LayerModel.h"
 #include "Rendering/QRCodeImage.h"
 #include "Rendering/RenderServices.h"
+#include "UI/SystemSymbol.h"
+#include "UI/Theme.h"
 
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRectangleNode>
+
+#include <cmath>
 
 namespace vorlane {
 
@@ -50,6 +54,16 @@ void QRCodeLayerView::setLayerWidth(double width)
     update();
 }
 
+void QRCodeLayerView::setShowsPlaceholder(bool shows)
+{
+    if (shows == m_showsPlaceholder) {
+        return;
+    }
+    m_showsPlaceholder = shows;
+    Q_EMIT showsPlaceholderChanged();
+    update();
+}
+
 void QRCodeLayerView::takeStyle()
 {
     QImage code;
@@ -89,8 +103,26 @@ QRectF QRCodeLayerView::codeRect() const
 QSGNode* QRCodeLayerView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     delete oldNode;
-    if (m_code.isNull() || !(m_width > 0)) {
+    if (!(m_width > 0)) {
         return nullptr;
+    }
+    if (m_code.isNull()) {
+        if (!m_showsPlaceholder) {
+            return nullptr;
+        }
+        // Drawn at the pixels it covers, so the symbol stays sharp at every width.
+        const int pixels = int(std::ceil(std::min(m_width * window()->effectiveDevicePixelRatio(), 4096.0)));
+        QColor tint = Theme::textSecondary();
+        tint.setAlphaF(tint.alphaF() * 0.5f);
+        const QImage symbol = systemSymbolImage(u"qrcode", pixels, tint);
+        if (symbol.isNull()) {
+            return nullptr;
+        }
+        QSGImageNode* placeholder = window()->createImageNode();
+        placeholder->setTexture(window()->createTextureFromImage(symbol));
+        placeholder->setOwnsTexture(true);
+        placeholder->setRect(QRectF(0, 0, m_width, m_width));
+        return placeholder;
     }
     auto* root = new QSGNode;
     if (m_background.isValid()) {

@@ -15,7 +15,8 @@ namespace vorlane {
 // sharp; with a background colour the code is inset by 8 % of the width on
 // every side as its quiet zone on that colour, without one it fills the width
 // on a clear ground. Without content (or text that fits no code) it draws
-// nothing; outputs never show a placeholder.
+// nothing, or with `showsPlaceholder` (the layer editor's canvas; never an
+// output) the "qrcode" symbol in the secondary text colour at half opacity.
 //
 // Main thread only.
 class QRCodeLayerView : public QQuickItem {
@@ -25,6 +26,7 @@ class QRCodeLayerView : public QQuickItem {
     Q_PROPERTY(vorlane::LayerModel* layerModel READ layer WRITE setLayer NOTIFY layerChanged)
     Q_PROPERTY(double layerWidth READ layerWidth WRITE setLayerWidth NOTIFY layerWidthChanged)
     Q_PROPERTY(bool hasCode READ hasCode NOTIFY codeChanged)
+    Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder WRITE setShowsPlaceholder NOTIFY showsPlaceholderChanged)
 public:
     // The quiet zone's share of the layer width on each side, with a background.
     static constexpr double marginShare = 0.08;
@@ -38,6 +40,8 @@ public:
     double layerWidth() const { return m_width; }
     void setLayerWidth(double width);
     bool hasCode() const { return !m_code.isNull(); }
+    bool showsPlaceholder() const { return m_showsPlaceholder; }
+    void setShowsPlaceholder(bool shows);
 
     // Where the code's modules lie inside the layer.
     QRectF codeRect() const;
@@ -47,6 +51,7 @@ Q_SIGNALS:
     void layerChanged();
     void layerWidthChanged();
     void codeChanged();
+    void showsPlaceholderChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
@@ -61,6 +66,7 @@ private:
     QImage m_code; // tinted in the foreground colour
     QColor m_background; // invalid: none
     bool m_needsTexture = false;
+    bool m_showsPlaceholder = false;
 };
 
 } // namespace vorlane

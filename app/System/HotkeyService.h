@@ -25,6 +25,16 @@ namespace vorlane {
 // that was taken does not repeat it: its auto-repeats are swallowed, so a Space
 // held too long gives one GO, not a burst.
 //
+// While an output covers the control screen the operator cannot see what has
+// the focus: every key press without Ctrl, Alt, Meta or AltGr goes to the table
+// whatever has the focus (a text field, a dialog, a menu), and a press the
+// table does not take reaches nothing, so that no unseen field or button is
+// changed.
+//
+// Strg+. (the emergency stop) works in every window and also while a modal
+// dialog, an alert or a popup menu is open, where the menu's own shortcut is
+// blocked.
+//
 // Main thread only.
 class HotkeyService final : public QObject {
     Q_OBJECT
@@ -44,6 +54,10 @@ public:
 
     // Stores the handler under a key text, replacing an earlier one.
     void setAction(const QString& keyText, Handler handler);
+    // Asked on every key press: true while an output covers the control screen.
+    void setCoverCheck(std::function<bool()> coversControlScreen);
+    // What Strg+. does.
+    void setEmergencyStop(std::function<void()> stop);
 
     // Starts watching key presses; later calls do nothing. The watch lasts as
     // long as the service.
@@ -55,10 +69,13 @@ protected:
 
 private:
     bool handle(const std::optional<QString>& key, Qt::KeyboardModifiers modifiers);
+    bool isCovered() const;
     static std::optional<QString> characters(const QKeyEvent& event);
     static bool isTextBeingEdited();
 
     QHash<QString, Handler> m_actions;
+    std::function<bool()> m_coversControlScreen;
+    std::function<void()> m_emergencyStop;
     // The key text whose press a handler took last, until another press comes:
     // its auto-repeats are swallowed.
     std::optional<QString> m_heldKey;

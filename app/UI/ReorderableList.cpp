@@ -3,6 +3,7 @@
 #include "Foundation/MoveElements.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDataStream>
 #include <QDrag>
@@ -338,7 +339,9 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Only the list's own Return: an editor open over a row commits with
+        // Return and passes the press on, and that must not start anything.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !isEditorFocused()) {
             runPrimaryAction();
             event->accept();
             return;
@@ -348,6 +351,12 @@ void ReorderableList::keyPressEvent(QKeyEvent* event)
         break;
     }
     QListView::keyPressEvent(event);
+}
+
+bool ReorderableList::isEditorFocused() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus != this && isAncestorOf(focus);
 }
 
 void ReorderableList::mouseDoubleClickEvent(QMouseEvent* event)

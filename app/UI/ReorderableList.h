@@ -25,7 +25,8 @@ class ReorderableListModel;
 //   row index before which it landed;
 // - the delete command (Delete or Backspace, or deleteSelection) → remove
 //   handler with the selection;
-// - double-click or Return → primary action with the selection;
+// - double-click or Return (while the list itself has the focus, not an
+//   editor inside it) → primary action with the selection;
 // - context menu → the menu function fills a menu for the clicked row, or for
 //   the whole selection when the clicked row is selected.
 // While the list is not editable it offers no moving, no dropping and no
@@ -94,6 +95,8 @@ protected:
 private:
     void moveRows(QList<int> rows, int destination);
     void runPrimaryAction();
+    // True while a widget inside the list (an editor over a row) has the focus.
+    bool isEditorFocused() const;
     std::optional<QList<int>> ownRows(const QMimeData& data) const;
 
     ReorderableListModel* m_model;

@@ -1,5 +1,6 @@
 #include "Features/CueList/CueColumn.h"
 
+#include "Features/CueList/CueFieldEditors.h"
 #include "Foundation/Tr.h"
 
 #include <QStringList>
@@ -66,14 +67,30 @@ QString menuLabel(CueColumn column)
     return vtr(info(column).menuLabel);
 }
 
+// The time columns are at least as wide as their fields, which fit the
+// longest value of their range in the interface's font.
+static int timeFieldWidth(CueColumn column)
+{
+    switch (column) {
+    case CueColumn::wait:
+    case CueColumn::postWait:
+        return cueWaitFieldWidth();
+    case CueColumn::duration:
+        return cueDurationFieldWidestWidth();
+    default:
+        return 0;
+    }
+}
+
 int minimumWidth(CueColumn column)
 {
-    return info(column).minimum;
+    return std::max(info(column).minimum, timeFieldWidth(column));
 }
 
 std::optional<int> maximumWidth(CueColumn column)
 {
-    return info(column).maximum;
+    const std::optional<int> maximum = info(column).maximum;
+    return maximum ? std::optional(std::max(*maximum, timeFieldWidth(column))) : std::nullopt;
 }
 
 int alignment(CueColumn column)

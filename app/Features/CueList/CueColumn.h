@@ -52,8 +52,8 @@ struct CueColumnVisibility {
     bool isVisible(CueColumn column) const { return !hidden.contains(column); }
     // The narrowest list that still shows every visible column at its minimum:
     // the columns, 8 between them, the 12 of the group bracket, 16 of inset on
-    // either side of a line and 32 for the list's frame and scroll bar. 946
-    // with the default choice.
+    // either side of a line and 32 for the list's frame and scroll bar. The
+    // time columns are as wide as their fields need for the longest time.
     int minimumWidth() const;
 
     // "number,+postWait": hidden defaults are marked "+" when shown, other

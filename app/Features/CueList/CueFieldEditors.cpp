@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace vorlane {
 
 namespace {
@@ -38,6 +40,27 @@ QLabel* secondaryText(const QString& text, bool isMonospaced, QWidget* parent)
 }
 
 } // namespace
+
+// Measured once: the interface's font does not change while the program runs.
+int cueWaitFieldWidth()
+{
+    static const int width =
+        DurationField::widthFor(Cue::waitRange.lower, Cue::waitRange.upper, cueDurationFieldWidth);
+    return width;
+}
+
+int cueDurationEditorWidth(const DurationCell& cell)
+{
+    static const int still = DurationField::widthFor(stillRange.lower, stillRange.upper, cueDurationFieldWidth);
+    static const int played = DurationField::widthFor(playedRange.lower, playedRange.upper, cueDurationFieldWidth);
+    return cell.upper > stillRange.upper ? played : still;
+}
+
+int cueDurationFieldWidestWidth()
+{
+    return cueDurationEditorWidth(DurationCell{DurationCell::Kind::editable, {}, {}, 0.0, playedRange.lower,
+        playedRange.upper});
+}
 
 OutputCell outputCell(const CueRowModel& model)
 {
@@ -113,91 +136,125 @@ QString followTitle(FollowAction action)
     return {};
 }
 
-CueOutputPicker::CueOutputPicker(const CueRowModel& model, CueEditHandler onEdit, QWidget* parent) : QWidget(parent)
+CueOutputPicker::CueOutputPicker(const CueRowModel& model, CueEditHandler onEdit, QWidget* parent)
+    : QWidget(parent), m_onEdit(std::move(onEdit)), m_none(secondaryText(QStringLiteral("–"), false, this)),
+      m_picker(new QComboBox(this))
 {
     auto* row = bareRow(this);
-    const OutputCell cell = outputCell(model);
-    if (cell.isAudio) {
-        row->addWidget(secondaryText(cell.text, false, this));
-        return;
-    }
-    m_picker = new QComboBox(this);
+    row->addWidget(m_none);
     m_picker->setAccessibleName(vtr("Ausgang"));
-    for (const OutputDefinition& output : model.outputs) {
-        m_picker->addItem(output.name, output.id);
-    }
-    m_picker->setCurrentIndex(cell.chosen.value_or(-1));
     row->addWidget(m_picker);
-    const std::optional<QUuid> current = model.cue.outputID;
-    connect(m_picker, &QComboBox::activated, this, [onEdit = std::move(onEdit), current, this](int index) {
-        const QUuid chosen = m_picker->itemData(index).toUuid();
-        if (onEdit && current != chosen) {
-            onEdit(CueEdit{CueEdit::Output{chosen}});
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        if (m_onEdit) {
+            m_onEdit(CueEdit{CueEdit::Output{m_picker->itemData(index).toUuid()}});
         }
     });
+    setModel(model);
+}
+
+void CueOutputPicker::setModel(const CueRowModel& model)
+{
+    const OutputCell cell = outputCell(model);
+    m_isAudio = cell.isAudio;
+    m_none->setVisible(m_isAudio);
+    m_picker->setVisible(!m_isAudio);
+    const QSignalBlocker blocker(m_picker);
+    bool isSame = m_picker->count() == int(model.outputs.size());
+    for (int i = 0; isSame && i < m_picker->count(); ++i) {
+        const OutputDefinition& output = model.outputs[std::size_t(i)];
+        isSame = m_picker->itemData(i).toUuid() == output.id && m_picker->itemText(i) == output.name;
+    }
+    // Only a changed list is filled again: that would close it while open.
+    if (!isSame) {
+        m_picker->clear();
+        for (const OutputDefinition& output : model.outputs) {
+            m_picker->addItem(output.name, output.id);
+        }
+    }
+    m_picker->setCurrentIndex(cell.chosen.value_or(-1));
 }
 
 CueDurationField::CueDurationField(
     const CueRowModel& model, CueEditHandler onEdit, std::optional<double> step, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_onEdit(std::move(onEdit)),
+      m_field(new DurationField(playedRange.lower, playedRange.upper, step, cueDurationFieldWidth, this)),
+      m_label(secondaryText(QString(), true, this))
 {
     auto* row = bareRow(this);
-    const DurationCell cell = durationCell(model);
-    if (cell.kind != DurationCell::Kind::editable) {
-        m_label = secondaryText(cell.text, true, this);
-        m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_label->setToolTip(cell.help);
-        row->addWidget(m_label);
-        return;
-    }
-    m_field = new DurationField(cell.lower, cell.upper, step, cueDurationFieldWidth, this);
-    m_field->setSeconds(cell.seconds);
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_label);
     row->addWidget(m_field, 0, Qt::AlignRight);
-    connect(m_field, &DurationField::secondsEdited, this, [onEdit = std::move(onEdit)](double seconds) {
-        if (onEdit) {
-            onEdit(CueEdit{CueEdit::Duration{seconds}});
+    connect(m_field, &DurationField::secondsEdited, this, [this](double seconds) {
+        if (m_onEdit) {
+            m_onEdit(CueEdit{CueEdit::Duration{seconds}});
         }
     });
+    setModel(model);
+}
+
+void CueDurationField::setModel(const CueRowModel& model)
+{
+    const DurationCell cell = durationCell(model);
+    m_isEditable = cell.kind == DurationCell::Kind::editable;
+    m_label->setVisible(!m_isEditable);
+    m_field->setVisible(m_isEditable);
+    if (!m_isEditable) {
+        m_label->setText(cell.text);
+        m_label->setToolTip(cell.help);
+        return;
+    }
+    m_field->setRange(cell.lower, cell.upper);
+    m_field->setSeconds(cell.seconds);
 }
 
 CuePostWaitField::CuePostWaitField(
     const CueRowModel& model, CueEditHandler onEdit, std::optional<double> step, QWidget* parent)
-    : QWidget(parent), m_field(new DurationField(Cue::waitRange.lower, Cue::waitRange.upper, step, cueDurationFieldWidth, this))
+    : QWidget(parent), m_onEdit(std::move(onEdit)),
+      m_field(new DurationField(Cue::waitRange.lower, Cue::waitRange.upper, step, cueDurationFieldWidth, this))
 {
     auto* row = bareRow(this);
+    row->addWidget(m_field, 0, Qt::AlignRight);
+    connect(m_field, &DurationField::secondsEdited, this, [this](double seconds) {
+        if (m_onEdit) {
+            m_onEdit(CueEdit{CueEdit::PostWait{seconds}});
+        }
+    });
+    setModel(model);
+}
+
+void CuePostWaitField::setModel(const CueRowModel& model)
+{
     const PostWaitCell cell = postWaitCell(model);
     m_field->setSeconds(model.cue.postWait);
     m_field->setEnabled(cell.isEnabled);
     // A disabled field shows no tooltip of its own; the cell explains why.
     setToolTip(cell.help);
-    row->addWidget(m_field, 0, Qt::AlignRight);
-    connect(m_field, &DurationField::secondsEdited, this, [onEdit = std::move(onEdit)](double seconds) {
-        if (onEdit) {
-            onEdit(CueEdit{CueEdit::PostWait{seconds}});
-        }
-    });
 }
 
 CueFollowPicker::CueFollowPicker(const CueRowModel& model, CueEditHandler onEdit, QWidget* parent)
-    : QWidget(parent), m_picker(new QComboBox(this))
+    : QWidget(parent), m_onEdit(std::move(onEdit)), m_picker(new QComboBox(this))
 {
     auto* row = bareRow(this);
-    const FollowCell cell = followCell(model);
     m_picker->setAccessibleName(vtr("Danach"));
     for (FollowAction action : {FollowAction::hold, FollowAction::followOnEnd, FollowAction::continueWithNext}) {
         m_picker->addItem(followTitle(action), int(action));
     }
+    row->addWidget(m_picker);
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        if (m_onEdit) {
+            m_onEdit(CueEdit{CueEdit::FollowAction{FollowAction(m_picker->itemData(index).toInt())}});
+        }
+    });
+    setModel(model);
+}
+
+void CueFollowPicker::setModel(const CueRowModel& model)
+{
+    const FollowCell cell = followCell(model);
+    const QSignalBlocker blocker(m_picker);
     m_picker->setCurrentIndex(int(cell.chosen));
     m_picker->setEnabled(cell.isEnabled);
     setToolTip(cell.help);
-    row->addWidget(m_picker);
-    const FollowAction current = cell.chosen;
-    connect(m_picker, &QComboBox::activated, this, [onEdit = std::move(onEdit), current](int index) {
-        const auto chosen = FollowAction(index);
-        if (onEdit && chosen != current) {
-            onEdit(CueEdit{CueEdit::FollowAction{chosen}});
-        }
-    });
 }
 
 } // namespace vorlane

@@ -16,7 +16,8 @@ namespace vorlane {
 
 class DurationField;
 
-// The width of a duration field, in a painted row and in its editor alike.
+// The least width of a duration field, in a painted row and in its editor
+// alike; a field is wider where the longest value of its range needs it.
 inline constexpr int cueDurationFieldWidth = 64;
 
 // Every editor reports a change as exactly one edit; its owner applies it.
@@ -52,6 +53,13 @@ struct DurationCell {
 };
 DurationCell durationCell(const CueRowModel& model);
 
+// The widths of the time fields that show every value of their range whole:
+// wait and post-wait (up to 60:00.00); an editable duration by its range; the
+// widest duration, that of a played medium (up to 24 hours).
+int cueWaitFieldWidth();
+int cueDurationEditorWidth(const DurationCell& cell);
+int cueDurationFieldWidestWidth();
+
 struct PostWaitCell {
     bool isEnabled = false;
     QString help;
@@ -69,18 +77,26 @@ FollowCell followCell(const CueRowModel& model);
 QString followTitle(FollowAction action);
 
 // The editors as widgets, for the cells of the list and the inspector's rows.
-// Each shows the model it was made with and sends edits to onEdit; it never
-// changes its model: its owner rebuilds it from the edited project.
+// Each shows its model and sends edits to onEdit; it never changes its model:
+// its owner hands in the model rebuilt from the edited project with setModel,
+// which updates the editor in place, so that the keyboard focus, an open list
+// and text being typed stay where they are. Committing an editor sends its
+// edit even when the value equals the one shown: with several cues selected,
+// that is how the primary cue's value reaches the others.
 
 class CueOutputPicker final : public QWidget {
     Q_OBJECT
 public:
     CueOutputPicker(const CueRowModel& model, CueEditHandler onEdit, QWidget* parent = nullptr);
+    void setModel(const CueRowModel& model);
     // The picker; null for a sound cue.
-    QComboBox* comboBox() const { return m_picker; }
+    QComboBox* comboBox() const { return m_isAudio ? nullptr : m_picker; }
 
 private:
-    QComboBox* m_picker = nullptr;
+    CueEditHandler m_onEdit;
+    QLabel* m_none;
+    QComboBox* m_picker;
+    bool m_isAudio = false;
 };
 
 class CueDurationField final : public QWidget {
@@ -89,14 +105,17 @@ public:
     // step: the stepper's step in seconds; none shows no stepper.
     CueDurationField(const CueRowModel& model, CueEditHandler onEdit, std::optional<double> step,
         QWidget* parent = nullptr);
+    void setModel(const CueRowModel& model);
     // The field; null when the duration is shown as text.
-    DurationField* field() const { return m_field; }
+    DurationField* field() const { return m_isEditable ? m_field : nullptr; }
     // The text in place of the field; null when the field is shown.
-    QLabel* label() const { return m_label; }
+    QLabel* label() const { return m_isEditable ? nullptr : m_label; }
 
 private:
-    DurationField* m_field = nullptr;
-    QLabel* m_label = nullptr;
+    CueEditHandler m_onEdit;
+    DurationField* m_field;
+    QLabel* m_label;
+    bool m_isEditable = false;
 };
 
 class CuePostWaitField final : public QWidget {
@@ -104,9 +123,11 @@ class CuePostWaitField final : public QWidget {
 public:
     CuePostWaitField(const CueRowModel& model, CueEditHandler onEdit, std::optional<double> step,
         QWidget* parent = nullptr);
+    void setModel(const CueRowModel& model);
     DurationField* field() const { return m_field; }
 
 private:
+    CueEditHandler m_onEdit;
     DurationField* m_field;
 };
 
@@ -114,9 +135,11 @@ class CueFollowPicker final : public QWidget {
     Q_OBJECT
 public:
     CueFollowPicker(const CueRowModel& model, CueEditHandler onEdit, QWidget* parent = nullptr);
+    void setModel(const CueRowModel& model);
     QComboBox* comboBox() const { return m_picker; }
 
 private:
+    CueEditHandler m_onEdit;
     QComboBox* m_picker;
 };
 

@@ -265,14 +265,18 @@ void CueGroupHeaderRow::display(const CueGroup& group)
         if (!m_values.outputID) {
             m_output->addItem(vtr("gemischt"));
         }
-        int chosen = 0;
+        // The shared output may be gone from the project: then none shows.
+        int chosen = -1;
+        if (!m_values.outputID) {
+            chosen = 0;
+        }
         for (const OutputDefinition& output : m_values.outputs) {
             if (m_values.outputID == output.id) {
                 chosen = m_output->count();
             }
             m_output->addItem(output.name, output.id);
         }
-        m_output->setCurrentIndex(m_output->count() > 0 ? chosen : -1);
+        m_output->setCurrentIndex(chosen);
     }
 
     m_total->setText(QStringLiteral("Σ ") +

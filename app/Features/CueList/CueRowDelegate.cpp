@@ -283,10 +283,15 @@ bool CueRowDelegate::mouseEvent(QMouseEvent* mouse)
         return false;
     }
     if (type == QEvent::MouseButtonDblClick) {
-        // A double click starts the cue; it opens no editor.
         m_pressed.reset();
         m_toOpen.reset();
         m_openTimer->stop();
+        // On a field the operator means to edit it: its editor opens at once
+        // and nothing starts. Elsewhere on the row the double click starts
+        // the cue.
+        if (cue && column && openCellEditor(id, *column) != nullptr) {
+            return true;
+        }
         return false;
     }
     if (type == QEvent::MouseButtonRelease) {

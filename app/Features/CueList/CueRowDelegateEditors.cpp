@@ -276,7 +276,7 @@ void CueRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
         }
     }
     if (*m_pending->column == CueColumn::wait) {
-        cell.setLeft(std::max(cell.left(), cell.right() + 1 - cueDurationFieldWidth));
+        cell.setLeft(std::max(cell.left(), cell.right() + 1 - cueWaitFieldWidth()));
     }
     const int height = std::min(option.rect.height(), std::max(editor->sizeHint().height(), 22));
     editor->setGeometry(cell.left(), option.rect.center().y() - height / 2 + 1, cell.width(), height);

@@ -292,13 +292,13 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             break;
         }
         case Kind::wait:
-            paintDuration(painter, fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight), TimeFormat::string(model.cue.wait),
+            paintDuration(painter, fieldRect(part.rect, cueWaitFieldWidth(), Qt::AlignRight), TimeFormat::string(model.cue.wait),
                 true, true, digits, symbols);
             break;
         case Kind::duration: {
             const DurationCell cell = durationCell(model);
             const bool isField = cell.kind == DurationCell::Kind::editable;
-            paintDuration(painter, isField ? fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight) : part.rect, cell.text,
+            paintDuration(painter, isField ? fieldRect(part.rect, cueDurationEditorWidth(cell), Qt::AlignRight) : part.rect, cell.text,
                 isField, true, digits, symbols);
             break;
         }
@@ -309,7 +309,7 @@ void paint(QPainter& painter, const CueRowModel& model, const CueColumnLayout& l
             break;
         }
         case Kind::postWait:
-            paintDuration(painter, fieldRect(part.rect, cueDurationFieldWidth, Qt::AlignRight),
+            paintDuration(painter, fieldRect(part.rect, cueWaitFieldWidth(), Qt::AlignRight),
                 TimeFormat::string(model.cue.postWait), true, model.postWaitApplies, digits, symbols);
             break;
         case Kind::player:

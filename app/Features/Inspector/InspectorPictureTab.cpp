@@ -38,7 +38,8 @@ InspectorPictureTab::InspectorPictureTab(QWidget* parent)
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
-    m_output = new CueOutputPicker(InspectorContext().model, nullptr);
+    // Made once and updated in place, so that it keeps the keyboard focus.
+    m_output = new CueOutputPicker(InspectorContext().model, [this](const CueEdit& edit) { sendEdit(edit); });
     for (const RawName<ContentScaling>& scaling : contentScalingNames) {
         m_scaling->addItem(scalingTitle(scaling.value), int(scaling.value));
     }
@@ -73,13 +74,7 @@ void InspectorPictureTab::setContext(const InspectorContext& context, std::optio
     m_group = std::move(group);
     const CueRowModel& model = context.model;
 
-    // The picker shows the model it was made with: a new one for every update.
-    // The old one may be the sender of the edit that caused this update.
-    auto* output = new CueOutputPicker(model, [this](const CueEdit& edit) { sendEdit(edit); });
-    delete m_form->replaceWidget(m_output, output);
-    m_output->hide();
-    m_output->deleteLater();
-    m_output = output;
+    m_output->setModel(model);
 
     const QSignalBlocker blocker(m_scaling);
     m_scaling->setCurrentIndex(m_scaling->findData(int(model.cue.scaling)));

@@ -32,10 +32,13 @@ InspectorTimingTab::InspectorTimingTab(const Clock& clock, CalendarSource calend
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
+    // Made once and updated in place: an editor made anew on every change
+    // would take the keyboard focus and the text being typed with it.
     const InspectorContext none;
-    m_duration = new CueDurationField(none.model, nullptr, timingStep);
-    m_follow = new CueFollowPicker(none.model, nullptr);
-    m_postWait = new CuePostWaitField(none.model, nullptr, timingStep);
+    const CueEditHandler send = [this](const CueEdit& edit) { sendEdit(edit); };
+    m_duration = new CueDurationField(none.model, send, timingStep);
+    m_follow = new CueFollowPicker(none.model, send);
+    m_postWait = new CuePostWaitField(none.model, send, timingStep);
 
     m_blendIn->setToolTip(
         vtr("Überblendung beim Erscheinen (außerhalb von Gruppen; dort gilt die Überblendung der Gruppe)"));
@@ -64,17 +67,6 @@ InspectorTimingTab::InspectorTimingTab(const Clock& clock, CalendarSource calend
         [this](double seconds) { sendEdit({CueEdit::BlendOut{seconds}}); });
 }
 
-template <class Editor> Editor* InspectorTimingTab::replaceEditor(Editor* old, Editor* made)
-{
-    // The field editors show the model they were made with, so every update
-    // makes them anew in their row. The old one may be the sender of the edit
-    // that caused the update: it goes once control is back in the event loop.
-    delete m_form->replaceWidget(old, made);
-    old->hide();
-    old->deleteLater();
-    return made;
-}
-
 void InspectorTimingTab::setContext(const InspectorContext& context)
 {
     m_context = context;
@@ -83,9 +75,9 @@ void InspectorTimingTab::setContext(const InspectorContext& context)
     const CueEditHandler send = [this](const CueEdit& edit) { sendEdit(edit); };
 
     m_wait->setSeconds(cue.wait);
-    m_duration = replaceEditor(m_duration, new CueDurationField(model, send, timingStep));
-    m_follow = replaceEditor(m_follow, new CueFollowPicker(model, send));
-    m_postWait = replaceEditor(m_postWait, new CuePostWaitField(model, send, timingStep));
+    m_duration->setModel(model);
+    m_follow->setModel(model);
+    m_postWait->setModel(model);
 
     // A daily start time belongs to one cue.
     const bool isSingle = context.count <= 1;

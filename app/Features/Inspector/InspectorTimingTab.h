@@ -44,7 +44,6 @@ public:
 
 private:
     void sendEdit(const CueEdit& edit) const;
-    template <class Editor> Editor* replaceEditor(Editor* old, Editor* made);
 
     CalendarSource m_calendar;
     InspectorContext m_context;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeDatabase>
 
 namespace vorlane {
@@ -31,6 +32,12 @@ QStringList importablePatterns()
     return patterns;
 }
 
+bool typedFolderToOpen(const QFileDialog& dialog)
+{
+    const auto* typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return typed && typed->text().trimmed().endsWith(u'/');
+}
+
 MediumFileDialog::MediumFileDialog(QWidget* parent) : QFileDialog(parent, vtr("Datei wählen …"))
 {
     // Only Qt's own dialog can take a folder from the accept button while
@@ -46,6 +53,10 @@ MediumFileDialog::MediumFileDialog(QWidget* parent) : QFileDialog(parent, vtr("D
 
 void MediumFileDialog::accept()
 {
+    if (typedFolderToOpen(*this)) {
+        QFileDialog::accept();
+        return;
+    }
     const QStringList selected = selectedFiles();
     const QString path = selected.isEmpty() ? QString() : selected.front();
     const QFileInfo info(path);

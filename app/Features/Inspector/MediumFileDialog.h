@@ -11,6 +11,10 @@ namespace vorlane {
 // content types.
 QStringList importablePatterns();
 
+// Whether the operator typed a path ending in "/" into the dialog's name
+// field: that asks to go to the folder, as in every file dialog, not to take it.
+bool typedFolderToOpen(const QFileDialog& dialog);
+
 // Qt's own file dialog, for one file or one folder (a web page): a folder is
 // taken when it is chosen with the accept button, and entered with a
 // double-click.

@@ -33,6 +33,7 @@ Item {
             frame: root.scene ? root.scene.frame : null
             startedAt: root.scene ? root.scene.startedAt : NaN
             settlesAfter: root.scene ? root.scene.settlesAfter : NaN
+            showsPlaceholder: true
         }
         Repeater {
             model: root.scene ? root.scene.outlines : []

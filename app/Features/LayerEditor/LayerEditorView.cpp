@@ -5,19 +5,23 @@
 #include "Features/LayerEditor/LayerInspector.h"
 #include "Foundation/Tr.h"
 #include "Rendering/RenderServices.h"
+#include "System/HotkeyService.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/PanelHeader.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +49,39 @@ QIcon layerSymbol(const Layer& layer)
     case 3: return systemSymbol(u"qrcode");
     default: return systemSymbol(u"clock");
     }
+}
+
+// The name patterns of every picture type the import takes.
+QStringList imagePatterns()
+{
+    static const QStringList patterns = [] {
+        QStringList result;
+        const QMimeDatabase database;
+        for (const QByteArray& type : QImageReader::supportedMimeTypes()) {
+            result += database.mimeTypeForName(QString::fromLatin1(type)).globPatterns();
+        }
+        result.removeDuplicates();
+        result.sort();
+        return result;
+    }();
+    return patterns;
+}
+
+// Compared in blocks: pictures may be large, and most differ early.
+bool sameBytes(const QString& first, const QString& second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) {
+        return false;
+    }
+    constexpr qint64 block = 1 << 16;
+    while (!a.atEnd()) {
+        if (a.read(block) != b.read(block)) {
+            return false;
+        }
+    }
+    return b.atEnd();
 }
 
 } // namespace
@@ -85,6 +122,9 @@ LayerEditorView::LayerEditorView(Binding<Cue> cue, DocumentBinding document, std
 {
     setWindowTitle(vtr("Texte & Ebenen bearbeiten …"));
     setWindowModality(Qt::WindowModal);
+    // The show goes on while layers are edited: the playback keys reach the
+    // engine, as from the output setup.
+    setProperty(HotkeyService::passesKeysProperty, true);
     setMinimumSize(1000, 560);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -398,19 +438,48 @@ void LayerEditorView::pickImage()
     }
     m_imagePicker = new QFileDialog(this, vtr("Bild aus Datei …"));
     m_imagePicker->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog, as the media library's: one filter for every picture
+    // type, in the operator's language, instead of one per type.
+    m_imagePicker->setOption(QFileDialog::DontUseNativeDialog);
     m_imagePicker->setFileMode(QFileDialog::ExistingFile);
     m_imagePicker->setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList imageTypes;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes()) {
-        imageTypes << QString::fromLatin1(type);
-    }
-    m_imagePicker->setMimeTypeFilters(imageTypes);
+    m_imagePicker->setNameFilter(vtr("Bilder (%1)").arg(imagePatterns().join(QLatin1Char(' '))));
+    m_imagePicker->setLabelText(QFileDialog::Accept, vtr("Öffnen"));
+    m_imagePicker->setLabelText(QFileDialog::Reject, vtr("Abbrechen"));
     connect(m_imagePicker, &QFileDialog::fileSelected, this, &LayerEditorView::addImage);
     m_imagePicker->open();
 }
 
+std::optional<QUuid> LayerEditorView::libraryImage(const QString& path) const
+{
+    const QFileInfo picked(path);
+    if (!picked.isFile()) {
+        return std::nullopt;
+    }
+    const ProjectDocument& document = m_document.get();
+    for (const Medium& medium : imageMedia()) {
+        const std::optional<QString> stored = document.media.url(medium, m_package);
+        if (!stored) {
+            continue;
+        }
+        const QFileInfo held(*stored);
+        if (!held.isFile() || held.size() != picked.size()) {
+            continue;
+        }
+        if (held.canonicalFilePath() == picked.canonicalFilePath() || sameBytes(held.filePath(), picked.filePath())) {
+            return medium.id;
+        }
+    }
+    return std::nullopt;
+}
+
 void LayerEditorView::addImage(const QString& path)
 {
+    if (const std::optional<QUuid> held = libraryImage(path)) {
+        m_importErrors->setMessages({});
+        add(newImage(*held));
+        return;
+    }
     ProjectDocument copy = m_document.get();
     ProjectDocument::ImportResult result =
         copy.importMedia(QStringList{path}, qsizetype(copy.project.media.size()), *m_unpacker);

@@ -29,7 +29,8 @@ class WebArchiveUnpacker;
 // top-most first, the menu that adds layers and the inspector of the selected
 // one. Every change is written into the cue at once, one write each, so undo
 // records it; there is no cancel, and "Fertig" only closes the sheet. An image
-// taken from a file is also imported into the project's media.
+// taken from a file is also imported into the project's media, unless the
+// library holds that image already.
 class LayerEditorView final : public QDialog {
     Q_OBJECT
 public:
@@ -49,7 +50,8 @@ public:
     // What the add menu's entries do.
     void add(const Layer& layer);
     void remove(const QUuid& layerID);
-    // Imports the file and, when it became a medium, adds it as an image layer.
+    // Imports the file and, when it became a medium, adds it as an image
+    // layer; an image medium of the same file or the same bytes is reused.
     void addImage(const QString& path);
     void pickImage();
 
@@ -84,6 +86,8 @@ private:
     void setAnimationStart(const std::optional<Instant>& start);
     void moveLayer(const QUuid& layerID, RelativePoint position);
     std::vector<Medium> imageMedia() const;
+    // The image medium holding that very picture, if the library has one.
+    std::optional<QUuid> libraryImage(const QString& path) const;
 
     Binding<Cue> m_cue;
     DocumentBinding m_document;

@@ -445,8 +445,21 @@ void LayerInspector::buildClock(const ClockStyle& style)
         mode->addItem(title(each), int(each));
     }
     mode->setCurrentIndex(mode->findData(int(style.mode)));
-    connect(mode, &QComboBox::activated, this,
-        [edit, mode](int index) { edit([&](ClockStyle& s) { s.mode = Mode(mode->itemData(index).toInt()); }); });
+    connect(mode, &QComboBox::activated, this, [edit, mode](int index) {
+        edit([&](ClockStyle& s) {
+            s.mode = Mode(mode->itemData(index).toInt());
+            // The editor's own countdown label reads wrong before a time of
+            // day or a programme item, so it follows the mode; a label the
+            // operator wrote stays.
+            const QString countdownLabel = vtr("Beginn in ");
+            const bool countsDown = s.mode == Mode::countdownToTime || s.mode == Mode::countdownToNextCue;
+            if (!countsDown && s.appearance.text == countdownLabel) {
+                s.appearance.text.clear();
+            } else if (countsDown && s.appearance.text.isEmpty()) {
+                s.appearance.text = countdownLabel;
+            }
+        });
+    });
     addRow(vtr("Anzeige"), mode);
 
     if (style.mode == Mode::countdownToTime) {

@@ -1,5 +1,6 @@
 #include "Features/Library/MediaLibraryView.h"
 
+#include "Features/Inspector/MediumFileDialog.h"
 #include "Features/Library/MediaRow.h"
 #include "Foundation/Error.h"
 #include "Foundation/Tr.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,14 +94,19 @@ public:
 
     void accept() override
     {
-        // A typed path that ends in a slash asks to go there, as in every
-        // file dialog.
-        if (const auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            typed && typed->text().trimmed().endsWith(u'/')) {
+        if (typedFolderToOpen(*this)) {
             QFileDialog::accept();
             return;
         }
-        const QStringList paths = selectedFiles();
+        // The folder the dialog shows is where the operator is, not a choice
+        // (with nothing selected Qt reports it): a folder is a web page only
+        // when it was picked itself.
+        QStringList paths = selectedFiles();
+        const QDir shown = directory();
+        paths.removeIf([&shown](const QString& path) { return QFileInfo(path).isDir() && QDir(path) == shown; });
+        if (paths.isEmpty()) {
+            return;
+        }
         const bool allExist = !paths.isEmpty()
             && std::all_of(paths.begin(), paths.end(), [](const QString& path) { return QFileInfo::exists(path); });
         if (!allExist) {

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace vorlane {
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int cardPreviewWidth = 236; // the column's 260 less its margins
 constexpr int cardPreviewHeight = cardPreviewWidth * 9 / 16;
+constexpr double cardPreviewRadius = 6;
 
 QLabel* cardSymbolLabel(const QString& symbol, const QColor& color, int pixels)
 {
@@ -29,6 +31,42 @@ QLabel* cardSymbolLabel(const QString& symbol, const QColor& color, int pixels)
 }
 
 } // namespace
+
+// Rounds the preview off: paints what lies outside the rounded rectangle in
+// the card's background and strokes the outline over it. Drawn over the
+// preview rather than masking it, since a Qt Quick preview is composed as a
+// texture that ignores widget masks.
+class OutputPreviewCorners final : public QWidget {
+public:
+    explicit OutputPreviewCorners(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void setOutline(const QColor& color)
+    {
+        m_outline = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardPreviewRadius, cardPreviewRadius);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        painter.fillPath(outside.subtracted(rounded), palette().window());
+        painter.setPen(QPen(m_outline, 1));
+        painter.drawPath(rounded);
+    }
+
+private:
+    QColor m_outline;
+};
 
 OutputStatusLine outputStatusLine(bool isBlack, bool showsTestPattern, const OutputStatus& status)
 {
@@ -160,6 +198,9 @@ OutputCard::OutputCard(const QUuid& outputID, OutputWindowManager& outputWindows
     if (preview) {
         frameLayout->addWidget(preview);
     }
+    m_corners = new OutputPreviewCorners(m_previewFrame);
+    m_corners->setGeometry(0, 0, cardPreviewWidth, cardPreviewHeight);
+    m_corners->raise();
     stack->addWidget(m_previewFrame);
 
     auto* statusRow = new QHBoxLayout;
@@ -210,8 +251,7 @@ void OutputCard::refresh(const OutputDefinition& output, int colorIndex)
     const bool isLive = std::holds_alternative<OutputStatus::Live>(status.value);
     if (color != m_outline) {
         m_outline = color;
-        m_previewFrame->setStyleSheet(QStringLiteral("#outputPreviewFrame { border: 1px solid %1; border-radius: 6px; }")
-                                          .arg(color.name()));
+        m_corners->setOutline(color);
     }
     m_previewFrame->setToolTip(isLive ? vtr("Vorschau: zeigt denselben Stand wie der Bildschirm.")
                                       : vtr("Vorschau: Dieser Ausgang hat keinen Bildschirm, die Show läuft hier weiter."));

@@ -14,6 +14,7 @@
 class QLabel;
 
 namespace vorlane {
+class OutputPreviewCorners;
 class BlackButton;
 struct CueShow;
 
@@ -104,6 +105,7 @@ private:
     QLabel* m_cornerPinMark;
     QLabel* m_frameRateMark;
     QWidget* m_previewFrame;
+    OutputPreviewCorners* m_corners;
     QLabel* m_statusIcon;
     QLabel* m_status;
     QWidget* m_actions;

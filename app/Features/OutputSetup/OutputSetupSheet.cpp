@@ -19,10 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace vorlane {
 namespace {
@@ -58,10 +59,8 @@ OutputSetupSheet::OutputSetupSheet(OpenProject& project, OutputWindowManager& ou
 {
     setWindowTitle(vtr("Ausgänge"));
     // Its texts promise the playback keys: Space, B and the others reach the
-    // engine, Strg+. too, although the menus wait behind the sheet.
+    // engine although the menus wait behind the sheet.
     setProperty(HotkeyService::passesKeysProperty, true);
-    auto* emergencyStop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
-    connect(emergencyStop, &QShortcut::activated, this, [this] { m_outputWindows.engine().emergencyStop(); });
     m_faces = new QStackedWidget;
     m_list = makeListFace();
     m_faces->addWidget(m_list);
@@ -83,6 +82,7 @@ OutputSetupSheet::~OutputSetupSheet()
 {
     // The leaving editor restores the test pattern it switched on first.
     delete m_editor;
+    delete m_leaving;
     m_outputWindows.setOutputSetupOpen(false);
 }
 
@@ -155,12 +155,14 @@ void OutputSetupSheet::rebuildRows()
 {
     auto* grid = static_cast<QGridLayout*>(m_grid->layout());
     for (const Row& row : m_rows) {
-        delete row.dot;
-        delete row.name;
-        delete row.screenCell;
-        delete row.surface;
-        delete row.corners;
-        delete row.remove;
+        // A row's own trash button or screen picker may be what brought us
+        // here, still inside its mouse or activation handler: rows go later.
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 row.dot, row.name, row.screenCell, row.surface, row.corners, row.remove}) {
+            grid->removeWidget(widget);
+            widget->hide();
+            widget->deleteLater();
+        }
     }
     m_rows.clear();
     m_rowKeys.clear();
@@ -312,6 +314,9 @@ void OutputSetupSheet::showFace(Face face, QWidget* widget)
 void OutputSetupSheet::refresh()
 {
     updateRows();
+    if (m_leaving) {
+        return; // the face is decided again once the leaving editor is gone
+    }
 
     Face next = Face::list;
     QUuid key;
@@ -328,12 +333,19 @@ void OutputSetupSheet::refresh()
     }
     // The leaving editor goes completely (restoring what it switched on)
     // before the entering one starts, so neither records the other's state.
+    // It goes on a later turn: one of its own controls (a screen picker) may
+    // be what changed the routing, still inside its signal.
     if (m_editor) {
         QWidget* leaving = m_editor;
         m_editor = nullptr;
+        // The face stays what it was until the editor has ended.
         m_faces->setCurrentWidget(m_list);
         m_faces->removeWidget(leaving);
-        delete leaving;
+        leaving->hide();
+        m_leaving = leaving;
+        connect(leaving, &QObject::destroyed, this, [this] { refresh(); }, Qt::QueuedConnection);
+        leaving->deleteLater();
+        return;
     }
     m_editorKey = key;
     if (next == Face::cornerEditor) {

@@ -5,6 +5,7 @@
 #include "System/Display.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -120,6 +121,7 @@ private:
     QStackedWidget* m_faces;
     QWidget* m_list;
     QWidget* m_editor = nullptr;
+    QPointer<QWidget> m_leaving; // an editor on its way out, deleted on a later turn
     QWidget* m_grid;
     std::vector<Row> m_rows;
     std::vector<std::pair<QUuid, std::vector<QUuid>>> m_rowKeys; // output and its segments

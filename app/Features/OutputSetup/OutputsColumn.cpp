@@ -11,6 +11,7 @@
 #include "UI/SystemSymbol.h"
 #include "UI/Theme.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,13 +80,23 @@ OutputsColumn::OutputsColumn(OutputWindowManager& outputWindows, PreviewMaker ma
     m_cardStack = new QVBoxLayout(cards);
     m_cardStack->setContentsMargins(12, 12, 12, 12);
     m_cardStack->setSpacing(16);
+    // The warning is a label of symbol and text, the symbol at the first line.
+    m_parallelWarningRow = new QWidget;
+    auto* warningRow = new QHBoxLayout(m_parallelWarningRow);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->setSpacing(4);
     m_parallelWarning = new QLabel;
     m_parallelWarning->setFont(Theme::font(Theme::TextStyle::Caption));
     m_parallelWarning->setWordWrap(true);
     QPalette warningPalette = m_parallelWarning->palette();
     warningPalette.setColor(QPalette::WindowText, Theme::warning());
     m_parallelWarning->setPalette(warningPalette);
-    m_cardStack->addWidget(m_parallelWarning);
+    m_parallelWarningSymbol = new QLabel;
+    m_parallelWarningSymbol->setPixmap(QPixmap::fromImage(systemSymbolImage(u"exclamationmark.triangle.fill",
+        QFontMetrics(m_parallelWarning->font()).height(), Theme::warning())));
+    warningRow->addWidget(m_parallelWarningSymbol, 0, Qt::AlignTop);
+    warningRow->addWidget(m_parallelWarning, 1);
+    m_cardStack->addWidget(m_parallelWarningRow);
     m_cardStack->addStretch(1);
     scroll->setWidget(cards);
     expandedStack->addWidget(scroll, 1);
@@ -224,7 +235,7 @@ void OutputsColumn::refresh()
 
     const QString warning = parallelVideoWarning(engine.parallelVideoCount());
     m_parallelWarning->setText(warning);
-    m_parallelWarning->setVisible(!m_isCollapsed && !warning.isEmpty());
+    m_parallelWarningRow->setVisible(!m_isCollapsed && !warning.isEmpty());
     m_collapsedWarning->setToolTip(warning);
     m_collapsedWarning->setVisible(m_isCollapsed && !warning.isEmpty());
 

@@ -46,6 +46,7 @@ public:
     std::vector<OutputCard*> cards() const;
     std::vector<OutputDot*> dots() const;
     QLabel* parallelWarning() const { return m_parallelWarning; }
+    QLabel* parallelWarningSymbol() const { return m_parallelWarningSymbol; }
     QLabel* collapsedWarning() const { return m_collapsedWarning; }
 
     // Reads the engine, the manager and the routing again now.
@@ -70,7 +71,9 @@ private:
     QVBoxLayout* m_strip;
     QVBoxLayout* m_cardStack;
     QVBoxLayout* m_dotStack;
+    QWidget* m_parallelWarningRow;
     QLabel* m_parallelWarning;
+    QLabel* m_parallelWarningSymbol;
     QLabel* m_collapsedWarning;
     std::vector<QUuid> m_outputIDs;
     std::vector<OutputCard*> m_cards;

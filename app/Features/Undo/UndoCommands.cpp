@@ -1,6 +1,7 @@
 #include "Features/Undo/UndoCommands.h"
 
 #include "Features/Undo/UndoMenuState.h"
+#include "System/SettingsHub.h"
 #include "System/SettingsStore.h"
 
 #include <QAction>
@@ -32,6 +33,15 @@ UndoCommands::UndoCommands(UndoMenuState& state, const SettingsStore& settings, 
     connect(&m_state, &UndoMenuState::redoTitleChanged, this, [this] { refresh(); });
     if (qApp) {
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { refresh(); });
+    }
+    // The items look as they act: off for as long as trade-fair mode is on,
+    // and back as soon as it ends.
+    if (const auto* hub = dynamic_cast<const SettingsHub*>(&settings)) {
+        connect(hub, &SettingsHub::changed, this, [this](const QString& key) {
+            if (key == QLatin1String("isTradeShowMode")) {
+                refresh();
+            }
+        });
     }
     refresh();
 }

@@ -496,6 +496,42 @@ TEST_F(CorvantaAppTest, TheEditMenuFollowsTheActiveWindowAndItsKeysActOnlyOnItsP
     help->close();
 }
 
+// A visitor at the stand must not undo the operator's work.
+TEST_F(CorvantaAppTest, InTradeFairModeUndoAndRedoKeysChangeNothing)
+{
+    auto app = makeApp();
+    app->start({});
+    DocumentController& documents = app->delegate().documents();
+    OpenProject* project = documents.newDocument();
+    Project withCue = project->project();
+    withCue.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt));
+    project->setProject(withCue);
+    renameFirstCue(*project, QStringLiteral("Begrüßung"));
+    auto* window = qobject_cast<ControlWindow*>(documents.window(*project));
+    ASSERT_NE(activated(window), nullptr);
+    const auto press = [window](Qt::KeyboardModifiers modifiers) {
+        qt_handleKeyEvent(window->windowHandle(), QEvent::KeyPress, Qt::Key_Z, modifiers, QString());
+        qt_handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, Qt::Key_Z, modifiers, QString());
+        QCoreApplication::processEvents();
+    };
+    // One step undone before, so that there is something to redo as well.
+    press(Qt::ControlModifier);
+    ASSERT_EQ(project->project().cues.front().name, QString());
+
+    app->menus().transport().tradeShowMode()->trigger();
+    ASSERT_TRUE(window->panels().isTradeShowMode);
+    EXPECT_FALSE(app->menus().undo().undoAction()->isEnabled());
+    EXPECT_FALSE(app->menus().undo().redoAction()->isEnabled());
+    const Project before = project->project();
+    press(Qt::ControlModifier);
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(project->project(), before);
+
+    app->menus().transport().tradeShowMode()->trigger();
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(project->project().cues.front().name, QStringLiteral("Begrüßung"));
+}
+
 // The help, shortcut and about windows have no menu bar of their own: the menu
 // keys work in them as in the windows that have one.
 TEST_F(CorvantaAppTest, SingleKeysAndPlaybackMenuKeysActOnTheEnginesShowAndNeverClaim)

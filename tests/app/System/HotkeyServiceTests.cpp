@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTest>
@@ -220,6 +223,99 @@ TEST_F(HotkeyServiceTest, WatchesFromTheFirstStartUntilItIsGone)
     press(handle(), Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(calls.size(), 1);
     EXPECT_EQ(recorder->pressed.size(), 2);
+}
+
+// The menu's own Strg+. cannot reach through a modal dialog or an open menu;
+// the service stops the show from each of them, once per press.
+TEST_F(HotkeyServiceTest, CtrlPeriodStopsTheShowWhateverDialogOrMenuIsOpen)
+{
+    int stops = 0;
+    service->setEmergencyStop([&stops] { ++stops; });
+
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    auto* sheetField = new QLineEdit(&sheet);
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Vorlane"), QStringLiteral("Nicht alle Dateien wurden übernommen"),
+        QMessageBox::Ok, &window);
+    QFileDialog files(&window);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Starten"));
+
+    const struct {
+        const char* name;
+        QWidget* shown;
+        bool isPopup;
+        QWidget* focus;
+    } cases[] = {
+        {"no dialog, focus in a field", nullptr, false, field},
+        {"a sheet with the focus in its field", &sheet, false, sheetField},
+        {"an alert", &alert, false, nullptr},
+        {"a file dialog", &files, false, nullptr},
+        {"a popup menu", &menu, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stops = 0;
+        QWindow* target = handle();
+        if (c.shown != nullptr && c.isPopup) {
+            menu.popup(window.mapToGlobal(QPoint(10, 10)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        } else if (c.shown != nullptr) {
+            static_cast<QDialog*>(c.shown)->open();
+            ASSERT_TRUE(showActive(*c.shown));
+            target = c.shown->windowHandle();
+            ASSERT_TRUE(QTest::qWaitFor([target] { return QGuiApplication::focusWindow() == target; }));
+        }
+        if (c.focus != nullptr) {
+            c.focus->setFocus();
+        }
+        press(target, Qt::Key_Period, QStringLiteral("."), Qt::ControlModifier);
+        press(target, Qt::Key_Period, QStringLiteral("."), Qt::ControlModifier, true);
+        EXPECT_EQ(stops, 1);
+        EXPECT_TRUE(c.shown == nullptr || c.shown->isVisible());
+        if (c.shown != nullptr) {
+            c.shown->close();
+        }
+        ASSERT_TRUE(showActive(window));
+    }
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(HotkeyServiceTest, WhileCoveredEveryKeyGoesToTheTableAndNothingReachesTheFocus)
+{
+    bool isCovered = true;
+    service->setCoverCheck([&isCovered] { return isCovered; });
+    const struct {
+        const char* name;
+        QWidget* focus;
+    } places[] = {{"a text field being edited", field}, {"another widget", recorder}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        calls.clear();
+        recorder->pressed.clear();
+        place.focus->setFocus();
+        press(handle(), Qt::Key_B, QStringLiteral("b"));
+        press(handle(), Qt::Key_Escape, QStringLiteral("\x1b"));
+        // Declined by its handler, unknown, held down: swallowed all the same.
+        press(handle(), Qt::Key_Space, QStringLiteral(" "));
+        press(handle(), Qt::Key_X, QStringLiteral("x"));
+        press(handle(), Qt::Key_X, QStringLiteral("x"), {}, true);
+        press(handle(), Qt::Key_Down, QString());
+        EXPECT_EQ(calls, (QStringList{QStringLiteral("b"), QStringLiteral("\x1b"), QStringLiteral(" ")}));
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(recorder->pressed.isEmpty());
+        EXPECT_TRUE(place.focus->hasFocus());
+    }
+
+    // Uncovered, the field being edited takes its letters again.
+    isCovered = false;
+    calls.clear();
+    field->setFocus();
+    press(handle(), Qt::Key_B, QStringLiteral("b"));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(field->text(), QStringLiteral("b"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 
@@ -36,7 +38,9 @@ TEST(DurationFieldTest, TypedTextIsReadByTheTimeFormatAndHeldToTheRange)
         {"1:02:03", 3600.0, "60:00.00"}, // above the range
         {"4000", 3600.0, "60:00.00"},
         {"0", 0.1, "0:00.10"}, // below the range
-        {"0:10", std::nullopt, "0:10.00"}, // the value it has already
+        // The value it has already is written too: with several cues
+        // selected, that is how it reaches the others.
+        {"0:10", 10.0, "0:10.00"},
         {"abc", std::nullopt, "0:10.00"},
         {"-5", std::nullopt, "0:10.00"},
         {"", std::nullopt, "0:10.00"},
@@ -108,7 +112,7 @@ TEST(DurationFieldTest, ArrowsStepWithinTheRangeAndOnlyExistWithAStep)
     down->click();
     EXPECT_DOUBLE_EQ(field.seconds(), 0.0);
     EXPECT_EQ(edits.count(), 3);
-    EXPECT_EQ(field.findChild<QLineEdit*>()->width(), 64);
+    EXPECT_GE(field.findChild<QLineEdit*>()->width(), 64);
 
     // A step that is no number writes the lower bound, never NaN.
     DurationField broken(1, 10, std::numeric_limits<double>::quiet_NaN(), 64);
@@ -117,6 +121,62 @@ TEST(DurationFieldTest, ArrowsStepWithinTheRangeAndOnlyExistWithAStep)
     broken.stepBy(1);
     ASSERT_EQ(brokenEdits.count(), 1);
     EXPECT_DOUBLE_EQ(brokenEdits.at(0).at(0).toDouble(), 1.0);
+}
+
+TEST(DurationFieldTest, EscapeThrowsTheTypedTextAwayAndLeavingWritesNothing)
+{
+    QWidget window;
+    auto* field = new DurationField(0.0, 3600.0, 0.5, 64, &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setSeconds(8.0);
+    QSignalSpy edits(field, &DurationField::secondsEdited);
+    QLineEdit* text = field->findChild<QLineEdit*>();
+    QTest::mouseClick(text, Qt::LeftButton);
+    ASSERT_TRUE(text->hasFocus());
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("12"));
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_EQ(text->text(), QStringLiteral("0:08.00"));
+    // Moving on, as a user does, commits nothing.
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(edits.count(), 0);
+    EXPECT_DOUBLE_EQ(field->seconds(), 8.0);
+    EXPECT_EQ(text->text(), QStringLiteral("0:08.00"));
+}
+
+// A time cut on the left reads as another time ("60:00.00" as "0:00.00").
+TEST(DurationFieldTest, TheLongestTimeOfTheRangeIsShownWhole)
+{
+    const struct {
+        double upper;
+        double shown;
+        const char* text;
+    } cases[] = {
+        {3600.0, 3600.0, "60:00.00"},
+        {3600.0, 3599.99, "59:59.99"},
+        {86400.0, 86400.0, "1440:00.00"},
+        {10.0, 10.0, "0:10.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DurationField field(0.0, c.upper, std::nullopt, 64);
+        field.setSeconds(c.shown);
+        QLineEdit* text = field.findChild<QLineEdit*>();
+        ASSERT_EQ(text->text(), QString::fromUtf8(c.text));
+        // The place the line edit draws its text in, as it computes it.
+        QStyleOptionFrame option;
+        option.initFrom(text);
+        option.rect = text->rect();
+        option.lineWidth = text->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, text);
+        const QRect contents = text->style()->subElementRect(QStyle::SE_LineEditContents, &option, text);
+        const int inner = contents.width() - 2 * 2;
+        EXPECT_GE(inner, text->fontMetrics().horizontalAdvance(text->text()) + 1);
+    }
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(CueColumnHeaderTest, TitlesLieWhereTheRowsPutTheirCells)
     StoredChoice stored;
     CueColumnHeader header(stored.binding());
     header.resize(1200, header.sizeHint().height());
-    EXPECT_EQ(header.sizeHint().width(), 954);
+    EXPECT_EQ(header.sizeHint().width(), CueColumnVisibility::hiddenByDefault().minimumWidth());
     EXPECT_EQ(header.layout().frames, CueColumnLayout::of(CueColumnVisibility::hiddenByDefault(), 1200).frames);
     EXPECT_TRUE(header.layout().bracket);
     stored.text = QStringLiteral("status");

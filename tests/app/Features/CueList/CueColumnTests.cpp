@@ -43,8 +43,14 @@ TEST(CueColumnTest, EveryColumnHasItsTitleMenuLabelWidthsAndAlignment)
         EXPECT_EQ(cueColumnFromRaw(QString::fromUtf8(c.raw)), c.column);
         EXPECT_EQ(title(c.column), QString::fromUtf8(c.title));
         EXPECT_EQ(menuLabel(c.column), QString::fromUtf8(c.menu));
-        EXPECT_EQ(minimumWidth(c.column), c.minimum);
-        EXPECT_EQ(maximumWidth(c.column), c.maximum);
+        if (c.column == CueColumn::wait || c.column == CueColumn::duration || c.column == CueColumn::postWait) {
+            // A time column also grows to the field that shows its longest time.
+            EXPECT_GE(minimumWidth(c.column), c.minimum);
+            EXPECT_EQ(maximumWidth(c.column), minimumWidth(c.column));
+        } else {
+            EXPECT_EQ(minimumWidth(c.column), c.minimum);
+            EXPECT_EQ(maximumWidth(c.column), c.maximum);
+        }
         EXPECT_EQ(alignment(c.column), c.alignment);
     }
     // Only the exact word names a column.
@@ -89,8 +95,10 @@ TEST(CueColumnVisibilityTest, ReadsTheTextFormAndWritesItBackCanonical)
 
 TEST(CueColumnVisibilityTest, MinimumWidthCountsTheVisibleColumns)
 {
-    EXPECT_EQ(CueColumnVisibility::hiddenByDefault().minimumWidth(), 954);
-    EXPECT_EQ(CueColumnVisibility{}.minimumWidth(), 954 + 72 + 8);
+    // 954 with time columns of 72.
+    const int timeGrowth = minimumWidth(CueColumn::wait) - 72 + minimumWidth(CueColumn::duration) - 72;
+    EXPECT_EQ(CueColumnVisibility::hiddenByDefault().minimumWidth(), 954 + timeGrowth);
+    EXPECT_EQ(CueColumnVisibility{}.minimumWidth(), 954 + timeGrowth + minimumWidth(CueColumn::postWait) + 8);
     const QSet<CueColumn> all(allCueColumns.begin(), allCueColumns.end());
     EXPECT_EQ(CueColumnVisibility{all}.minimumWidth(), 76);
     EXPECT_TRUE(CueColumnVisibility{all}.visible().empty());

@@ -54,11 +54,13 @@ TEST(CueOutputPickerTest, ASoundCueShowsADashAndOthersPickAnOutput)
     ASSERT_NE(video.comboBox(), nullptr);
     EXPECT_EQ(video.comboBox()->count(), 2);
     EXPECT_EQ(video.comboBox()->currentText(), QStringLiteral("Bühne"));
-    Q_EMIT video.comboBox()->activated(0); // the output it has already
-    EXPECT_TRUE(log.edits.empty());
+    // The output it has already is sent too: with several cues selected,
+    // that is how it reaches the others.
+    Q_EMIT video.comboBox()->activated(0);
     Q_EMIT video.comboBox()->activated(1);
-    ASSERT_EQ(log.edits.size(), 1u);
-    EXPECT_EQ(log.edits[0], (CueEdit{CueEdit::Output{uuid(31)}}));
+    ASSERT_EQ(log.edits.size(), 2u);
+    EXPECT_EQ(log.edits[0], (CueEdit{CueEdit::Output{video.comboBox()->itemData(0).toUuid()}}));
+    EXPECT_EQ(log.edits[1], (CueEdit{CueEdit::Output{uuid(31)}}));
 
     // A cue whose output is gone chooses nothing until the operator does.
     CueRowModel lost = modelWith(Medium::Kind::image);
@@ -66,7 +68,7 @@ TEST(CueOutputPickerTest, ASoundCueShowsADashAndOthersPickAnOutput)
     CueOutputPicker picker(lost, log.handler());
     EXPECT_EQ(picker.comboBox()->currentIndex(), -1);
     Q_EMIT picker.comboBox()->activated(0);
-    EXPECT_EQ(log.edits.size(), 2u);
+    EXPECT_EQ(log.edits.size(), 3u);
 }
 
 TEST(CueDurationCellTest, ShowsADashGreyTextOrAFieldWithTheKindsRange)
@@ -151,7 +153,7 @@ TEST(CueDurationCellTest, EachTypedChangeSendsOneEditAndUnreadableTextNone)
         {"1:30", 90.0, "1:30.00"},
         {"1:60", std::nullopt, "0:10.00"}, // no such time: the old value comes back
         {"zehn", std::nullopt, "0:10.00"},
-        {"0:10", std::nullopt, "0:10.00"}, // no change
+        {"0:10", 10.0, "0:10.00"},         // the value it has: sent for the other selected cues
         {"0", 0.1, "0:00.10"},             // held to the still range
     };
     for (const Case& c : cases) {
@@ -227,10 +229,11 @@ TEST(CueFollowPickerTest, InsideAGroupShowsWeiterNachEndeGreyedExceptOnTheLastCu
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(picker.comboBox()->itemText(i), entries[i]);
     }
-    Q_EMIT picker.comboBox()->activated(0); // "Halten" already
+    Q_EMIT picker.comboBox()->activated(0); // "Halten" already: sent for the other selected cues
     Q_EMIT picker.comboBox()->activated(2);
-    ASSERT_EQ(log.edits.size(), 1u);
-    EXPECT_EQ(log.edits[0], (CueEdit{CueEdit::FollowAction{FollowAction::continueWithNext}}));
+    ASSERT_EQ(log.edits.size(), 2u);
+    EXPECT_EQ(log.edits[0], (CueEdit{CueEdit::FollowAction{FollowAction::hold}}));
+    EXPECT_EQ(log.edits[1], (CueEdit{CueEdit::FollowAction{FollowAction::continueWithNext}}));
 }
 
 } // namespace

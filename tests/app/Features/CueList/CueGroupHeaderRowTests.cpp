@@ -154,6 +154,24 @@ TEST_F(CueGroupHeaderRowTest, OutputPickerOffersGemischtOnlyWithoutACommonOutput
     EXPECT_EQ(chosenOutputs[1], uuid(30));
 }
 
+TEST_F(CueGroupHeaderRowTest, AnOutputGoneFromTheProjectShowsNoOutputUntilOneIsChosen)
+{
+    auto row = header(CueGroupHeaderValues{std::nullopt, uuid(39), outputs, std::nullopt, std::nullopt});
+    QComboBox* picker = row->outputPicker();
+    row->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->currentIndex(), -1);
+    EXPECT_EQ(picker->currentText(), QString());
+
+    // The first entry is a real choice now, not the one already shown.
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Bühne"));
+    ASSERT_EQ(chosenOutputs.size(), 1u);
+    EXPECT_EQ(chosenOutputs[0], uuid(30));
+}
+
 TEST_F(CueGroupHeaderRowTest, ShowsTotalEndingBadgeAndStatusAsGiven)
 {
     struct Case {

@@ -118,9 +118,10 @@ TEST_F(CueRowDelegateTest, ListsTheRowsInOrderWithOneHeightAndTheColumnsMinimumW
 {
     EXPECT_EQ(list.items(), (QList<QUuid>{uuid(20), uuid(1), uuid(2), uuid(3), uuid(4), uuid(5), uuid(6)}));
     EXPECT_EQ(rowRect(1).height(), CueRowPainter::rowHeight);
-    EXPECT_EQ(delegate.sizeHint({}, {}).width(), 954);
+    const int shown = CueColumnVisibility::hiddenByDefault().minimumWidth();
+    EXPECT_EQ(delegate.sizeHint({}, {}).width(), shown);
     delegate.setColumns(CueColumnVisibility::fromRawValue(u"+postWait"));
-    EXPECT_EQ(delegate.sizeHint({}, {}).width(), 954 + 80);
+    EXPECT_EQ(delegate.sizeHint({}, {}).width(), shown + minimumWidth(CueColumn::postWait) + 8);
 }
 
 TEST_F(CueRowDelegateTest, AClickOpensTheEditorOfItsCell)

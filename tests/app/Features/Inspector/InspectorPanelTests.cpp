@@ -15,12 +15,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -419,6 +421,32 @@ TEST_F(InspectorPanelTest, TheFilePickerIsQtsOwnAndTakesFilesAndFolders)
     QObject::disconnect(picker, &MediumFileDialog::chosen, tab, nullptr);
     picker->accept();
     EXPECT_EQ(chosen, QDir(folder.filePath(QStringLiteral("Seite"))).absolutePath());
+}
+
+TEST_F(InspectorPanelTest, AFolderTypedWithASlashIsOpenedNotTaken)
+{
+    const auto panel = makePanel();
+    panel->setSelection(test::ids({1}));
+    InspectorGeneralTab* tab = panel->generalTab();
+    QDir(folder.path()).mkdir(QStringLiteral("Seite"));
+    tab->pickFile();
+    MediumFileDialog* picker = tab->filePicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    QString chosen;
+    QObject::connect(picker, &MediumFileDialog::chosen, [&chosen](const QString& path) { chosen = path; });
+    QObject::disconnect(picker, &MediumFileDialog::chosen, tab, nullptr);
+    auto* typed = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(typed, nullptr);
+    typed->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(typed, folder.filePath(QStringLiteral("Seite")) + QStringLiteral("/"));
+    QPushButton* open = picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(QDir(picker->directory()).canonicalPath(), QDir(folder.filePath(QStringLiteral("Seite"))).canonicalPath());
+    picker->reject();
 }
 
 } // namespace

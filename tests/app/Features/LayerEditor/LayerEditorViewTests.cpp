@@ -3,6 +3,7 @@
 #include "Features/LayerEditor/LayerCanvas.h"
 #include "Features/LayerEditor/LayerInspector.h"
 #include "Rendering/PlayerLayerView.h"
+#include "System/HotkeyService.h"
 #include "app/RenderTestSupport.h"
 #include "UI/ImportErrorAlert.h"
 #include "UI/PanelHeader.h"
@@ -10,7 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +24,9 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +193,65 @@ TEST_F(LayerEditorViewTest, AnImageFileBecomesOneMediumAndOneChosenLayer)
     // Now the library offers it.
     EXPECT_TRUE(editor->libraryMenu()->isEnabled());
     EXPECT_EQ(editor->libraryMenu()->actions().size(), 1);
+}
+
+TEST_F(LayerEditorViewTest, TheImageDialogOffersPicturesInOneFilterAndReusesALibraryImage)
+{
+    const QUrl picture = test::writePicture(folder, QStringLiteral("Plakat.png"), QSize(64, 36), Qt::red);
+    ASSERT_TRUE(QFile::copy(picture.toLocalFile(), folder.filePath(QStringLiteral("Kopie.png"))));
+    test::writePicture(folder, QStringLiteral("Anderes.jpg"), QSize(64, 36), Qt::blue);
+    open();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->addImage(picture.toLocalFile());
+    ASSERT_EQ(document.project.media.size(), 3u);
+    const QUuid held = document.project.media.back().id;
+
+    QToolButton* add = nullptr;
+    for (QToolButton* button : editor->findChildren<QToolButton*>()) {
+        if (button->menu() == editor->addMenu()) {
+            add = button;
+        }
+    }
+    ASSERT_NE(add, nullptr);
+    // Picks a file as the operator does: "+", "Bild aus Datei …", the name, "Öffnen".
+    const auto pickFile = [&](const QString& name) {
+        QTimer::singleShot(50, editor.get(), [this] {
+            QMenu* menu = editor->addMenu();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menuEntry(menu, "Bild aus Datei …")).center());
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        QFileDialog* dialog = editor->imagePicker();
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog)) {
+            ADD_FAILURE() << "no image dialog";
+            return QString();
+        }
+        const QString filter = dialog->selectedNameFilter();
+        dialog->setDirectory(folder.path());
+        auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        typed->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(typed, name);
+        QTest::mouseClick(
+            dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open),
+            Qt::LeftButton);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{filter});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->imagePicker(); })); // closed and gone
+        return filter;
+    };
+
+    const QString filter = pickFile(QStringLiteral("Kopie.png"));
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Bilder ("))) << filter.toStdString();
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp"}) {
+        EXPECT_TRUE(filter.contains(QString::fromLatin1(pattern))) << pattern;
+    }
+    ASSERT_EQ(cue().layers.size(), 2u);
+    EXPECT_EQ(document.project.media.size(), 3u) << "the same picture is in the library already";
+    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back().content).mediumID, held);
+
+    pickFile(QStringLiteral("Anderes.jpg"));
+    ASSERT_EQ(document.project.media.size(), 4u);
+    ASSERT_EQ(cue().layers.size(), 3u);
+    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back().content).mediumID, document.project.media.back().id);
 }
 
 TEST_F(LayerEditorViewTest, AFileThatCannotBeImportedChangesNothingAndSaysWhy)
@@ -359,6 +426,45 @@ TEST_F(LayerCanvasTest, AVideoPlaysMutedOnASourceOfTheCanvasOwn)
     EXPECT_TRUE(player->hasSource());
     EXPECT_TRUE(player->isMuted());
     EXPECT_EQ(player->url(), video.url);
+}
+
+// The show goes on while layers are edited: the playback keys and Strg+.
+// reach it from the sheet, as from the output setup; a text being typed keeps
+// its letters.
+TEST_F(LayerEditorViewTest, PlaybackKeysAndTheEmergencyStopReachTheShowWhileTheSheetIsOpen)
+{
+    QStringList calls;
+    HotkeyService hotkeys;
+    for (const char16_t* key : {u" ", u"b"}) {
+        hotkeys.setAction(QString::fromUtf16(key), [&calls, key] {
+            calls << QString::fromUtf16(key);
+            return true;
+        });
+    }
+    hotkeys.setEmergencyStop([&calls] { calls << QStringLiteral("stop"); });
+    hotkeys.start();
+
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    const DocumentBinding binding{[this]() -> const ProjectDocument& { return document; },
+        [this](ProjectDocument changed) { document = std::move(changed); }};
+    LayerEditorView sheet(cueBinding(binding, test::uuid(1)), binding, std::nullopt, nullptr, &window);
+    sheet.open();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.doneButton()->setFocus();
+    const auto press = [&sheet](Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+        qt_handleKeyEvent(sheet.windowHandle(), QEvent::KeyPress, key, modifiers, text);
+        qt_handleKeyEvent(sheet.windowHandle(), QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_Space, QStringLiteral(" "));
+    press(Qt::Key_B, QStringLiteral("b"));
+    press(Qt::Key_Period, QStringLiteral("."), Qt::ControlModifier);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral(" "), QStringLiteral("b"), QStringLiteral("stop")}));
+    // Space went to the show, not to the focused "Fertig".
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace vorlane {
@@ -179,6 +181,53 @@ TEST_F(LayerInspectorTest, TheClockShowsTheRowsOfItsModeAndFinish)
     // The appearance of the clock is its own text section.
     EXPECT_TRUE(hasRow("Beschriftung davor"));
 }
+
+struct ClockLabelCase {
+    const char* name;
+    ClockStyle::Mode from;
+    const char* label;
+    int steps; // arrow keys on "Anzeige": down when positive, up when negative
+    const char* expected;
+};
+
+void PrintTo(const ClockLabelCase& entry, std::ostream* out)
+{
+    *out << entry.name;
+}
+
+class ClockLabelTest : public LayerInspectorTest, public ::testing::WithParamInterface<ClockLabelCase> {};
+
+// The editor's countdown label follows the mode; one the operator wrote stays.
+TEST_P(ClockLabelTest, FollowsTheModeChosenWithTheKeys)
+{
+    const ClockLabelCase& entry = GetParam();
+    ClockStyle style;
+    style.mode = entry.from;
+    style.appearance.text = QString::fromUtf8(entry.label);
+    show(Layer::clock(style));
+    inspector->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(inspector.get()));
+    for (int step = 0; step < std::abs(entry.steps); ++step) {
+        auto* mode = field<QComboBox>("Anzeige"); // made anew with every mode
+        ASSERT_NE(mode, nullptr);
+        mode->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(mode, entry.steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::qWait(0);
+    }
+    EXPECT_EQ(clock().appearance.text, QString::fromUtf8(entry.expected));
+    auto* label = field<QPlainTextEdit>("Beschriftung davor");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->toPlainText(), QString::fromUtf8(entry.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClockLabelTest,
+    ::testing::Values(ClockLabelCase{"CountdownToTimeOfDay", ClockStyle::Mode::countdownToNextCue, "Beginn in ", -2, ""},
+        ClockLabelCase{"CountdownToNextItem", ClockStyle::Mode::countdownToNextCue, "Beginn in ", 1, ""},
+        ClockLabelCase{"CountdownToCountdown", ClockStyle::Mode::countdownToNextCue, "Beginn in ", -1, "Beginn in "},
+        ClockLabelCase{"OwnLabelStays", ClockStyle::Mode::countdownToTime, "Einlass in ", -1, "Einlass in "},
+        ClockLabelCase{"TimeOfDayToCountdown", ClockStyle::Mode::time, "", 2, "Beginn in "},
+        ClockLabelCase{"OwnLabelStaysForCountdown", ClockStyle::Mode::time, "Es ist ", 1, "Es ist "}),
+    [](const ::testing::TestParamInfo<ClockLabelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayerInspectorTest, TheTargetTimeIsAMinuteOfTheDayAsAStartTimeReadsIt)
 {

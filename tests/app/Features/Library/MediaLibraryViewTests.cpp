@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,11 +34,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
@@ -267,6 +270,100 @@ TEST_F(MediaLibraryViewTest, EmptyStateStartsTheListAndTheDialogAppendsFilesAndF
     EXPECT_EQ(document.project.media[1].displayName, u("x.png"));
     EXPECT_EQ(document.project.media[2].kind, Medium::Kind::web) << "a folder is a web page";
     EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(panel->importAlert()->messages().isEmpty());
+}
+
+// The file dialog's view of the folder the operator sees (a list or, by
+// default, the details).
+QAbstractItemView* fileDialogView(QFileDialog& dialog)
+{
+    for (const char* name : {"treeView", "listView"}) {
+        auto* view = dialog.findChild<QAbstractItemView*>(QString::fromLatin1(name));
+        if (view && view->isVisible()) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// The row of that name in the file dialog's view, once the folder is read.
+QModelIndex fileDialogRow(QFileDialog& dialog, const QString& name)
+{
+    QAbstractItemView* list = fileDialogView(dialog);
+    QModelIndex found;
+    (void)QTest::qWaitFor([&] {
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, list->rootIndex());
+            if (index.data().toString() == name) {
+                found = index;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+TEST_F(MediaLibraryViewTest, OpenWithoutAPickTakesNeitherTheShownFolderNorOneEntered)
+{
+    makePanel();
+    showPanel();
+    QToolButton* add = nullptr;
+    for (QToolButton* button : panel->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == panel->addMediaAction()) {
+            add = button;
+        }
+    }
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QFileDialog* dialog = panel->fileDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->setDirectory(folder.path());
+    QAbstractItemView* list = fileDialogView(*dialog);
+    QPushButton* open = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(list && open);
+    ASSERT_TRUE(fileDialogRow(*dialog, u("site")).isValid());
+
+    auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(typed, nullptr);
+    // "Öffnen" as the operator clicks it once the name's completion list is
+    // away (that click would only close the list).
+    const auto clickOpen = [&] {
+        if (QWidget* completion = QApplication::activePopupWidget()) {
+            completion->close();
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+    };
+    typed->setFocus(Qt::TabFocusReason);
+    // "." names the folder shown, which is where the operator is, not a pick.
+    QTest::keyClicks(typed, u("."));
+    ASSERT_TRUE(open->isEnabled());
+    clickOpen();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(panel->importAlert()->messages().isEmpty());
+
+    // Inside "site" the page there is not taken either.
+    typed->clear();
+    dialog->setDirectory(path("site"));
+    ASSERT_TRUE(fileDialogRow(*dialog, u("index.html")).isValid());
+    typed->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(typed, u("."));
+    clickOpen();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(panel->importAlert()->messages().isEmpty());
+    typed->clear();
+
+    // A folder picked itself is a web page.
+    dialog->setDirectory(folder.path());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(fileDialogRow(*dialog, u("site"))).center());
+    clickOpen();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(document.project.media.size(), 1U);
+    EXPECT_EQ(document.project.media[0].kind, Medium::Kind::web);
     EXPECT_TRUE(panel->importAlert()->messages().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "Playback/CueEngine.h"
 #include "System/DisplayService.h"
 #include "System/OutputRouting.h"
+#include "UI/DurationField.h"
 #include "app/FakeScreenSource.h"
 #include "app/KeyRecorder.h"
 #include "app/RenderTestSupport.h"
@@ -15,14 +16,17 @@
 #include "support/ShowBuilder.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +377,101 @@ TEST(OutputWindowsApp, EscapeClearsAControlScreenOutputThatShowsACue)
     EXPECT_TRUE(focus->pressed.isEmpty());
     escape();
     EXPECT_EQ(focus->pressed, QStringList{QStringLiteral("\x1b")});
+}
+
+// The operator cannot see the control window while an output covers it: the
+// single keys reach the show whatever has the focus, a field being typed in
+// or an open dialog, and no key changes what the operator cannot see.
+TEST(OutputWindowsApp, WhileAnOutputCoversTheControlScreenTheSingleKeysReachTheShowWhateverHasTheFocus)
+{
+    QTemporaryDir folder;
+    auto fake = std::make_unique<test::FakeScreenSource>();
+    fake->list = {screenFacts(1, "Steuerung", QPoint(0, 0), true)};
+    AppDelegate::Options options;
+    options.settingsFile = folder.filePath(QStringLiteral("Vorlane.conf"));
+    options.isTestHost = true;
+    options.screens = std::move(fake);
+    AppDelegate delegate(std::move(options));
+    test::ShowBuilder builder;
+    builder.image(QStringLiteral("A"), 60.0);
+    delegate.engine().load(builder.show(), std::nullopt);
+    delegate.routing().assign(builder.output(1), delegate.displays().displays().front().identity());
+    delegate.launch();
+    QCoreApplication::processEvents();
+
+    // A seconds field as the inspector has it, with text typed but not yet
+    // committed, and a dialog that can sit over the window.
+    QWidget controlWindow;
+    auto* field = new DurationField(0.0, 3600.0, 0.5, 64);
+    (new QVBoxLayout(&controlWindow))->addWidget(field);
+    controlWindow.show();
+    controlWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controlWindow));
+    auto* text = field->findChild<QLineEdit*>();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("0:08.00"));
+    QDialog dialog(&controlWindow);
+    dialog.setWindowModality(Qt::WindowModal);
+    auto* dialogText = new QLineEdit(&dialog);
+
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto press = [&](QWindow* window, Qt::Key key, const QString& characters) {
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, {}, characters);
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, {}, characters);
+        settle();
+    };
+    SegmentWindow* segment = delegate.outputWindows().controller(builder.output(1))->window(builder.output(1));
+    const struct {
+        const char* name;
+        bool inDialog;
+    } places[] = {{"a field of the control window", false}, {"a field of a dialog over it", true}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        QWindow* window = controlWindow.windowHandle();
+        QLineEdit* focused = text;
+        if (place.inDialog) {
+            dialog.open();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialogText->setFocus();
+            window = dialog.windowHandle();
+            focused = dialogText;
+        }
+        const QString typed = focused->text();
+        delegate.engine().start(testID(QStringLiteral("A")));
+        settle();
+        ASSERT_TRUE(delegate.blocksControlScreen());
+
+        press(window, Qt::Key_B, QStringLiteral("b"));
+        EXPECT_TRUE(delegate.engine().isBlack());
+        press(window, Qt::Key_B, QStringLiteral("b"));
+        EXPECT_FALSE(delegate.engine().isBlack());
+        press(window, Qt::Key_X, QStringLiteral("x"));
+        press(window, Qt::Key_Tab, QStringLiteral("\t"));
+        EXPECT_EQ(focused->text(), typed);
+        EXPECT_TRUE(focused->hasFocus());
+
+        press(window, Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_TRUE(delegate.engine().running().empty());
+        EXPECT_FALSE(segment->isShown());
+        EXPECT_EQ(focused->text(), typed);
+        EXPECT_TRUE(dialog.isVisible() == place.inDialog);
+    }
+
+    // With the output gone the field takes its letters again.
+    dialog.close();
+    controlWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controlWindow));
+    text->setFocus();
+    const QString before = text->text();
+    press(controlWindow.windowHandle(), Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(text->text(), before + QStringLiteral("b"));
+    EXPECT_FALSE(delegate.engine().isBlack());
 }
 
 } // namespace

@@ -391,6 +391,7 @@ protected:
             engine.go();
             return true;
         });
+        hotkeys.setEmergencyStop([this] { engine.emergencyStop(); });
         hotkeys.start();
     }
 

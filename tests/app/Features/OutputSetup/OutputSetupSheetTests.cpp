@@ -4,6 +4,7 @@
 #include "Features/Output/OutputWindowController.h"
 #include "Features/OutputSetup/OutputCard.h"
 #include "Features/OutputSetup/ScreenPicker.h"
+#include "Features/OutputSetup/SurfaceEditorView.h"
 #include "OutputsFixture.h"
 #include "System/HotkeyService.h"
 #include "UI/Theme.h"
@@ -82,6 +83,56 @@ TEST_F(OutputSetupSheetTest, RemovingTheFirstMovesItsCuesToTheOther)
     EXPECT_FALSE(row(0).remove->isEnabled());
     // An undo step like every edit.
     EXPECT_TRUE(project->undo().stack().canUndo());
+}
+
+TEST_F(OutputSetupSheetTest, RemovingWithTheMouseLeavesTheSheetWhole)
+{
+    open({sheetTestOutput(1, u("Vorne")), sheetTestOutput(2, u("Mitte")), sheetTestOutput(3, u("Hinten"))});
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    // The trash button's own release rebuilds the rows.
+    QTest::mouseClick(row(1).remove, Qt::LeftButton);
+    ASSERT_EQ(project->project().outputs.size(), 2U);
+    EXPECT_EQ(project->project().outputs[1].name, u("Hinten"));
+    QTest::mouseClick(row(0).remove, Qt::LeftButton);
+    QTest::qWait(0);
+    ASSERT_EQ(sheet->rows().size(), 1U);
+    EXPECT_EQ(row(0).name->text(), u("Hinten"));
+    EXPECT_FALSE(row(0).remove->isEnabled());
+    EXPECT_EQ(sheet->findChildren<QToolButton*>().size(), 1);
+}
+
+TEST_F(OutputSetupSheetTest, PickingAScreenInTheSurfaceEditorThatOpensTheCornerEditorLeavesItWhole)
+{
+    open({sheetTestOutput(1, u("Ausgang 1"))});
+    routeSegment(0, 2);
+    sheet->setSurfaceEditorMaker([this](const QUuid& outputID, auto onEditCorners, auto onClose) -> QWidget* {
+        return new SurfaceEditorView(*project, *manager, outputID, std::move(onEditCorners), std::move(onClose));
+    });
+    int corners = 0;
+    sheet->setCornerEditorMaker([&corners](const OutputSetupSheet::CornerTarget&, const CornerPinEditor&,
+                                    std::function<void()>) {
+        ++corners;
+        return new QWidget;
+    });
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    sheet->editSurface(uuid(101));
+    sheet->editCorners(uuid(101), segmentOf(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::cornerEditor; }));
+    unplug(2); // back to the surface editor, which shows the screen as unplugged
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::surfaceEditor; }));
+    auto* picker = sheet->currentFace()->findChild<ScreenPicker*>();
+    ASSERT_NE(picker, nullptr);
+    // The unplugged screen is the last entry, the connected HDMI-2 just above.
+    ASSERT_EQ(picker->currentIndex(), picker->count() - 1);
+    ASSERT_EQ(picker->itemText(picker->count() - 2), u("HDMI-2"));
+
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Up);
+    EXPECT_EQ(routing.assignment(segmentOf(0))->screen, display(3).identity());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::cornerEditor; }));
+    EXPECT_EQ(corners, 2);
 }
 
 TEST_F(OutputSetupSheetTest, AddingTakesTheLowestFreeNumberWithAnExplicitPreview)
@@ -206,14 +257,14 @@ TEST_F(OutputSetupSheetTest, UnpluggingDuringCornerEditingFallsBackAndReplugBrin
     });
     sheet->editSurface(uuid(101));
     row(0).corners->click();
-    EXPECT_EQ(sheet->face(), OutputSetupSheet::Face::cornerEditor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::cornerEditor; }));
     EXPECT_EQ(made, 1);
 
     const ScreenFacts hdmi1 = source->list[1];
     unplug(2);
-    EXPECT_EQ(sheet->face(), OutputSetupSheet::Face::surfaceEditor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::surfaceEditor; }));
     plug(hdmi1);
-    EXPECT_EQ(sheet->face(), OutputSetupSheet::Face::cornerEditor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->face() == OutputSetupSheet::Face::cornerEditor; }));
     EXPECT_EQ(made, 2);
 }
 
@@ -285,6 +336,7 @@ protected:
             ++goes;
             return true;
         });
+        hotkeys.setEmergencyStop([this] { engine.emergencyStop(); });
         hotkeys.start();
     }
 
@@ -319,7 +371,7 @@ TEST_F(OutputSetupKeysTest, SpaceInTheOpenSheetStartsGo)
     alert.close();
 }
 
-TEST_F(OutputSetupSheetTest, CtrlPeriodStopsEverythingWhileTheSheetIsOpen)
+TEST_F(OutputSetupKeysTest, CtrlPeriodStopsEverythingWhileTheSheetIsOpen)
 {
     builder.image(u("A"), 60.0);
     open({sheetTestOutput(1, u("Ausgang 1"))});
