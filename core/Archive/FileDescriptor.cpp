@@ -21,6 +21,18 @@ namespace {
     throw FileError::fromErrno(systemError, path, access);
 }
 
+// Non-blocking, so that a pipe put in the file's place cannot hang the open.
+int openForReading(const QString& path, FileDescriptor::Links links)
+{
+    const QByteArray native = nativeFileName(path);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == FileDescriptor::Links::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        fail(errno, path, FileError::Access::reading);
+    }
+    return fd;
+}
+
 } // namespace
 
 FileDescriptor::FileDescriptor(int fd, QString path)
@@ -31,13 +43,7 @@ FileDescriptor::FileDescriptor(int fd, QString path)
 
 FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
 {
-    const QByteArray native = nativeFileName(path);
-    // Non-blocking, so that a pipe in place of the file cannot hang the open.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(native.constData(), flags);
-    if (fd < 0) {
-        fail(errno, path, FileError::Access::reading);
-    }
+    const int fd = openForReading(path, links);
     FileDescriptor file(fd, path);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -55,14 +61,7 @@ FileDescriptor FileDescriptor::openRegularFile(const QString& path, Links links)
 
 FileDescriptor FileDescriptor::openListedFile(const QString& path, Links links, quint64 listedSize)
 {
-    const QByteArray native = nativeFileName(path);
-    // Non-blocking, so that a pipe put in the file's place cannot hang the open.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(native.constData(), flags);
-    if (fd < 0) {
-        fail(errno, path, FileError::Access::reading);
-    }
-    FileDescriptor file(fd, path);
+    FileDescriptor file(openForReading(path, links), path);
     file.m_sizeWhenOpened = listedSize;
     return file;
 }
