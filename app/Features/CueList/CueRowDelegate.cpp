@@ -51,6 +51,7 @@ CueRowDelegate::CueRowDelegate(ReorderableList& list, const Clock& clock, Handle
     m_list.setMouseTracking(true);
     m_list.viewport()->setMouseTracking(true);
     m_list.viewport()->installEventFilter(this);
+    m_viewport = m_list.viewport();
     m_timer->setInterval(tickMs);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -341,7 +342,7 @@ bool CueRowDelegate::helpEvent(
 
 bool CueRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list.viewport()) {
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::MouseMove:
             if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {

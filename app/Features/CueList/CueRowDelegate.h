@@ -159,6 +159,10 @@ private:
     std::optional<Pending> m_pressed;
     std::optional<Pending> m_toOpen;
     int m_editDelayMs = -1;
+    // Compared, never followed: the list may be half destroyed when its
+    // viewport's last events arrive, and asking it for the viewport then is
+    // no longer a call on a list.
+    const QObject* m_viewport = nullptr;
     QTimer* m_timer;
     QTimer* m_openTimer;
     mutable SymbolCache m_symbols;
