@@ -83,14 +83,18 @@ TEST_F(RemoteServerLimitsTest, TabletThatNeverReadsIsDroppedAtTheQueueCapAndOthe
 TEST_F(RemoteServerLimitsTest, PingFloodFromATabletThatNeverReadsQueuesOnePong)
 {
     startServer();
-    // 100,000 pings of 125 bytes, about 13 MB, none of whose pongs is read.
-    auto flooder = tablet("sleeper", {QStringLiteral("60"), QStringLiteral("100000")});
+    // 20,000 pings of 125 bytes, none of whose pongs is read: their pongs
+    // would be over twice the queue's cap. (A larger flood only takes longer
+    // to send on a busy machine.)
+    auto flooder = tablet("sleeper", {QStringLiteral("60"), QStringLiteral("20000")});
     ASSERT_TRUE(flooder->waitForLine("open"));
     qint64 mostQueued = 0;
-    ASSERT_TRUE(spinUntil([&] {
-        mostQueued = std::max(mostQueued, server->queuedBytes());
-        return flooder->lineCount("sent") > 0;
-    }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            mostQueued = std::max(mostQueued, server->queuedBytes());
+            return flooder->lineCount("sent") > 0;
+        },
+        60'000));
     serve(200, mostQueued);
 
     const qint64 onePong = WebSocketFrames::pong(QByteArray(125, 'p')).size();
