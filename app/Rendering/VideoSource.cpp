@@ -409,36 +409,6 @@ void VideoSource::applyVoice()
     }
 }
 
-std::vector<std::pair<double, double>> VideoSource::envelope(
-    const PlaybackSettings& settings, const std::optional<VolumeRamp>& adjustment)
-{
-    const AudioLevel::Fades fades = settings.audio.fades(settings.playLength);
-    const double start = std::isfinite(settings.startTime) ? std::max(0.0, settings.startTime) : 0.0;
-    std::vector<double> bends{0.0, start, start + fades.in};
-    if (settings.playLength && std::isfinite(*settings.playLength)) {
-        const double end = start + std::max(0.0, *settings.playLength);
-        bends.push_back(end - fades.out);
-        bends.push_back(end);
-    }
-    if (adjustment && std::isfinite(adjustment->start)) {
-        bends.push_back(adjustment->start);
-        // A ramp without length jumps: hold the old level until its moment.
-        bends.push_back(adjustment->start - 1e-6);
-        if (std::isfinite(adjustment->duration) && adjustment->duration > 0) {
-            bends.push_back(adjustment->start + adjustment->duration);
-        }
-    }
-    std::sort(bends.begin(), bends.end());
-    bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
-    std::vector<std::pair<double, double>> points;
-    for (double bend : bends) {
-        if (bend >= 0) {
-            points.emplace_back(bend, settings.volume(bend, adjustment));
-        }
-    }
-    return points;
-}
-
 void VideoSource::apply(const PlaybackSettings& settings)
 {
     if (settings == m_playback) {

@@ -81,12 +81,6 @@ public:
     // while no file is open.
     std::optional<qint64> framesDropped() const;
 
-    // Where the volume envelope of `settings` bends, as (seconds into the
-    // medium, volume): the points a linear interpolation needs to reproduce
-    // the level the mixer gives the sound.
-    static std::vector<std::pair<double, double>> envelope(
-        const PlaybackSettings& settings, const std::optional<VolumeRamp>& adjustment);
-
 Q_SIGNALS:
     void frameChanged();
     // A flushing seek or a pre-roll finished: the pipeline waits or plays.

@@ -318,47 +318,6 @@ TEST_F(VideoSourceTest, APreRolledFileStartsAtItsInPointWhenPlayed)
     EXPECT_EQ(frames[1], 2 * videoRate + 1);
 }
 
-// The volume envelope that the sound element follows, in media seconds.
-TEST(VideoSourceEnvelope, BendsWhereTheLevelChanges)
-{
-    using Points = std::vector<std::pair<double, double>>;
-    struct Case {
-        const char* name;
-        PlaybackSettings settings;
-        std::optional<VolumeRamp> adjustment;
-        Points expected;
-    };
-    PlaybackSettings plain;
-    PlaybackSettings muted;
-    muted.audio.isMuted = true;
-    muted.startTime = 4.0;
-    PlaybackSettings fading;
-    fading.startTime = 4.0;
-    fading.playLength = 6.0;
-    fading.audio.fadeIn = 2.0;
-    fading.audio.fadeOut = 1.0;
-    fading.audio.volume = 0.8;
-    const Case cases[] = {
-        {"plain", plain, std::nullopt, {{0.0, 1.0}}},
-        {"muted is silent from its first sample", muted, std::nullopt, {{0.0, 0.0}, {4.0, 0.0}}},
-        {"fades in from silence and out at the out point", fading, std::nullopt,
-            {{0.0, 0.0}, {4.0, 0.0}, {6.0, 0.8}, {9.0, 0.8}, {10.0, 0.0}}},
-        {"a level fade ramps from the level heard", plain, VolumeRamp{3.0, 2.0, 1.0, 0.25},
-            {{0.0, 1.0}, {3.0 - 1e-6, 1.0}, {3.0, 1.0}, {5.0, 0.25}}},
-        {"a level change without time jumps", plain, VolumeRamp{3.0, 0.0, 1.0, 0.5},
-            {{0.0, 1.0}, {3.0 - 1e-6, 1.0}, {3.0, 0.5}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Points points = VideoSource::envelope(c.settings, c.adjustment);
-        ASSERT_EQ(points.size(), c.expected.size());
-        for (size_t n = 0; n < points.size(); ++n) {
-            EXPECT_NEAR(points[n].first, c.expected[n].first, 1e-9);
-            EXPECT_NEAR(points[n].second, c.expected[n].second, 1e-9);
-        }
-    }
-}
-
 TEST(VideoSourceLevel, ALevelFadeStartsFromTheLevelHeard)
 {
     VideoSource source;
