@@ -298,43 +298,62 @@ void unzipArchive(benchmark::State& state, const char* kind)
     FileReplacement::removeItem(importFolder(kind));
 }
 
+// One timed run of a yardstick tool, recorded under `name`; false (and the
+// benchmark skipped) when the tool is missing or failed.
+bool timeTool(benchmark::State& state, const std::string& name, const char* program, const QStringList& arguments,
+    const QString& workingDirectory)
+{
+    QElapsedTimer timer;
+    const double cpu = cpuNow();
+    timer.start();
+    if (!runTool(program, arguments, workingDirectory)) {
+        state.SkipWithError("the yardstick tool is missing or failed");
+        return false;
+    }
+    record(state, name, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
+    return true;
+}
+
+QStringList tarCreate(const QString& tar)
+{
+    return {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")};
+}
+
+// The package as tar made it, for the extracting yardsticks.
+std::optional<QString> packageTar(benchmark::State& state, const char* kind)
+{
+    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
+    if (!QFile::exists(tar) && !runTool("tar", tarCreate(tar), packagePath(kind))) {
+        state.SkipWithError("tar is missing or failed");
+        return std::nullopt;
+    }
+    return tar;
+}
+
 void tarTree(benchmark::State& state, const char* kind)
 {
     const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
     for (auto _ : state) {
         QFile::remove(tar);
-        QElapsedTimer timer;
-        const double cpu = cpuNow();
-        timer.start();
-        if (!runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
-                packagePath(kind))) {
-            state.SkipWithError("tar is missing or failed");
+        if (!timeTool(state, std::string("tar -cf/") + kind, "tar", tarCreate(tar), packagePath(kind))) {
             return;
         }
-        record(state, std::string("tar -cf/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
 }
 
 void untarTree(benchmark::State& state, const char* kind)
 {
-    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
-    if (!QFile::exists(tar)
-        && !runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
-            packagePath(kind))) {
-        state.SkipWithError("tar is missing or failed");
+    const std::optional<QString> tar = packageTar(state, kind);
+    if (!tar) {
         return;
     }
     for (auto _ : state) {
         FileReplacement::removeItem(importFolder(kind));
         QDir().mkpath(importFolder(kind));
-        QElapsedTimer timer;
-        const double cpu = cpuNow();
-        timer.start();
-        if (!runTool("tar", {QStringLiteral("-xf"), tar, QStringLiteral("-C"), importFolder(kind)}, g_root)) {
-            state.SkipWithError("tar is missing or failed");
+        if (!timeTool(state, std::string("tar -xf/") + kind, "tar",
+                {QStringLiteral("-xf"), *tar, QStringLiteral("-C"), importFolder(kind)}, g_root)) {
             return;
         }
-        record(state, std::string("tar -xf/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
     FileReplacement::removeItem(importFolder(kind));
 }
@@ -347,43 +366,31 @@ void tarSyncTree(benchmark::State& state, const char* kind)
     const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool-sync.tar");
     for (auto _ : state) {
         QFile::remove(tar);
-        QElapsedTimer timer;
-        const double cpu = cpuNow();
-        timer.start();
-        if (!runTool("sh", {QStringLiteral("-c"), QStringLiteral("tar -cf \"$1\" project.json Media && sync -- \"$1\""),
-                              QStringLiteral("sh"), tar},
+        if (!timeTool(state, std::string("tar -cf+sync/") + kind, "sh",
+                {QStringLiteral("-c"), QStringLiteral("tar -cf \"$1\" project.json Media && sync -- \"$1\""),
+                    QStringLiteral("sh"), tar},
                 packagePath(kind))) {
-            state.SkipWithError("tar or sync is missing or failed");
             return;
         }
-        record(state, std::string("tar -cf+sync/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
     QFile::remove(tar);
 }
 
 void untarSyncTree(benchmark::State& state, const char* kind)
 {
-    const QString tar = g_root + u'/' + QLatin1StringView(kind) + QStringLiteral("/tool.tar");
-    if (!QFile::exists(tar)
-        && !runTool("tar", {QStringLiteral("-cf"), tar, QStringLiteral("project.json"), QStringLiteral("Media")},
-            packagePath(kind))) {
-        state.SkipWithError("tar is missing or failed");
+    const std::optional<QString> tar = packageTar(state, kind);
+    if (!tar) {
         return;
     }
     for (auto _ : state) {
         FileReplacement::removeItem(importFolder(kind));
         QDir().mkpath(importFolder(kind));
-        QElapsedTimer timer;
-        const double cpu = cpuNow();
-        timer.start();
-        if (!runTool("sh", {QStringLiteral("-c"),
-                               QStringLiteral("tar -xf \"$1\" -C \"$2\" && find \"$2\" -exec sync -- {} +"),
-                               QStringLiteral("sh"), tar, importFolder(kind)},
+        if (!timeTool(state, std::string("tar -xf+sync/") + kind, "sh",
+                {QStringLiteral("-c"), QStringLiteral("tar -xf \"$1\" -C \"$2\" && find \"$2\" -exec sync -- {} +"),
+                    QStringLiteral("sh"), *tar, importFolder(kind)},
                 g_root)) {
-            state.SkipWithError("tar or sync is missing or failed");
             return;
         }
-        record(state, std::string("tar -xf+sync/") + kind, double(timer.nsecsElapsed()) / 1e9, cpuNow() - cpu);
     }
     FileReplacement::removeItem(importFolder(kind));
 }
