@@ -17,18 +17,15 @@ namespace vorlane::WebEngineModule {
 
 namespace {
 
-struct Loaded {
-    bool tried = false;
-    WebViewFactory factory;
-    QString error;
-    QStringList folders;
-    bool foldersGiven = false;
+struct Folders {
+    QStringList given;
+    bool isGiven = false;
 };
 
-Loaded& loaded()
+Folders& givenFolders()
 {
-    static Loaded state;
-    return state;
+    static Folders folders;
+    return folders;
 }
 
 QStringList defaultFolders()
@@ -114,30 +111,29 @@ bool sharesOpenGLContexts()
 
 void setFolders(const QStringList& folders)
 {
-    loaded().folders = folders;
-    loaded().foldersGiven = true;
+    givenFolders() = Folders{folders, true};
 }
 
 QStringList folders()
 {
-    return loaded().foldersGiven ? loaded().folders : defaultFolders();
+    return givenFolders().isGiven ? givenFolders().given : defaultFolders();
 }
 
-bool load()
+bool Loader::load()
 {
-    Loaded& state = loaded();
-    if (state.tried) {
-        return bool(state.factory);
+    if (m_tried) {
+        return bool(m_factory);
     }
-    state.tried = true;
-    shareOpenGLContexts();
+    m_tried = true;
     const QString fileName = QStringLiteral(VORLANE_WEB_MODULE_FILE);
     QStringList reasons;
-    for (const QString& folder : folders()) {
+    for (const QString& folder : m_folders) {
         const QString path = QDir(folder).filePath(fileName);
         if (!QFileInfo(path).isFile()) {
             continue;
         }
+        // The engine checks for the share context as it is loaded.
+        shareOpenGLContexts();
         // Never unloaded: the engine's threads and the views it made live on.
         auto library = std::make_unique<QLibrary>(path);
         library->setLoadHints(QLibrary::PreventUnloadHint);
@@ -150,32 +146,34 @@ bool load()
             reasons << QStringLiteral("%1: Einsprung %2 fehlt").arg(path, QLatin1String(entryName));
             continue;
         }
-        entry(qmlModuleUrl(u"Rendering/PageWebView.qml"), state.factory);
-        if (state.factory) {
+        entry(qmlModuleUrl(u"Rendering/PageWebView.qml"), m_factory);
+        if (m_factory) {
             library.release();
             return true;
         }
     }
     if (reasons.isEmpty()) {
-        reasons << QStringLiteral("%1 nicht gefunden in %2").arg(fileName, folders().join(QStringLiteral(", ")));
+        reasons << QStringLiteral("%1 fehlt in %2").arg(fileName, m_folders.join(QStringLiteral(", ")));
     }
-    state.error = QStringLiteral("Die Web-Engine kann nicht geladen werden: %1").arg(reasons.join(QStringLiteral("; ")));
-    qWarning().noquote() << state.error;
+    m_error = QStringLiteral("Die Web-Engine kann nicht geladen werden: %1").arg(reasons.join(QStringLiteral("; ")));
+    qWarning().noquote() << m_error;
     return false;
 }
 
-QString error()
+std::unique_ptr<WebView> Loader::makeView(bool allowsAudio)
 {
-    return loaded().error;
+    if (!load()) {
+        return std::make_unique<UnavailableWebView>(m_error);
+    }
+    return m_factory(allowsAudio);
 }
 
 WebViewFactory factory()
 {
-    return [](bool allowsAudio) -> std::unique_ptr<WebView> {
-        if (!load()) {
-            return std::make_unique<UnavailableWebView>(error());
-        }
-        return loaded().factory(allowsAudio);
+    return [](bool allowsAudio) {
+        // Made with the first view: the folders are set by then.
+        static Loader loader(folders());
+        return loader.makeView(allowsAudio);
     };
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 namespace vorlane {
 
 // The web engine lives in a module of its own beside the program
@@ -33,14 +35,29 @@ bool sharesOpenGLContexts();
 void setFolders(const QStringList& folders);
 QStringList folders();
 
-// Views made by the module, which is loaded with the first view (sharing the
-// OpenGL contexts first). Without the module every view fails each load with
-// a message that names why, and the program goes on.
-WebViewFactory factory();
+// Loads the module from the first of its folders that has it, once.
+class Loader {
+public:
+    explicit Loader(QStringList folders) : m_folders(std::move(folders)) {}
+    // Loads it now (if not yet tried), sharing the OpenGL contexts first;
+    // false with error() when it cannot.
+    bool load();
+    QString error() const { return m_error; }
+    // A view of the module; without the module a view that fails each load
+    // with error(), on a later turn, as the engine reports a failed page.
+    std::unique_ptr<WebView> makeView(bool allowsAudio);
 
-// Loads the module now (if not yet tried); false with error() when it cannot.
-bool load();
-QString error();
+private:
+    QStringList m_folders;
+    bool m_tried = false;
+    WebViewFactory m_factory;
+    QString m_error;
+};
+
+// Views of the program's loader, which loads the module from folders() with
+// the first view. Without the module the program goes on, and every web page
+// fails with a message that names why.
+WebViewFactory factory();
 
 } // namespace WebEngineModule
 } // namespace vorlane

@@ -118,9 +118,6 @@ TEST_P(CorvantaAppStartTest, TheFirstWindowComesUpWithEveryServiceReady)
     EXPECT_TRUE(app->delegate().hotkeys().isStarted());
     EXPECT_TRUE(app->delegate().hasOutputWindows());
     EXPECT_TRUE(app->delegate().hasWebPagePreloader());
-    // The OpenGL that output windows share with web pages is set up before
-    // the first of them, and only for a project.
-    EXPECT_EQ(WebEngineModule::sharesOpenGLContexts(), opensProject);
     if (!opensProject) {
         ASSERT_NE(app->welcomeWindow(), nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app->welcomeWindow()));
@@ -129,6 +126,10 @@ TEST_P(CorvantaAppStartTest, TheFirstWindowComesUpWithEveryServiceReady)
     auto* window = qobject_cast<ControlWindow*>(
         app->delegate().documents().window(*app->delegate().documents().documents().front()));
     ASSERT_NE(window, nullptr);
+    // The OpenGL that output windows and previews share with web pages is set
+    // up before the first of them (the welcome window alone sets up none, see
+    // ProgramStartTest).
+    EXPECT_TRUE(WebEngineModule::sharesOpenGLContexts());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(window->ownsEngine());
     QTest::mouseClick(window->goButton(), Qt::LeftButton);
