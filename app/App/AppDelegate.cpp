@@ -188,11 +188,10 @@ void AppDelegate::launch()
     startWebPagePreloader();
     if (!m_isTestHost) {
         // Long before anyone can press GO or edit in the window, and out of
-        // its way: OpenGL for the windows of a project still to be opened,
-        // the sound's first decoding, and large pages for the heap that
-        // project copies grow into from now on.
+        // its way: the sound's first decoding, and large pages for the heap
+        // that project copies grow into from now on. (OpenGL waits for the
+        // first project: its windows load the driver then anyway.)
         m_firstWindowShown = std::make_unique<FirstWindowShown>([this] {
-            WebEngineModule::shareOpenGLContexts();
             audioMixer().prepareDecoding();
             adviseLargePageHeap();
         });
