@@ -33,9 +33,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     // The menu entry the desktop shows for the windows (and the icon it takes).
     QGuiApplication::setDesktopFileName(QStringLiteral("de.ostravelk.vorlane"));
-    // The web engine and the OpenGL contexts its pages share come with the
-    // first project or after the first window (see the delegate's launch),
-    // not before the welcome window.
+    // The OpenGL contexts that web pages share come with the first project,
+    // the web engine with its first page (see WebEngineModule), neither
+    // before the welcome window.
     QApplication application(argc, argv);
     // Every argument names a project package or archive to open.
     const QStringList paths = QApplication::arguments().mid(1);

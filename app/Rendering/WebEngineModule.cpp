@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
-#include <QPointer>
 #include <QTimer>
 #include <private/qopenglcontext_p.h>
 
@@ -100,7 +99,7 @@ void shareOpenGLContexts()
     }
     qAddPostRoutine(dropShareContext);
     qt_gl_set_global_share_context(g_shareContext);
-    // Qt Quick widgets and OpenGL widgets share only when this is set.
+    // As the engine sets it: Qt's OpenGL widgets look for it to share.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
