@@ -380,6 +380,8 @@ JsonReader::JsonReader(
 {
 }
 
+// The document shares the bytes (no copy) and reads its texts from them;
+// more than 1 GiB of them is refused as too large.
 JsonDocument JsonReader::parse(const QByteArray& bytes)
 {
     std::shared_ptr<const JsonTree> tree = parseTree(bytes);
