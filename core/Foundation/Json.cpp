@@ -20,9 +20,12 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 
 #include <cmath>
+
+#include <sys/mman.h>
 
 namespace vorlane {
 
@@ -60,9 +63,67 @@ struct JsonElement {
 };
 static_assert(sizeof(JsonElement) == 8);
 
+// The values of a tree, in one mapping of their greatest possible size taken
+// from the system: only the pages written are ever resident, and the whole of
+// it goes back to the system with the tree. From the heap, a buffer of a few
+// dozen MiB would stay behind as free heap memory of the thread that parsed.
+class JsonElementBuffer {
+public:
+    JsonElementBuffer() = default;
+    explicit JsonElementBuffer(size_t capacity)
+    {
+        if (capacity == 0) {
+            return;
+        }
+        void* pages = ::mmap(nullptr, capacity * sizeof(JsonElement), PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (pages == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        // Large pages where the system gives them on request, as for the heap:
+        // a fault per 2 MiB instead of per 4 KiB while the tree is written.
+        ::madvise(pages, capacity * sizeof(JsonElement), MADV_HUGEPAGE);
+        m_data = static_cast<JsonElement*>(pages);
+        m_capacity = capacity;
+    }
+    ~JsonElementBuffer()
+    {
+        if (m_data) {
+            ::munmap(m_data, m_capacity * sizeof(JsonElement));
+        }
+    }
+    JsonElementBuffer(const JsonElementBuffer&) = delete;
+    JsonElementBuffer& operator=(const JsonElementBuffer&) = delete;
+    JsonElementBuffer& operator=(JsonElementBuffer&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+
+    const JsonElement* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    // False when the elements do not fit (which the bound of the parse rules out).
+    bool append(const JsonElement* first, size_t count)
+    {
+        if (count > m_capacity - m_size) {
+            return false;
+        }
+        std::copy(first, first + count, m_data + m_size);
+        m_size += count;
+        return true;
+    }
+
+private:
+    JsonElement* m_data = nullptr;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+};
+
 struct JsonTree {
     QByteArray source; // shared with whoever parsed it, never copied
-    std::vector<JsonElement> elements;
+    JsonElementBuffer elements;
     std::string unescaped;
     JsonElement root;
 
@@ -79,6 +140,7 @@ struct JsonTree {
 namespace {
 
 using detail::JsonElement;
+using detail::JsonElementBuffer;
 using detail::JsonTree;
 
 // Keys in the code are ASCII literals and take the fast path.
@@ -154,11 +216,11 @@ public:
         , m_source(tree.source.constData())
         , m_sourceSize(size_t(tree.source.size()))
     {
-        // The element buffer is reserved once at its greatest size instead of
+        // The element buffer is taken once at its greatest size instead of
         // growing: every regrowth copies the whole buffer into fresh pages,
-        // and the pages of a fresh process are dear. A reservation costs
-        // address space only; what is never written is never paged in.
-        m_tree.elements.reserve(elementBound(m_source, m_sourceSize));
+        // and the pages of a fresh process are dear. The size costs address
+        // space only; what is never written is never paged in.
+        m_tree.elements = JsonElementBuffer(elementBound(m_source, m_sourceSize));
         m_stack.reserve(256);
     }
 
@@ -234,7 +296,10 @@ private:
     {
         // No more elements than half the source's bytes: every offset fits.
         const size_t first = m_tree.elements.size();
-        m_tree.elements.insert(m_tree.elements.end(), m_stack.end() - static_cast<std::ptrdiff_t>(children), m_stack.end());
+        if (!m_tree.elements.append(m_stack.data() + (m_stack.size() - children), children)) {
+            m_error = QStringLiteral("Document too large");
+            return false;
+        }
         m_stack.resize(m_stack.size() - children);
         --m_depth;
         return push(JsonElement::make(type, count, first));
