@@ -35,7 +35,7 @@ namespace detail {
 // numbers) are read where they stand in the parsed bytes; only a text with
 // escapes, which differs from its bytes, is kept unescaped in the tree's own
 // buffer. The members of an object (key, value, key, value, …) and the
-// elements of an array lie next to each other in the element buffer. Twelve
+// elements of an array lie next to each other in the element buffer. Eight
 // bytes a value, and no second copy of the texts, keep large projects small:
 // the tree of a project file holds less than half the file's size.
 struct JsonElement {
