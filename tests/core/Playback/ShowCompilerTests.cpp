@@ -276,6 +276,40 @@ TEST_F(ShowCompilerTest, CuesOfOneMediumShareItAndChangeApart)
     EXPECT_EQ(show, before);
 }
 
+TEST_F(ShowCompilerTest, TheShowSharesTheCuesLayersAndKeepsThemWhenACueChanges)
+{
+    const Layer text = Layer::text(u("Willkommen"));
+    addCue(100, 11).layers = {text, Layer::image(uuid(10))};
+    m_project.cues.push_back(m_project.cues[0]); // a copy shares the layers
+    m_project.cues[1].id = uuid(101);
+    const CueShow show = compile();
+    ASSERT_EQ(show.cues[0].media()->layers.size(), 2u);
+    EXPECT_EQ(&*show.cues[0].media()->layers[0].layer, &*m_project.cues[0].layers[0]);
+    EXPECT_EQ(&*show.cues[1].media()->layers[0].layer, &*m_project.cues[0].layers[0]);
+    EXPECT_EQ(show.cues[0].media()->layers[1].imageURL, stored("bild.png"));
+
+    // An edit of one cue reaches neither the cue it was copied with nor the
+    // show compiled before.
+    m_project.cues[1].updateLayer(text.id, [](Layer& layer) { layer.width = 0.9; });
+    EXPECT_EQ(m_project.cues[0].layers[0]->width, text.width);
+    EXPECT_EQ(m_project.cues[1].layers[0]->width, 0.9);
+    EXPECT_EQ(show.cues[1].media()->layers[0].layer->width, text.width);
+    const CueShow edited = compile();
+    EXPECT_NE(edited, show);
+    EXPECT_EQ(edited.cues[0], show.cues[0]);
+    EXPECT_EQ(edited.cues[1].media()->layers[0].layer->width, 0.9);
+
+    // Shows compare by content, not by what they share: the same project
+    // with every layer held apart compiles to an equal show.
+    for (Cue& cue : m_project.cues) {
+        for (SharedLayer& layer : cue.layers) {
+            layer = Layer(*layer);
+        }
+    }
+    EXPECT_NE(&*m_project.cues[0].layers[0], &*edited.cues[0].media()->layers[0].layer);
+    EXPECT_EQ(compile(), edited);
+}
+
 TEST_F(ShowCompilerTest, GroupsBecomeRangesOrAreLeftOut)
 {
     for (int i = 0; i < 5; ++i) {
