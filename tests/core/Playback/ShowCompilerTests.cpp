@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace vorlane {
@@ -298,16 +299,52 @@ TEST_F(ShowCompilerTest, TheShowSharesTheCuesLayersAndKeepsThemWhenACueChanges)
     EXPECT_NE(edited, show);
     EXPECT_EQ(edited.cues[0], show.cues[0]);
     EXPECT_EQ(edited.cues[1].media()->layers[0].layer->width, 0.9);
+}
 
-    // Shows compare by content, not by what they share: the same project
-    // with every layer held apart compiles to an equal show.
-    for (Cue& cue : m_project.cues) {
-        for (SharedLayer& layer : cue.layers) {
-            layer = Layer(*layer);
+// Compiled shows compare by content, not by what they share with the
+// project or each other: each edit of the project between two compiles
+// leaves the shows equal or makes them differ.
+TEST_F(ShowCompilerTest, ShowsCompareByContentNotBySharing)
+{
+    struct Case {
+        const char* edit;
+        std::function<void(Project&)> change;
+        bool staysEqual;
+    };
+    const QUuid text = QUuid::createUuid();
+    const auto holdApart = [](Project& project) {
+        for (Cue& cue : project.cues) {
+            for (SharedLayer& layer : cue.layers) {
+                layer = Layer(*layer);
+            }
+            cue.action = cue.action ? std::optional(CueAction(*cue.action)) : std::nullopt;
         }
+    };
+    const Case cases[] = {
+        {"nothing", [](Project&) {}, true},
+        {"every layer and action held apart", holdApart, true},
+        {"a layer's width", [&](Project& p) { p.cues[0].updateLayer(text, [](Layer& layer) { layer.width = 0.9; }); }, false},
+        {"a layer less", [](Project& p) { p.cues[0].layers.pop_back(); }, false},
+        {"a stop's fade", [](Project& p) { p.cues[1].action = CueAction{StopAction{StopAction::Cue{uuid(100)}, 3.0}}; }, false},
+        {"no action", [](Project& p) { p.cues[1].action.reset(); }, false},
+        {"the schedule's weekdays", [](Project& p) { p.cues[0].schedule = CueSchedule(600, {2}); }, false},
+        {"no schedule", [](Project& p) { p.cues[0].schedule.reset(); }, false},
+    };
+    Cue& shown = addCue(100, 10);
+    Layer layer = Layer::text(u("Willkommen"));
+    layer.id = text;
+    shown.layers = {layer, Layer::logo()};
+    shown.schedule = CueSchedule(600, {2, 3});
+    addCue(101, std::nullopt).action = CueAction{StopAction{StopAction::Cue{uuid(100)}, 2.0}};
+    const Project original = m_project;
+    const CueShow before = compile();
+    for (const Case& c : cases) {
+        m_project = original;
+        c.change(m_project);
+        const CueShow after = compile();
+        EXPECT_EQ(after == before, c.staysEqual) << c.edit;
+        EXPECT_EQ(before == after, c.staysEqual) << c.edit;
     }
-    EXPECT_NE(&*m_project.cues[0].layers[0], &*edited.cues[0].media()->layers[0].layer);
-    EXPECT_EQ(compile(), edited);
 }
 
 TEST_F(ShowCompilerTest, GroupsBecomeRangesOrAreLeftOut)
