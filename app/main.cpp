@@ -2,6 +2,7 @@
 #include "App/CorvantaApp.h"
 #include "Storage/PackagePreread.h"
 #include "System/HeapReuse.h"
+#include "System/ProcessEnd.h"
 #include "System/SingleInstance.h"
 #include "UI/Theme.h"
 
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char* argv[])
+namespace {
+
+int run(int argc, char* argv[])
 {
     // The large pages follow once the first window is on screen (see the
     // delegate's launch): they would slow the start down.
@@ -79,4 +82,13 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &app, [&app] { app.quit(vorlane::QuitReason::system); });
     }
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Everything of the program, the QApplication included, is gone when run
+    // returns; the exit handlers of Qt's sound output may abort (see there).
+    vorlane::endProcess(run(argc, argv));
 }

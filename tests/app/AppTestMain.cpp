@@ -1,4 +1,5 @@
 #include "Rendering/WebEngineModule.h"
+#include "System/ProcessEnd.h"
 
 #include <QApplication>
 
@@ -13,8 +14,13 @@ int main(int argc, char* argv[])
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
-    QApplication application(argc, argv);
-    vorlane::WebEngineModule::setFolders({QStringLiteral(VORLANE_WEB_MODULE_DIR)});
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        vorlane::WebEngineModule::setFolders({QStringLiteral(VORLANE_WEB_MODULE_DIR)});
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    // As the program does: the exit handlers of Qt's sound output may abort.
+    vorlane::endProcess(status);
 }
