@@ -16,6 +16,12 @@ Item {
         anchors.fill: parent
         color: "black"
     }
+    // The video pictures a loop group needs at once (the one coming in, the
+    // one beneath it during a cross-fade, the next one built ahead), made
+    // when the window opens, never while a video plays.
+    VideoOutputReserve {
+        count: 3
+    }
 
     SurfaceSegmentView {
         anchors.fill: parent
