@@ -21,10 +21,7 @@ struct SeamCase {
 
 class VideoSeams : public ::testing::TestWithParam<SeamCase> {};
 
-// Off for now: right after a start the main thread is still busy for a few
-// hundred milliseconds, so each seam stands still far longer than one picture
-// and these goals fail. Run with --gtest_also_run_disabled_tests to measure.
-TEST_P(VideoSeams, DISABLED_EveryPassShowsItsWholeRangeWithoutAStandstill)
+TEST_P(VideoSeams, EveryPassShowsItsWholeRangeWithoutAStandstill)
 {
     const SeamCase& c = GetParam();
     constexpr int lastFrame = 149;
@@ -63,26 +60,43 @@ TEST_P(VideoSeams, DISABLED_EveryPassShowsItsWholeRangeWithoutAStandstill)
 
     const double refreshMs = rig.refreshMs();
     const double goalHoldMs = 40.0 + 2.0 * refreshMs;
-    EXPECT_EQ(frames.front().number, inFrame) << "the first picture is the in point";
-    EXPECT_LE(double(frames.front().ns - goNs) / 1e6, 2.0 * refreshMs) << "opened ahead, it shows at once";
     // Under a cross-fade a picture below a fifth of its strength cannot be
     // read: the first and last three of a range are not counted there.
     const int margin = c.crossfade > 0 ? 3 : 0;
+    if (c.crossfade > 0) {
+        // The group's first cue fades in over what showed before: the fade
+        // starts at once, its picture can be read a few pictures later.
+        const std::optional<qint64> fade = bench::fadeStartNs(rig.collect(), goNs, c.crossfade);
+        ASSERT_TRUE(fade.has_value());
+        EXPECT_LE(double(*fade - goNs) / 1e6, 2.0 * refreshMs) << "opened ahead, it starts at once";
+        EXPECT_LE(frames.front().number, inFrame + margin) << "the first picture is the in point";
+    } else {
+        EXPECT_EQ(frames.front().number, inFrame) << "the first picture is the in point";
+        EXPECT_LE(double(frames.front().ns - goNs) / 1e6, 2.0 * refreshMs) << "opened ahead, it shows at once";
+    }
     for (size_t n = 0; n < all.size(); ++n) {
         SCOPED_TRACE(n);
+        const std::vector<bench::ShownFrame>& pass = all[n].frames;
         if (n + 1 < all.size()) {
             EXPECT_EQ(bench::unshownFrames(all[n], inFrame + margin, lastFrame - margin), 0) << "pictures skipped";
         }
         if (n > 0) {
-            EXPECT_LE(all[n].frames.front().number, inFrame + margin) << "the pass begins at its in point";
+            EXPECT_LE(pass.front().number, inFrame + margin) << "the pass begins at its in point";
+        }
+        for (size_t k = 1; k < pass.size(); ++k) {
+            EXPECT_LE(double(pass[k].ns - pass[k - 1].ns) / 1e6, goalHoldMs)
+                << "picture " << pass[k - 1].number << " stood still";
         }
     }
-    for (const double hold : bench::seamHoldsMs(frames, all, endNs)) {
+    for (const double hold : bench::seamHoldsMs(frames, all, endNs, inFrame, margin)) {
         EXPECT_LE(hold, goalHoldMs) << "a seam stood still";
     }
-    EXPECT_LE(bench::longestHoldMs(frames, endNs), goalHoldMs);
     if (c.crossfade > 0) {
-        const std::optional<double> darkest = bench::darkestPercent(rig.collect(), frames.front().ns, endNs);
+        // From the first picture at full strength on: the fade in at the
+        // start is no change between two pictures.
+        const std::optional<qint64> fullNs = bench::firstFullStrengthNs(rig.collect(), frames.front().ns);
+        ASSERT_TRUE(fullNs.has_value());
+        const std::optional<double> darkest = bench::darkestPercent(rig.collect(), *fullNs, endNs);
         ASSERT_TRUE(darkest.has_value());
         // The grey patches blend; a few percent for the rounding of 8 bits.
         EXPECT_GE(*darkest, 97.0) << "darker than both pictures";
