@@ -677,11 +677,16 @@ void VideoSource::open(const QUrl& url)
             } else if (type == GST_MESSAGE_ASYNC_DONE) {
                 // Only the pipeline's own pre-roll counts.
             } else if (type != GST_MESSAGE_EOS && type != GST_MESSAGE_SEGMENT_DONE) {
+                // A dropped message is ours to free: each one holds its
+                // element, and one kept would keep the whole pipeline (its
+                // decoded pictures, its sockets) after it was closed.
+                gst_message_unref(message);
                 return GST_BUS_DROP;
             }
             bridge->post([generation = bridge->generation, type = int(type), text](VideoSource* owner) {
                 owner->onMessage(generation, type, text);
             });
+            gst_message_unref(message);
             return GST_BUS_DROP;
         },
         p->bridge.get(), nullptr);

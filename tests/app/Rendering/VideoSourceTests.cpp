@@ -4,6 +4,7 @@
 #include "app/Playback/AudioTestSupport.h"
 #include "app/Playback/GeneratedMedia.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace vorlane::test {
@@ -316,6 +318,72 @@ TEST_F(VideoSourceTest, APreRolledFileStartsAtItsInPointWhenPlayed)
     source.play(url("long"), recorder());
     ASSERT_TRUE(waitFor([&] { return frames.size() >= 5; }));
     EXPECT_EQ(frames[1], 2 * videoRate + 1);
+}
+
+// Files the process holds open, each pipeline's sockets among them.
+int openFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size());
+}
+
+TEST_F(VideoSourceTest, AClosedVideoLeavesNoFileOpen)
+{
+    // A short clip with sound, as a show plays them one after another.
+    const QString clip = folder->filePath(QStringLiteral("kurz-mit-ton.avi"));
+    ASSERT_TRUE(makeBarcodeVideo(clip, 10, videoRate, 160, 90, true));
+    const QUrl clipURL = QUrl::fromLocalFile(clip);
+    const struct {
+        const char* name;
+        std::function<void(VideoSource&)> playOnce;
+    } cases[] = {
+        {"played to its end",
+            [&](VideoSource& video) {
+                bool ended = false;
+                video.play(clipURL, [&ended](VideoSource::Outcome) { ended = true; });
+                ASSERT_TRUE(waitFor([&] { return ended; }, 5'000));
+                video.stop();
+            }},
+        {"stopped while playing",
+            [&](VideoSource& video) {
+                video.play(clipURL, [](VideoSource::Outcome) {});
+                ASSERT_TRUE(waitFor([&] { return video.framesShown() >= 2; }, 5'000));
+                video.stop();
+            }},
+        {"opened ahead and never played",
+            [&](VideoSource& video) {
+                bool isReady = false;
+                const QMetaObject::Connection ready
+                    = QObject::connect(&video, &VideoSource::readyChanged, [&isReady] { isReady = true; });
+                video.preroll(clipURL);
+                ASSERT_TRUE(waitFor([&] { return isReady; }, 5'000));
+                QObject::disconnect(ready);
+                video.stop();
+            }},
+        {"failed",
+            [&](VideoSource& video) {
+                bool failed = false;
+                video.play(url("broken"), [&failed](VideoSource::Outcome outcome) {
+                    failed = outcome == VideoSource::Outcome::failed;
+                });
+                ASSERT_TRUE(waitFor([&] { return failed; }, 5'000));
+                video.stop();
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoSource video;
+        // The first round loads what GStreamer keeps for the process.
+        c.playOnce(video);
+        waitFor([] { return false; }, 200);
+        const int before = openFiles();
+        for (int round = 0; round < 4; ++round) {
+            c.playOnce(video);
+        }
+        // A closed pipeline ends on a thread of its own, a moment later.
+        waitFor([&] { return openFiles() <= before; }, 5'000);
+        EXPECT_LE(openFiles(), before);
+    }
 }
 
 TEST(VideoSourceLevel, ALevelFadeStartsFromTheLevelHeard)
