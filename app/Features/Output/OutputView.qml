@@ -50,7 +50,15 @@ Item {
                             easing.type: Easing.InOutQuad
                         }
                     }
-                    Component.onCompleted: isShown = true
+                    // What lies beneath goes once this shows at full strength
+                    // on the screen, not by the clock: a busy machine draws
+                    // the fade late.
+                    readonly property bool isShownFully: opacity >= 1
+                    onIsShownFullyChanged: content.setShownFully(isShownFully)
+                    Component.onCompleted: {
+                        content.setShownFully(isShownFully)
+                        isShown = true
+                    }
 
                     Loader {
                         anchors.fill: parent
