@@ -174,6 +174,7 @@ bool CorvantaApp::quit(QuitReason reason)
     }
     m_isQuitting = true;
     m_delegate.willTerminate();
+    m_delegate.documents().stopAlerts();
     // Closing every window first also ends a modal alert that is open. Before
     // the main loop runs (an alert of the start) quit() alone does nothing.
     QApplication::closeAllWindows();

@@ -166,7 +166,7 @@ OpenProject* DocumentController::open(const QString& path, bool showsErrors, QWi
         // The operator stopped the reading: nothing to report.
         return nullptr;
     } catch (const Error& error) {
-        if (showsErrors) {
+        if (showsErrors && !m_isEnding) {
             showErrorAlert(alertParent,
                 vtr("Das Projekt „%1“ konnte nicht geöffnet werden.").arg(QFileInfo(normalised(path)).fileName()),
                 error.description());

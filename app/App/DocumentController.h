@@ -105,6 +105,10 @@ public:
     // The packages the program start read ahead; opening takes its documents
     // while they are current. Must outlive the controller.
     void setPreread(PackagePreread* preread) { m_preread = preread; }
+    // Once the program ends, an opening still under way reports its failure
+    // no more: its alert would come after every window was closed and hold
+    // the program open.
+    void stopAlerts() { m_isEnding = true; }
 
     // The open documents, in the order they were opened.
     std::vector<OpenProject*> documents() const;
@@ -200,6 +204,7 @@ private:
     const Clock& m_clock;
     WindowFactory m_makeWindow;
     PackagePreread* m_preread = nullptr;
+    bool m_isEnding = false;
     PackageReader m_readPackage = [](const QString& packagePath) { return ProjectDocument::open(packagePath); };
     std::vector<Entry> m_entries;
     int m_untitledCount = 0;

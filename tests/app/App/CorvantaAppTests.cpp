@@ -463,6 +463,33 @@ TEST_F(CorvantaAppTest, ASystemQuitDuringTheStartEndsIt)
     EXPECT_FALSE(QSettingsStore(settingsFile).value(QStringLiteral("isRunning")).toBool());
 }
 
+// A package read at the start that fails after the quit came: no alert is
+// left open that nothing would close.
+TEST_F(CorvantaAppTest, APackageFailingAfterASystemQuitShowsNoAlert)
+{
+    auto app = makeApp();
+    CorvantaApp* const target = app.get();
+    app->delegate().documents().setPackageReader([target](const QString& path) {
+        QMetaObject::invokeMethod(
+            target, [target] { target->quit(QuitReason::system); }, Qt::BlockingQueuedConnection);
+        return ProjectDocument::open(path);
+    });
+    bool wasLeftOpen = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+        if (QWidget* alert = QApplication::activeModalWidget()) {
+            wasLeftOpen = true;
+            alert->close();
+        }
+    });
+    fallback.start(3000);
+
+    app->start({folder.filePath(QStringLiteral("Fehlt.vellamoor"))});
+    EXPECT_FALSE(wasLeftOpen);
+    EXPECT_TRUE(app->isQuitting());
+}
+
 } // namespace
 } // namespace vorlane
 
