@@ -384,10 +384,9 @@ def main():
     plan = dict(line.split("=", 1) for line in made.stdout.split())
     first_cue = plan["first"].lower()
     lengths = [float(x) for x in plan["lengths"].split(",")]
-    crossfade = float(plan["crossfade"])
-    # Each picture hands over to the next (the last to the first) with the
-    # group's crossfade, which overlaps the two.
-    period = sum(lengths) - len(lengths) * crossfade
+    # A group's next cue starts when the one before has ended: the crossfade
+    # is the picture's transition into it, it shortens nothing.
+    period = sum(lengths)
 
     app_log = open(os.path.join(args.out, "program.log"), "w", encoding="utf-8")
     app = subprocess.Popen([args.app, package], stdout=app_log, stderr=subprocess.STDOUT)
