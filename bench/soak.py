@@ -312,7 +312,7 @@ def sound_queue_ms():
     return max(queued, default=0) // 1000 if out.returncode == 0 else -1
 
 
-def settled_counts(pid, readings=3, apart=0.25):
+def settled_counts(pid, readings=5, apart=0.4):
     """Descriptors, threads and child processes, each the least of a few
     readings a moment apart: a thread or pipe that lives for a moment (a
     pipeline being torn down, a task of a pool) is not there to stay, and
@@ -501,9 +501,16 @@ def main():
         summary.append("   ".join(f"{key} {first[key]} -> {last[key]} (max {max(r[key] for r in warm)})"
                                     for key in counts))
         judged = ("fds", "threads", "children") if args.quick else counts[:-1]
+        # Grown is what the last samples all hold above the most the first
+        # ones held: a count that goes up and down with the moment of a
+        # sample (a thread of a pool, a pipeline closing) is not growth, one
+        # that stays up is.
+        edge = max(1, min(3, len(warm) // 2))
         for key in judged:
-            if last[key] > first[key]:
-                failures.append(f"{key} grew from {first[key]} to {last[key]}")
+            start = max(row[key] for row in warm[:edge])
+            end = min(row[key] for row in warm[-edge:])
+            if end > start:
+                failures.append(f"{key} grew from {start} to {end}")
         if not args.quick:
             # A queue may be a frame's worth fuller at one sample than at another.
             if last["sound_queue_ms"] > first["sound_queue_ms"] + 100:
