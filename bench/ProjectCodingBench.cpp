@@ -5,12 +5,19 @@
 // one decode in a fresh process beside python's, and whether the file written
 // again is byte for byte the one read.
 //
+// Opening it as the program does (the package's project.json read and
+// decoded) is measured in a fresh process too: how far that raises the peak
+// over what the process held before (the goal: at most twice the file),
+// beside python3 reading and loading the same file. VORLANE_CODING_BENCH_CUES
+// sets the number of cues (10,000 by default; 100,000 make about 300 MiB).
+//
 // `ProjectCodingBench --write-package FOLDER CUES` writes the generated
 // project with CUES cues as the package FOLDER, for timing the application's
 // opening of it (VORLANE_QUIT_AFTER_START).
 
 #include "PeakMemory.h"
 #include "Storage/ProjectCodec.h"
+#include "Storage/ProjectPackage.h"
 #include "System/HeapReuse.h"
 
 #include <QCoreApplication>
@@ -179,6 +186,13 @@ BENCHMARK_CAPTURE(python, load, "load")->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(python, dump, "dump")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(python, loadAndDump, "both")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Starts the high-water mark afresh at what the process holds now.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 // The round trip alone in a fresh process, so that its peak memory is not
 // mixed with the generated project and earlier runs.
 int measurePeak(const char* path)
@@ -193,16 +207,77 @@ int measurePeak(const char* path)
     const Project decoded = ProjectCodec::decode(bytes);
     const double decodeSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const long afterDecode = bench::peakKiB();
-    // Starts the high-water mark afresh at what the process holds now.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    const bool isReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-    clear.close();
+    const bool isReset = resetPeak();
     const long before = bench::currentKiB();
     const QByteArray written = ProjectCodec::encode(decoded);
     const long encodeRise = isReset ? bench::peakKiB() - before : -1;
     std::printf("%ld %lld %ld %f %d\n", std::max(afterDecode, bench::peakKiB()), static_cast<long long>(written.size()),
         encodeRise, decodeSeconds, written == bytes ? 1 : 0);
     return 0;
+}
+
+// One opening of the package in a fresh process: how far reading and decoding
+// raise the peak over what the process held before, and its time.
+int measureOpenPeak(const char* folder)
+{
+    const auto package = PortableFileWrapper::fromPath(QString::fromLocal8Bit(folder));
+    if (!resetPeak()) {
+        return 1;
+    }
+    const long before = bench::currentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const ProjectPackage::Contents contents = ProjectPackage::read(*package);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const long held = bench::currentKiB();
+    std::printf("%ld %ld %f %zu\n", bench::peakKiB() - before, held - before, seconds, contents.project.cues.size());
+    return 0;
+}
+
+// python3 reading and loading the same file: its rise over what the
+// interpreter held before, and the time.
+const char* const pythonOpenScript = R"(
+import json, sys, time
+def kib(field):
+    return int([line.split()[1] for line in open('/proc/self/status') if line.startswith(field + ':')][0])
+open('/proc/self/clear_refs', 'w').write('5')
+before = kib('VmRSS')
+start = time.perf_counter()
+value = json.load(open(sys.argv[1], 'rb'))
+elapsed = time.perf_counter() - start
+print(kib('VmHWM') - before, elapsed)
+)";
+
+void reportOpenPeak(const char* self, const QString& folder)
+{
+    const double fileMiB = static_cast<double>(projectFile().size()) / (1024.0 * 1024.0);
+    QProcess ours;
+    ours.start(QString::fromLocal8Bit(self), {QStringLiteral("--open-peak"), folder});
+    ours.waitForFinished(600000);
+    const QList<QByteArray> fields = ours.readAllStandardOutput().trimmed().split(' ');
+    std::printf("\nOpening the package of a %.1f MiB project file (%d cues, fresh process):\n", fileMiB, cueCount);
+    if (fields.size() == 4) {
+        std::printf("  Vorlane  read + decode %6.0f ms, peak %8.1f MiB over what it held before (%.2f x the file), "
+                    "holding %.1f MiB more afterwards\n",
+            fields[2].toDouble() * 1000.0, fields[0].toDouble() / 1024.0, fields[0].toDouble() / 1024.0 / fileMiB,
+            fields[1].toDouble() / 1024.0);
+    } else {
+        std::printf("  Vorlane  failed\n");
+    }
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QProcess theirs;
+    if (!python.isEmpty()) {
+        theirs.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonOpenScript), g_filePath});
+        theirs.waitForFinished(600000);
+    }
+    const QList<QByteArray> theirFields = theirs.readAllStandardOutput().trimmed().split(' ');
+    if (theirFields.size() == 2) {
+        std::printf("  python3  json.load     %6.0f ms, peak %8.1f MiB over what it held before (%.2f x the file)\n",
+            theirFields[1].toDouble() * 1000.0, theirFields[0].toDouble() / 1024.0,
+            theirFields[0].toDouble() / 1024.0 / fileMiB);
+    } else {
+        std::printf("  python3  not available\n");
+    }
 }
 
 int writePackage(const char* folder, int cues)
@@ -256,12 +331,20 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         return vorlane::measurePeak(argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "--open-peak") == 0) {
+        return vorlane::measureOpenPeak(argv[2]);
+    }
+    if (const int cues = qEnvironmentVariableIntValue("VORLANE_CODING_BENCH_CUES"); cues > 0) {
+        vorlane::cueCount = cues;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--write-package") == 0) {
         return vorlane::writePackage(argv[2], std::atoi(argv[3]));
     }
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    vorlane::g_filePath = folder.filePath(QStringLiteral("project.json"));
+    // The project file inside a package, opened as the program opens it.
+    QDir().mkpath(folder.filePath(QStringLiteral("Messe.vellamoor/Media")));
+    vorlane::g_filePath = folder.filePath(QStringLiteral("Messe.vellamoor/project.json"));
     QFile file(vorlane::g_filePath);
     if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(vorlane::projectFile()) < 0) {
         std::fprintf(stderr, "cannot write the project file\n");
@@ -276,5 +359,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     vorlane::reportPeaks(argv[0]);
+    vorlane::reportOpenPeak(argv[0], folder.filePath(QStringLiteral("Messe.vellamoor")));
     return 0;
 }

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -103,15 +104,23 @@ BENCHMARK(compileLargeProject)
     ->Args({100000, 2000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The calling thread's CPU time in milliseconds: user, system.
-std::pair<double, double> threadCpu()
+// The calling thread's CPU time in milliseconds, the kernel's share included,
+// to the nanosecond (the split into user and system time below is counted in
+// scheduler ticks of several milliseconds, too coarse for a compile of 10,000
+// cues).
+double threadCpu()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+// The calling thread's system time in milliseconds, in scheduler ticks.
+double threadSystem()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    const auto ms = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
-    };
-    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+    return static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) / 1e3;
 }
 
 // The yardstick for a compile's own memory: the CPU milliseconds this machine
@@ -120,7 +129,7 @@ std::pair<double, double> threadCpu()
 double freshMemoryMilliseconds(long kib)
 {
     const size_t bytes = static_cast<size_t>(std::max(kib, 1L)) * 1024;
-    const auto [user, system] = threadCpu();
+    const double cpu = threadCpu();
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         return 0.0;
@@ -131,8 +140,7 @@ double freshMemoryMilliseconds(long kib)
     std::memset(memory, 1, bytes);
     benchmark::DoNotOptimize(memory);
     munmap(memory, bytes);
-    const auto [userAfter, systemAfter] = threadCpu();
-    return userAfter - user + systemAfter - system;
+    return threadCpu() - cpu;
 }
 
 // One compile with a clock on every cue; prints how far it raised the peak
@@ -145,13 +153,14 @@ int measureOnce(int cueCount)
     const long before = bench::peakKiB();
     QElapsedTimer timer;
     timer.start();
-    const auto [user, system] = threadCpu();
+    const double cpuBefore = threadCpu();
+    const double system = threadSystem();
     const CueShow show = compileShow(project, MediaStore(), QStringLiteral("/shows/Messe.vellamoor"), {});
-    const auto [userAfter, systemAfter] = threadCpu();
+    const double cpu = threadCpu() - cpuBefore;
+    const double systemAfter = threadSystem();
     const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     benchmark::DoNotOptimize(show);
     const long peak = bench::peakKiB() - before;
-    const double cpu = userAfter - user + systemAfter - system;
     std::printf("%ld %f %f %f %f\n", peak, wall, cpu, systemAfter - system, freshMemoryMilliseconds(peak));
     return 0;
 }

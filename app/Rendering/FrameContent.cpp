@@ -97,7 +97,7 @@ QList<QObject*> FrameContent::layers() const
 double FrameContent::animationStart() const
 {
     const bool moves = std::any_of(m_frame.layers.begin(), m_frame.layers.end(), [](const RenderLayer& layer) {
-        return !layer.layer.animation.isStatic();
+        return !layer.layer->animation.isStatic();
     });
     return moves ? m_startedAt : none;
 }
@@ -107,7 +107,7 @@ double FrameContent::settleTime() const
     std::vector<LayerAnimation> animations;
     animations.reserve(m_frame.layers.size());
     for (const RenderLayer& layer : m_frame.layers) {
-        animations.push_back(layer.layer.animation);
+        animations.push_back(layer.layer->animation);
     }
     const std::optional<double> settle = LayerAnimation::settlesAfter(animations);
     return settle ? *settle : none;

@@ -34,7 +34,7 @@ LayerModel::Kind LayerModel::kind() const
                 return Kind::Clock;
             }
         },
-        m_layer.layer.content);
+        m_layer.layer->content);
 }
 
 QColor LayerModel::color(const RGBAColor& color)

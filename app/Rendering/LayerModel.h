@@ -35,9 +35,9 @@ public:
     bool setRenderLayer(RenderLayer layer);
 
     Kind kind() const;
-    double x() const { return m_layer.layer.position.x; }
-    double y() const { return m_layer.layer.position.y; }
-    double widthShare() const { return m_layer.layer.width; }
+    double x() const { return m_layer.layer->position.x; }
+    double y() const { return m_layer.layer->position.y; }
+    double widthShare() const { return m_layer.layer->width; }
     QUrl imageUrl() const { return m_layer.imageURL.value_or(QUrl()); }
 
     static QColor color(const RGBAColor& color);

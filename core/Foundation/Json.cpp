@@ -20,34 +20,117 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 
 #include <cmath>
+
+#include <sys/mman.h>
 
 namespace vorlane {
 
 namespace detail {
 
 // One value of a parsed document. Texts (strings, keys and the digits of
-// numbers) live in the tree's text buffer; the members of an object (key,
-// value, key, value, …) and the elements of an array lie next to each other
-// in its element buffer. Twelve bytes a value keep large projects small.
+// numbers) are read where they stand in the parsed bytes; only a text with
+// escapes, which differs from its bytes, is kept unescaped in the tree's own
+// buffer. The members of an object (key, value, key, value, …) and the
+// elements of an array lie next to each other in the element buffer. Eight
+// bytes a value, and no second copy of the texts, keep large projects small:
+// the tree of a project file holds less than half the file's size.
 struct JsonElement {
     enum class Type : quint8 { null, boolean, number, string, array, object };
-    Type type = Type::null;
-    bool boolean = false;
-    quint32 size = 0; // bytes of text; elements of an array; members of an object
-    quint32 offset = 0; // into the text, or of the first child in the elements
+    // Sizes and offsets have 30 bits: no parsed source is larger than this,
+    // and no text, count or offset inside one reaches it.
+    static constexpr size_t sourceLimit = size_t(1) << 30;
+
+    static JsonElement make(Type type, size_t size = 0, size_t offset = 0, bool isUnescaped = false)
+    {
+        JsonElement element;
+        element.typeBits = quint64(type);
+        element.isUnescaped = isUnescaped;
+        element.size = size;
+        element.offset = offset;
+        return element;
+    }
+    Type type() const { return Type(typeBits); }
+    bool boolean() const { return size != 0; }
+
+    quint64 typeBits : 3 = 0;
+    quint64 isUnescaped : 1 = 0; // the text is in the tree's buffer, not in the source
+    quint64 size : 30 = 0; // bytes of text; elements of an array; members of an object; a boolean's value
+    quint64 offset : 30 = 0; // into the source or the buffer, or of the first child in the elements
+};
+static_assert(sizeof(JsonElement) == 8);
+
+// The values of a tree, in one mapping of their greatest possible size taken
+// from the system: only the pages written are ever resident, and the whole of
+// it goes back to the system with the tree. From the heap, a buffer of a few
+// dozen MiB would stay behind as free heap memory of the thread that parsed.
+class JsonElementBuffer {
+public:
+    JsonElementBuffer() = default;
+    explicit JsonElementBuffer(size_t capacity)
+    {
+        if (capacity == 0) {
+            return;
+        }
+        void* pages = ::mmap(nullptr, capacity * sizeof(JsonElement), PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (pages == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        // Large pages where the system gives them on request, as for the heap:
+        // a fault per 2 MiB instead of per 4 KiB while the tree is written.
+        ::madvise(pages, capacity * sizeof(JsonElement), MADV_HUGEPAGE);
+        m_data = static_cast<JsonElement*>(pages);
+        m_capacity = capacity;
+    }
+    ~JsonElementBuffer()
+    {
+        if (m_data) {
+            ::munmap(m_data, m_capacity * sizeof(JsonElement));
+        }
+    }
+    JsonElementBuffer(const JsonElementBuffer&) = delete;
+    JsonElementBuffer& operator=(const JsonElementBuffer&) = delete;
+    JsonElementBuffer& operator=(JsonElementBuffer&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+
+    const JsonElement* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    // False when the elements do not fit (which the bound of the parse rules out).
+    bool append(const JsonElement* first, size_t count)
+    {
+        if (count > m_capacity - m_size) {
+            return false;
+        }
+        std::copy(first, first + count, m_data + m_size);
+        m_size += count;
+        return true;
+    }
+
+private:
+    JsonElement* m_data = nullptr;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
 };
 
 struct JsonTree {
-    std::vector<JsonElement> elements;
-    std::string text;
+    QByteArray source; // shared with whoever parsed it, never copied
+    JsonElementBuffer elements;
+    std::string unescaped;
     JsonElement root;
 
     std::string_view textOf(const JsonElement& element) const
     {
-        return std::string_view(text.data() + element.offset, element.size);
+        const char* base = element.isUnescaped ? unescaped.data() : source.constData();
+        return std::string_view(base + element.offset, element.size);
     }
     const JsonElement* children(const JsonElement& element) const { return elements.data() + element.offset; }
 };
@@ -57,6 +140,7 @@ struct JsonTree {
 namespace {
 
 using detail::JsonElement;
+using detail::JsonElementBuffer;
 using detail::JsonTree;
 
 // Keys in the code are ASCII literals and take the fast path.
@@ -72,7 +156,7 @@ bool isAscii(QUtf8StringView view)
 
 const char* typeName(const JsonElement* value)
 {
-    switch (value->type) {
+    switch (value->type()) {
     case JsonElement::Type::null:
         return "null";
     case JsonElement::Type::boolean:
@@ -118,26 +202,30 @@ bool isIntegerText(std::string_view text)
     return text.find_first_of(".eE") == std::string_view::npos;
 }
 
+using JsonStream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
+
 // Builds the tree from the parser's events. Containers are collected on a
 // stack and moved into the element buffer when they close, so that the
 // children of each one end up next to each other. Iterative all the way:
 // deep nesting costs memory, never the call stack.
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
-    explicit TreeBuilder(JsonTree& tree, const char* source, size_t sourceSize) : m_tree(tree)
+    TreeBuilder(JsonTree& tree, const JsonStream& stream)
+        : m_tree(tree)
+        , m_stream(stream)
+        , m_source(tree.source.constData())
+        , m_sourceSize(size_t(tree.source.size()))
     {
-        // Both buffers are reserved once at their greatest size instead of
+        // The element buffer is taken once at its greatest size instead of
         // growing: every regrowth copies the whole buffer into fresh pages,
-        // and the pages of a fresh process are dear. A reservation costs
-        // address space only; what is never written is never paged in.
-        // Decoded texts are never longer than their source.
-        m_tree.text.reserve(sourceSize);
-        m_tree.elements.reserve(elementBound(source, sourceSize));
+        // and the pages of a fresh process are dear. The size costs address
+        // space only; what is never written is never paged in.
+        m_tree.elements = JsonElementBuffer(elementBound(m_source, m_sourceSize));
         m_stack.reserve(256);
     }
 
     bool Null() { return push(JsonElement{}); }
-    bool Bool(bool value) { return push(JsonElement{JsonElement::Type::boolean, value, 0, 0}); }
+    bool Bool(bool value) { return push(JsonElement::make(JsonElement::Type::boolean, value ? 1 : 0)); }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
         const std::string_view digits(text, length);
@@ -146,10 +234,12 @@ public:
             m_error = QStringLiteral("Number %1 is too large").arg(QString::fromLatin1(text, length));
             return false;
         }
-        return pushText(JsonElement::Type::number, text, length);
+        // The stream stands on the byte after the digits.
+        return pushText(JsonElement::Type::number, text, length, 1);
     }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return pushText(JsonElement::Type::string, text, length); }
-    bool Key(const char* text, rapidjson::SizeType length, bool) { return pushText(JsonElement::Type::string, text, length); }
+    // The stream stands on the byte after the closing quote.
+    bool String(const char* text, rapidjson::SizeType length, bool) { return pushText(JsonElement::Type::string, text, length, 2); }
+    bool Key(const char* text, rapidjson::SizeType length, bool) { return pushText(JsonElement::Type::string, text, length, 2); }
     bool StartObject() { return open(); }
     bool StartArray() { return open(); }
     bool EndObject(rapidjson::SizeType count) { return close(JsonElement::Type::object, count, 2 * size_t(count)); }
@@ -167,15 +257,32 @@ private:
         }
         return true;
     }
-    bool pushText(JsonElement::Type type, const char* text, rapidjson::SizeType length)
+    // Where the text stands in the source when it is the same bytes there
+    // (no escapes): the bytes ending `after` before the stream's position
+    // (one fewer at the end of the source, where the stream does not move on).
+    std::optional<size_t> sourceOffset(const char* text, size_t length, size_t after) const
     {
-        const size_t offset = m_tree.text.size();
-        if (offset + length > std::numeric_limits<quint32>::max()) {
-            m_error = QStringLiteral("Document too large");
-            return false;
+        const size_t position = m_stream.Tell();
+        for (const size_t back : {after, after - 1}) {
+            if (position < back + length) {
+                continue;
+            }
+            const size_t end = position - back;
+            if (end <= m_sourceSize && std::memcmp(m_source + end - length, text, length) == 0) {
+                return end - length;
+            }
         }
-        m_tree.text.append(text, length);
-        return push(JsonElement{type, false, length, static_cast<quint32>(offset)});
+        return std::nullopt;
+    }
+    bool pushText(JsonElement::Type type, const char* text, rapidjson::SizeType length, size_t after)
+    {
+        if (const std::optional<size_t> offset = sourceOffset(text, length, after)) {
+            return push(JsonElement::make(type, length, *offset));
+        }
+        // Unescaped texts are shorter than their source: every offset fits.
+        const size_t offset = m_tree.unescaped.size();
+        m_tree.unescaped.append(text, length);
+        return push(JsonElement::make(type, length, offset, true));
     }
     bool open()
     {
@@ -187,15 +294,15 @@ private:
     }
     bool close(JsonElement::Type type, quint32 count, size_t children)
     {
+        // No more elements than half the source's bytes: every offset fits.
         const size_t first = m_tree.elements.size();
-        if (first + children > std::numeric_limits<quint32>::max()) {
+        if (!m_tree.elements.append(m_stack.data() + (m_stack.size() - children), children)) {
             m_error = QStringLiteral("Document too large");
             return false;
         }
-        m_tree.elements.insert(m_tree.elements.end(), m_stack.end() - static_cast<std::ptrdiff_t>(children), m_stack.end());
         m_stack.resize(m_stack.size() - children);
         --m_depth;
-        return push(JsonElement{type, false, count, static_cast<quint32>(first)});
+        return push(JsonElement::make(type, count, first));
     }
 
     // Every key follows a ':' with its value, and every element of an array
@@ -214,19 +321,32 @@ private:
     }
 
     JsonTree& m_tree;
+    const JsonStream& m_stream;
+    const char* m_source;
+    size_t m_sourceSize;
     std::vector<JsonElement> m_stack;
     int m_depth = 0;
     QString m_error;
 };
 
-// Parses any JSON value, also a bare number or text at the top.
-std::shared_ptr<const JsonTree> parseTree(const char* data, size_t size)
+// Parses any JSON value, also a bare number or text at the top. The tree
+// keeps the bytes (shared, not copied) and reads its texts from them.
+std::shared_ptr<const JsonTree> parseTree(const QByteArray& source)
 {
     auto tree = std::make_shared<JsonTree>();
-    TreeBuilder builder(*tree, data, size);
+    // Bytes borrowed from elsewhere (fromRawData) may go before the tree does.
+    tree->source = source;
+    if (!tree->source.data_ptr().isMutable()) {
+        tree->source = QByteArray(source.constData(), source.size());
+    }
+    const size_t size = size_t(tree->source.size());
+    if (size > JsonElement::sourceLimit) {
+        throw corrupted(QStringLiteral("Document too large"));
+    }
+    rapidjson::MemoryStream bytes(tree->source.constData(), size);
+    JsonStream stream(bytes);
+    TreeBuilder builder(*tree, stream);
     rapidjson::Reader reader;
-    rapidjson::MemoryStream bytes(data, size);
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
     constexpr unsigned flags =
         rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
@@ -310,7 +430,7 @@ JsonReader::JsonReader(const QJsonValue& value)
 {
     QByteArray text;
     JsonNode::fromJsonValue(value).write(text, false);
-    m_document = parseTree(text.constData(), static_cast<size_t>(text.size()));
+    m_document = parseTree(text);
     m_tree = m_document.get();
     m_value = &m_tree->root;
 }
@@ -325,10 +445,12 @@ JsonReader::JsonReader(
 {
 }
 
+// The document shares the bytes (no copy) and reads its texts from them;
+// more than 1 GiB of them is refused as too large.
 JsonDocument JsonReader::parse(const QByteArray& bytes)
 {
-    std::shared_ptr<const JsonTree> tree = parseTree(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (tree->root.type != JsonElement::Type::object && tree->root.type != JsonElement::Type::array) {
+    std::shared_ptr<const JsonTree> tree = parseTree(bytes);
+    if (tree->root.type() != JsonElement::Type::object && tree->root.type() != JsonElement::Type::array) {
         throw corrupted(QStringLiteral("The top level is neither an object nor an array"));
     }
     return JsonDocument(std::move(tree));
@@ -369,12 +491,12 @@ void JsonReader::typeMismatch(const char* expected) const
 
 bool JsonReader::isNull() const
 {
-    return m_value->type == JsonElement::Type::null;
+    return m_value->type() == JsonElement::Type::null;
 }
 
 double JsonReader::toDouble() const
 {
-    if (m_value->type != JsonElement::Type::number) {
+    if (m_value->type() != JsonElement::Type::number) {
         typeMismatch("Double");
     }
     const std::string_view text = m_tree->textOf(*m_value);
@@ -387,7 +509,7 @@ double JsonReader::toDouble() const
 
 qint64 JsonReader::toInt() const
 {
-    if (m_value->type != JsonElement::Type::number) {
+    if (m_value->type() != JsonElement::Type::number) {
         typeMismatch("Int");
     }
     // Read from the number's own digits: a double would round integers past
@@ -412,15 +534,15 @@ qint64 JsonReader::toInt() const
 
 bool JsonReader::toBool() const
 {
-    if (m_value->type != JsonElement::Type::boolean) {
+    if (m_value->type() != JsonElement::Type::boolean) {
         typeMismatch("Bool");
     }
-    return m_value->boolean;
+    return m_value->boolean();
 }
 
 QString JsonReader::toString() const
 {
-    if (m_value->type != JsonElement::Type::string) {
+    if (m_value->type() != JsonElement::Type::string) {
         typeMismatch("String");
     }
     const std::string_view text = m_tree->textOf(*m_value);
@@ -438,7 +560,7 @@ QUuid JsonReader::toUuid() const
 
 const JsonElement* JsonReader::requireObject() const
 {
-    if (m_value->type != JsonElement::Type::object) {
+    if (m_value->type() != JsonElement::Type::object) {
         typeMismatch("Dictionary<String, Any>");
     }
     return m_value;
@@ -446,7 +568,7 @@ const JsonElement* JsonReader::requireObject() const
 
 const JsonElement* JsonReader::requireArray() const
 {
-    if (m_value->type != JsonElement::Type::array) {
+    if (m_value->type() != JsonElement::Type::array) {
         typeMismatch("Array<Any>");
     }
     return m_value;
@@ -458,7 +580,7 @@ const JsonElement* JsonReader::member(QAnyStringView key) const
     const JsonElement* members = m_tree->children(*object);
     return withUtf8Key(key, [&](std::string_view wanted) -> const JsonElement* {
         // Backwards: of equal keys the later one counts.
-        for (quint32 i = object->size; i-- > 0;) {
+        for (size_t i = object->size; i-- > 0;) {
             if (m_tree->textOf(members[2 * i]) == wanted) {
                 return &members[2 * i + 1];
             }
@@ -470,7 +592,7 @@ const JsonElement* JsonReader::member(QAnyStringView key) const
 bool JsonReader::contains(QAnyStringView key) const
 {
     const JsonElement* found = member(key);
-    return found && found->type != JsonElement::Type::null;
+    return found && found->type() != JsonElement::Type::null;
 }
 
 JsonReader JsonReader::operator[](QAnyStringView key) const
@@ -488,7 +610,7 @@ JsonReader JsonReader::operator[](QAnyStringView key) const
 std::optional<JsonReader> JsonReader::optional(QAnyStringView key) const
 {
     const JsonElement* found = member(key);
-    if (!found || found->type == JsonElement::Type::null) {
+    if (!found || found->type() == JsonElement::Type::null) {
         return std::nullopt;
     }
     return JsonReader(m_tree, found, this, key, -1);
@@ -499,8 +621,8 @@ QStringList JsonReader::keys() const
     const JsonElement* object = requireObject();
     const JsonElement* members = m_tree->children(*object);
     QStringList result;
-    result.reserve(object->size);
-    for (quint32 i = 0; i < object->size; ++i) {
+    result.reserve(qsizetype(object->size));
+    for (size_t i = 0; i < object->size; ++i) {
         const std::string_view text = m_tree->textOf(members[2 * i]);
         result.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
@@ -511,7 +633,7 @@ QStringList JsonReader::keys() const
 
 qsizetype JsonReader::size() const
 {
-    return requireArray()->size;
+    return qsizetype(requireArray()->size);
 }
 
 JsonReader JsonReader::element(qsizetype index) const

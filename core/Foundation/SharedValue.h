@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vorlane {
@@ -43,6 +44,45 @@ public:
 
 private:
     std::shared_ptr<T> m_value; // never null
+};
+
+// An immutable value that may be absent, shared by every copy: reads like a
+// std::optional, costs a pointer where the value is absent and a reference
+// count where it is copied, so that a field that few of many records carry
+// takes little room in the others. Compares by content.
+template <class T>
+class SharedOptional {
+public:
+    SharedOptional() = default;
+    SharedOptional(std::nullopt_t) // NOLINT(google-explicit-constructor): reads like an optional
+    {
+    }
+    SharedOptional(T value) // NOLINT(google-explicit-constructor): a value is a present shared value
+        : m_value(std::make_shared<const T>(std::move(value)))
+    {
+    }
+    SharedOptional(const std::optional<T>& value) // NOLINT(google-explicit-constructor): an optional is one
+        : m_value(value ? std::make_shared<const T>(*value) : nullptr)
+    {
+    }
+
+    bool has_value() const { return m_value != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *m_value; }
+    const T* operator->() const { return m_value.get(); }
+    std::optional<T> optional() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
+
+    friend bool operator==(const SharedOptional& a, const SharedOptional& b)
+    {
+        return a.m_value == b.m_value || (a.m_value && b.m_value && *a.m_value == *b.m_value);
+    }
+    friend bool operator==(const SharedOptional& a, const std::optional<T>& b)
+    {
+        return a.has_value() == b.has_value() && (!b || *a.m_value == *b);
+    }
+
+private:
+    std::shared_ptr<const T> m_value; // null when absent
 };
 
 } // namespace vorlane

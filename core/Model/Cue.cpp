@@ -65,7 +65,7 @@ Cue decodeCue(const JsonReader& in)
     cue.blendIn.setRaw(in.numberOr("blendIn", 0.0));
     cue.blendOut.setRaw(in.numberOr("blendOut", 0.0));
     cue.scaling = in.enumerationOr("scaling", ContentScaling::fit);
-    cue.layers = in.arrayOr("layers", decodeLayer);
+    cue.layers = in.arrayOr("layers", [](const JsonReader& layer) { return SharedLayer(decodeLayer(layer)); });
     cue.notes = in.stringOr("notes", QString());
     cue.color = in.optionalObject("color", decodeRGBAColor);
     cue.action = in.optionalObject("action", decodeCueAction);

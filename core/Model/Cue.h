@@ -57,7 +57,7 @@ struct Cue {
     Clamped<blendRange.lower, blendRange.upper> blendIn = 0.0; // a group's crossfade replaces it
     Clamped<blendRange.lower, blendRange.upper> blendOut = 0.0;
     ContentScaling scaling = ContentScaling::fit;
-    std::vector<Layer> layers; // drawn over the picture, bottom first
+    std::vector<SharedLayer> layers; // drawn over the picture, bottom first
     QString notes;
     std::optional<RGBAColor> color;
     std::optional<CueAction> action; // a cue with an action is a control cue
@@ -78,9 +78,9 @@ struct Cue {
 template <class Change>
 void Cue::updateLayer(const QUuid& layerID, Change&& change)
 {
-    for (Layer& layer : layers) {
-        if (layer.id == layerID) {
-            change(layer);
+    for (SharedLayer& layer : layers) {
+        if (layer->id == layerID) {
+            change(layer.edit());
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/SharedValue.h"
 #include "Model/ClockStyle.h"
 #include "Model/LayerAnimation.h"
 #include "Model/QRCodeStyle.h"
@@ -68,5 +69,14 @@ Layer::Content decodeLayerContent(const JsonReader& in); // throws DecodingError
 void encode(JsonWriter& out, const Layer& layer);
 // Only "id" and "content" are required.
 Layer decodeLayer(const JsonReader& in); // throws DecodingError
+
+// A layer as cues and compiled shows hold it: copying a cue, a project or a
+// show shares its layers instead of copying them, and a layer is copied only
+// when one holder changes it (edit()).
+using SharedLayer = SharedValue<Layer>;
+inline void encode(JsonWriter& out, const SharedLayer& layer)
+{
+    encode(out, *layer);
+}
 
 } // namespace vorlane

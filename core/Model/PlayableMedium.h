@@ -34,11 +34,11 @@ struct LoadingMedium {
 
 // An overlay layer ready to draw; identified by its layer's id.
 struct RenderLayer {
-    Layer layer;
+    SharedLayer layer; // the cue's own, shared
     std::optional<QUrl> imageURL; // the file an image layer draws
     SharedSchedule schedule; // what a clock layer counts down to
 
-    const QUuid& id() const { return layer.id; }
+    const QUuid& id() const { return layer->id; }
 
     friend bool operator==(const RenderLayer&, const RenderLayer&) = default;
 };

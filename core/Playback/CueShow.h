@@ -50,8 +50,9 @@ struct ShowCue {
     bool endsWithMedia = false; // ends by its medium's end report, not by a timer
     FollowAction followAction = FollowAction::hold;
     double postWait = 0.0;
-    std::optional<CueAction> action;
-    std::optional<CueSchedule> schedule;
+    // Few cues carry these; the others keep a null pointer in their place.
+    SharedOptional<CueAction> action;
+    SharedOptional<CueSchedule> schedule;
     double blendIn = 0.0;
     double blendOut = 0.0;
     AudioLevel audio;

@@ -56,7 +56,7 @@ QByteArray convertFormatOne(const QByteArray& formatOne)
             Cue cue(entry.id, QString::number(++number), entry.mediumID, outputID);
             cue.stillDuration = entry.imageDuration; // held to the cue's range
             cue.followAction = FollowAction::followOnEnd;
-            cue.layers = entry.layers;
+            cue.layers.assign(entry.layers.begin(), entry.layers.end());
             project.cues.push_back(std::move(cue));
         }
     }

@@ -343,7 +343,7 @@ std::optional<PlayableMedium> MediaStore::playable(const Medium& medium, const s
     return PlayableMedium{medium, QUrl::fromLocalFile(*file), std::nullopt, std::nullopt};
 }
 
-std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const
+std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<SharedLayer>& layers, const Project& project, const std::optional<QString>& package) const
 {
     return renderLayers(layers, resolve(project, package));
 }
@@ -372,17 +372,17 @@ MediaStore::Resolved MediaStore::resolve(const Project& project, const std::opti
     return resolved;
 }
 
-std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<Layer>& layers, const Resolved& resolved)
+std::vector<RenderLayer> MediaStore::renderLayers(const std::vector<SharedLayer>& layers, const Resolved& resolved)
 {
     std::vector<RenderLayer> result;
     result.reserve(layers.size());
-    for (const Layer& layer : layers) {
+    for (const SharedLayer& layer : layers) {
         RenderLayer rendered{layer, std::nullopt, {}};
-        if (const auto* image = std::get_if<Layer::Image>(&layer.content)) {
+        if (const auto* image = std::get_if<Layer::Image>(&layer->content)) {
             if (const Resolved::Entry* entry = resolved.find(image->mediumID)) {
                 rendered.imageURL = entry->file;
             }
-        } else if (std::holds_alternative<Layer::Clock>(layer.content)) {
+        } else if (std::holds_alternative<Layer::Clock>(layer->content)) {
             rendered.schedule = resolved.schedule;
         }
         result.push_back(std::move(rendered));

@@ -91,7 +91,7 @@ struct MediaStore {
     // medium's file (none when the project has no such medium), a clock layer
     // with the project's scheduled cues. Resolves the whole project: for many
     // cues, resolve() once and use the static form.
-    std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const Project& project, const std::optional<QString>& package) const;
+    std::vector<RenderLayer> renderLayers(const std::vector<SharedLayer>& layers, const Project& project, const std::optional<QString>& package) const;
 
     // The project's media resolved once for many cues (compiling a show): each
     // medium by id, the first of equal ids, with its url() as a file URL, and
@@ -107,7 +107,7 @@ struct MediaStore {
         const Entry* find(const QUuid& id) const;
     };
     Resolved resolve(const Project& project, const std::optional<QString>& package) const;
-    static std::vector<RenderLayer> renderLayers(const std::vector<Layer>& layers, const Resolved& resolved);
+    static std::vector<RenderLayer> renderLayers(const std::vector<SharedLayer>& layers, const Resolved& resolved);
 
     // The "Media" folder to save: the files that a medium uses or whose names
     // the store has held since opening.

@@ -160,7 +160,7 @@ void LayerCanvas::updateAnimation()
     std::vector<LayerAnimation> animations;
     animations.reserve(m_layers.size());
     for (const RenderLayer& layer : m_layers) {
-        animations.push_back(layer.layer.animation);
+        animations.push_back(layer.layer->animation);
     }
     const std::optional<double> settle = LayerAnimation::settlesAfter(animations);
     m_scene->setAnimation(*m_animationStart, settle.value_or(noTime));
@@ -260,7 +260,7 @@ void LayerCanvas::mouseMoveEvent(QMouseEvent* event)
         if (!dragged) {
             return;
         }
-        m_press->dragStart = dragged->layer.position;
+        m_press->dragStart = dragged->layer->position;
     }
     if (m_selection != id) {
         setSelection(id);

@@ -322,12 +322,13 @@ void LayerEditorView::showLayers()
     m_header->setCount(int(cue.layers.size()));
     m_isShowing = true;
     m_list->clear();
-    for (auto layer = cue.layers.rbegin(); layer != cue.layers.rend(); ++layer) {
-        auto* item = new QListWidgetItem(layerSymbol(*layer), layer->title().split(QLatin1Char('\n')).constFirst());
-        item->setData(Qt::UserRole, layer->id);
-        item->setToolTip(layer->title());
+    for (auto shared = cue.layers.rbegin(); shared != cue.layers.rend(); ++shared) {
+        const Layer& layer = *shared;
+        auto* item = new QListWidgetItem(layerSymbol(layer), layer.title().split(QLatin1Char('\n')).constFirst());
+        item->setData(Qt::UserRole, layer.id);
+        item->setToolTip(layer.title());
         m_list->addItem(item);
-        if (m_selection == layer->id) {
+        if (m_selection == layer.id) {
             item->setSelected(true);
             m_list->setCurrentItem(item);
         }
@@ -340,7 +341,7 @@ void LayerEditorView::showInspector()
     const Cue cue = m_cue.get();
     const auto found = std::find_if(cue.layers.begin(), cue.layers.end(),
         [this](const Layer& layer) { return m_selection && layer.id == *m_selection; });
-    const std::optional<QUuid> inspected = found != cue.layers.end() ? std::optional<QUuid>(found->id) : std::nullopt;
+    const std::optional<QUuid> inspected = found != cue.layers.end() ? std::optional<QUuid>((*found)->id) : std::nullopt;
     if (inspected == m_inspected && (m_inspector || !inspected)) {
         return; // the inspector shows its own writes already
     }
@@ -356,7 +357,7 @@ void LayerEditorView::showInspector()
     }
     m_empty->hide();
     const QUuid id = *inspected;
-    const Layer made = *found;
+    const Layer made = **found;
     Binding<Layer> layer{
         [this, id, made] {
             const Cue now = m_cue.get();

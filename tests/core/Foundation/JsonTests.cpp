@@ -11,6 +11,7 @@
 #include <functional>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace vorlane {
@@ -264,6 +265,102 @@ TEST(JsonReaderTest, HugeStringsAndEscapesReadBackExactly)
     out.set("text", huge);
     const QByteArray bytes = jsonBytesPretty(out);
     EXPECT_EQ(JsonReader(JsonReader::parse(bytes)).string("text"), huge);
+}
+
+// Texts are read from the parsed bytes where they stand as they are, and
+// unescaped apart where they do not: wherever a text stands (inside a
+// document, at its very end, in bytes borrowed from elsewhere), with or
+// without escapes, it reads back as written.
+TEST(JsonReaderTest, TextsReadBackExactlyWithAndWithoutEscapes)
+{
+    struct Case {
+        const char* json;
+        QString text; // of the key "k", or of the value itself when it is no object
+    };
+    const Case cases[] = {
+        {R"({"k":"plain"})", QStringLiteral("plain")},
+        {R"({"k":""})", QString()},
+        {"{\"k\":\"gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80\"}", QStringLiteral("größe 😀")},
+        {R"({"k":"a\"b\\c\/d"})", QStringLiteral("a\"b\\c/d")},
+        {R"({"k":"\n\t\r\b\f"})", QStringLiteral("\n\t\r\b\f")},
+        {R"({"k":"\u00e4\ud83d\ude00x"})", QStringLiteral("ä😀x")},
+        {R"({"k":"\u0000"})", QString(QChar(0))},
+        {R"({"k":"\"k\""})", QStringLiteral("\"k\"")}, // the same bytes stand just before it
+        {R"({"k":"x\\"})", QStringLiteral("x\\")},
+        {R"({"\u006b":"escaped key"})", QStringLiteral("escaped key")},
+        {R"({"k":"first","k":"a\nsecond"})", QStringLiteral("a\nsecond")},
+        {R"(["k","bare"])", QStringLiteral("bare")},
+        {R"("at the end")", QStringLiteral("at the end")},
+        {R"("at the \"end\"")", QStringLiteral("at the \"end\"")},
+        {R"("")", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        // Bytes borrowed only for the parse: the reader must not need them later.
+        QByteArray borrowed(c.json);
+        const auto read = [&c](const JsonReader& in) {
+            if (c.json[0] == '{') {
+                return in.string("k");
+            }
+            return c.json[0] == '[' ? in.at(1).toString() : in.toString();
+        };
+        if (c.json[0] == '"') {
+            // A bare text is no document; it is read as a value built in memory.
+            EXPECT_EQ(read(JsonReader(QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().at(0))), c.text);
+            continue;
+        }
+        std::optional<JsonReader> in;
+        {
+            const QByteArray view = QByteArray::fromRawData(borrowed.constData(), borrowed.size());
+            in.emplace(JsonReader::parse(view));
+        }
+        borrowed.fill('#');
+        EXPECT_EQ(read(*in), c.text);
+    }
+}
+
+// Numbers are read from their digits where they stand: followed by a brace,
+// a bracket, a comma, blanks, or nothing at all.
+TEST(JsonReaderTest, NumbersReadBackWhereverTheyStand)
+{
+    struct Case {
+        QByteArray json;
+        double value;
+    };
+    const Case cases[] = {
+        {R"({"k":12})", 12.0},
+        {R"({"k": -0.5e-3 })", -0.0005},
+        {R"({"k":1,"j":2})", 1.0},
+        {R"([7,12])", 12.0},
+        {"[1,\n    12\n]", 12.0},
+        {R"({"k":1.7976931348623157e308})", 1.7976931348623157e308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        const JsonReader in(JsonReader::parse(c.json));
+        EXPECT_EQ(c.json.startsWith('{') ? in.number("k") : in.at(1).toDouble(), c.value);
+    }
+    // A bare number ends its text.
+    EXPECT_EQ(JsonReader(QJsonValue(4711)).toInt(), 4711);
+    EXPECT_EQ(JsonReader(QJsonValue(-2.5)).toDouble(), -2.5);
+    EXPECT_TRUE(JsonReader(QJsonValue(true)).toBool());
+    EXPECT_FALSE(JsonReader(QJsonValue(false)).toBool());
+}
+
+// Surrogates must come in pairs; a text with half of one is no valid JSON
+// text of characters, nor is one whose bytes are no UTF-8.
+TEST(JsonReaderTest, BrokenSurrogatesAndBytesAreDataCorrupted)
+{
+    for (const char* text : {R"({"k":"\ud83d"})", R"({"k":"\ud83dx"})", R"({"k":"\ud83d\u0041"})",
+             "{\"k\":\"\xED\xA0\xBD\"}", "{\"k\":\"\xC3\"}", "{\"\xFF\":1}"}) {
+        SCOPED_TRACE(text);
+        try {
+            JsonReader::parse(QByteArray(text));
+            ADD_FAILURE();
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::dataCorrupted);
+        }
+    }
 }
 
 TEST(JsonReaderTest, OfEqualKeysTheLaterCountsAndKeysAreSorted)

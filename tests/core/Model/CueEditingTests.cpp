@@ -397,8 +397,8 @@ TEST(CueLayerTest, UpdateLayerChangesTheFirstLayerWithTheIdOnly)
         layer.width = 0.25;
     });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(cue.layers[0].width, 0.25);
-    EXPECT_EQ(cue.layers[1].width, second.width);
+    EXPECT_EQ(cue.layers[0]->width, 0.25);
+    EXPECT_EQ(cue.layers[1]->width, second.width);
 }
 
 } // namespace

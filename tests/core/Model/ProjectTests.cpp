@@ -280,7 +280,7 @@ TEST(ProjectTest, RemovingMediaClearsFallbacksAndRemovesTheirCues)
     ASSERT_EQ(project.cues.size(), 3u);
     EXPECT_EQ(project.cues[0].id, uuid(1));
     // Image layers keep showing the removed id.
-    EXPECT_EQ(std::get<Layer::Image>(project.cues[1].layers.front().content).mediumID, uuid(80));
+    EXPECT_EQ(std::get<Layer::Image>(project.cues[1].layers.front()->content).mediumID, uuid(80));
     EXPECT_EQ(project.groups[0].firstCueID, uuid(1));
     EXPECT_EQ(project.groups[0].lastCueID, uuid(1));
     EXPECT_TRUE(project.hasMissingTarget(project.cues[2])); // the fade keeps its old target

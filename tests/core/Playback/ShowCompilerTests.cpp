@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace vorlane {
@@ -274,6 +275,76 @@ TEST_F(ShowCompilerTest, CuesOfOneMediumShareItAndChangeApart)
     EXPECT_NE(show, before);
     show.cues[0] = before.cues[0];
     EXPECT_EQ(show, before);
+}
+
+TEST_F(ShowCompilerTest, TheShowSharesTheCuesLayersAndKeepsThemWhenACueChanges)
+{
+    const Layer text = Layer::text(u("Willkommen"));
+    addCue(100, 11).layers = {text, Layer::image(uuid(10))};
+    m_project.cues.push_back(m_project.cues[0]); // a copy shares the layers
+    m_project.cues[1].id = uuid(101);
+    const CueShow show = compile();
+    ASSERT_EQ(show.cues[0].media()->layers.size(), 2u);
+    EXPECT_EQ(&*show.cues[0].media()->layers[0].layer, &*m_project.cues[0].layers[0]);
+    EXPECT_EQ(&*show.cues[1].media()->layers[0].layer, &*m_project.cues[0].layers[0]);
+    EXPECT_EQ(show.cues[0].media()->layers[1].imageURL, stored("bild.png"));
+
+    // An edit of one cue reaches neither the cue it was copied with nor the
+    // show compiled before.
+    m_project.cues[1].updateLayer(text.id, [](Layer& layer) { layer.width = 0.9; });
+    EXPECT_EQ(m_project.cues[0].layers[0]->width, text.width);
+    EXPECT_EQ(m_project.cues[1].layers[0]->width, 0.9);
+    EXPECT_EQ(show.cues[1].media()->layers[0].layer->width, text.width);
+    const CueShow edited = compile();
+    EXPECT_NE(edited, show);
+    EXPECT_EQ(edited.cues[0], show.cues[0]);
+    EXPECT_EQ(edited.cues[1].media()->layers[0].layer->width, 0.9);
+}
+
+// Compiled shows compare by content, not by what they share with the
+// project or each other: each edit of the project between two compiles
+// leaves the shows equal or makes them differ.
+TEST_F(ShowCompilerTest, ShowsCompareByContentNotBySharing)
+{
+    struct Case {
+        const char* edit;
+        std::function<void(Project&)> change;
+        bool staysEqual;
+    };
+    const QUuid text = QUuid::createUuid();
+    const auto holdApart = [](Project& project) {
+        for (Cue& cue : project.cues) {
+            for (SharedLayer& layer : cue.layers) {
+                layer = Layer(*layer);
+            }
+            cue.action = cue.action ? std::optional(CueAction(*cue.action)) : std::nullopt;
+        }
+    };
+    const Case cases[] = {
+        {"nothing", [](Project&) {}, true},
+        {"every layer and action held apart", holdApart, true},
+        {"a layer's width", [&](Project& p) { p.cues[0].updateLayer(text, [](Layer& layer) { layer.width = 0.9; }); }, false},
+        {"a layer less", [](Project& p) { p.cues[0].layers.pop_back(); }, false},
+        {"a stop's fade", [](Project& p) { p.cues[1].action = CueAction{StopAction{StopAction::Cue{uuid(100)}, 3.0}}; }, false},
+        {"no action", [](Project& p) { p.cues[1].action.reset(); }, false},
+        {"the schedule's weekdays", [](Project& p) { p.cues[0].schedule = CueSchedule(600, {2}); }, false},
+        {"no schedule", [](Project& p) { p.cues[0].schedule.reset(); }, false},
+    };
+    Cue& shown = addCue(100, 10);
+    Layer layer = Layer::text(u("Willkommen"));
+    layer.id = text;
+    shown.layers = {layer, Layer::logo()};
+    shown.schedule = CueSchedule(600, {2, 3});
+    addCue(101, std::nullopt).action = CueAction{StopAction{StopAction::Cue{uuid(100)}, 2.0}};
+    const Project original = m_project;
+    const CueShow before = compile();
+    for (const Case& c : cases) {
+        m_project = original;
+        c.change(m_project);
+        const CueShow after = compile();
+        EXPECT_EQ(after == before, c.staysEqual) << c.edit;
+        EXPECT_EQ(before == after, c.staysEqual) << c.edit;
+    }
 }
 
 TEST_F(ShowCompilerTest, GroupsBecomeRangesOrAreLeftOut)

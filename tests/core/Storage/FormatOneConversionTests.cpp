@@ -122,7 +122,7 @@ TEST(FormatOneConversionTest, WrittenExactlyAsTheCodecWrites)
     const Project project = ProjectCodec::decode(bytes);
     EXPECT_EQ(project.media.size(), 1u);
     ASSERT_EQ(project.cues.front().layers.size(), 1u);
-    EXPECT_EQ(project.cues.front().layers.front().id, uuid(60));
+    EXPECT_EQ(project.cues.front().layers.front()->id, uuid(60));
     EXPECT_EQ(ProjectCodec::schemaVersion(bytes), 2);
 
     const QString web = QStringLiteral(

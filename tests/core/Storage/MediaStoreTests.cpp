@@ -328,7 +328,7 @@ TEST_F(MediaStoreTest, RenderLayersResolveImagesAndClockSchedules)
     scheduled.schedule = CueSchedule(15 * 60);
     project.cues = {scheduled};
 
-    const std::vector<Layer> layers = {
+    const std::vector<SharedLayer> layers = {
         Layer::image(logo.id),
         Layer::image(QUuid::createUuid()), // its medium was deleted
         Layer::clock(ClockStyle()),

@@ -101,29 +101,29 @@ TEST_F(SampleProjectTest, WritesTheExamplePackageOnce)
 TEST_F(SampleProjectTest, TheLayersOfTheExample)
 {
     const Project project = SampleProject::make(pictures).project;
-    const std::vector<Layer>& first = project.cues[0].layers;
-    const std::vector<Layer>& second = project.cues[1].layers;
+    const std::vector<SharedLayer>& first = project.cues[0].layers;
+    const std::vector<SharedLayer>& second = project.cues[1].layers;
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 1u);
 
-    EXPECT_TRUE(std::holds_alternative<Layer::Logo>(first[0].content));
-    EXPECT_EQ(first[0].position, (RelativePoint{0.5, 0.18}));
-    EXPECT_EQ(first[0].width, 0.35);
-    EXPECT_EQ(first[0].animation, animation(LayerAnimation::Entrance::slideDown, 0.0, 1.0, LayerAnimation::Effect::none, 1.0));
+    EXPECT_TRUE(std::holds_alternative<Layer::Logo>(first[0]->content));
+    EXPECT_EQ(first[0]->position, (RelativePoint{0.5, 0.18}));
+    EXPECT_EQ(first[0]->width, 0.35);
+    EXPECT_EQ(first[0]->animation, animation(LayerAnimation::Entrance::slideDown, 0.0, 1.0, LayerAnimation::Effect::none, 1.0));
 
     Layer welcome = Layer::text(u("Willkommen an unserem Stand"));
-    welcome.id = first[1].id;
+    welcome.id = first[1]->id;
     welcome.position = RelativePoint{0.5, 0.82};
     welcome.animation = animation(LayerAnimation::Entrance::fade, 1.0, 1.0, LayerAnimation::Effect::none, 1.0);
     EXPECT_EQ(first[1], welcome);
 
     Layer nextShow = Layer::text(u("Nächster Auftritt um 15 Uhr"));
-    nextShow.id = second[0].id;
+    nextShow.id = second[0]->id;
     nextShow.position = RelativePoint{0.5, 0.8};
     nextShow.animation = animation(LayerAnimation::Entrance::typewriter, 0.5, 1.5, LayerAnimation::Effect::pulse, 2.0);
     std::get<Layer::Text>(nextShow.content).style.background = RGBAColor{0.93, 0.11, 0.15, 0.9};
     EXPECT_EQ(second[0], nextShow);
-    EXPECT_EQ(second[0].animation.visibleFor, std::nullopt);
+    EXPECT_EQ(second[0]->animation.visibleFor, std::nullopt);
 }
 
 TEST_F(SampleProjectTest, AnythingAtThePathIsLeftAsItIs)

@@ -105,7 +105,7 @@ TEST_F(LayerEditorScreenTest, TheWidthSliderRedrawsAnImageAtOnce)
     ASSERT_NE(width, nullptr);
     width->setFocus(Qt::TabFocusReason);
     QTest::keyClick(width, Qt::Key_End);
-    EXPECT_EQ(cue().layers.front().width, 1.0);
+    EXPECT_EQ(cue().layers.front()->width, 1.0);
     EXPECT_TRUE(waitUntilShown([&] {
         const QImage shown = shownPicture();
         return isRed(at(shown, 0.15, 0.5)) && isRed(at(shown, 0.03, 0.5));

@@ -102,10 +102,10 @@ TEST_F(LayerEditorViewTest, AddedLayersGoOnTopAreListedFirstAndChosen)
     menuEntry(editor->addMenu(), "QR-Code")->trigger();
     EXPECT_EQ(writes, 2);
     ASSERT_EQ(cue().layers.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<Layer::QRCode>(cue().layers[1].content)); // drawn on top
+    EXPECT_TRUE(std::holds_alternative<Layer::QRCode>(cue().layers[1]->content)); // drawn on top
     EXPECT_EQ(listed(), (QStringList{"Leerer QR-Code", "Neuer Text"}));
     EXPECT_EQ(editor->header()->count(), 2);
-    EXPECT_EQ(editor->selection(), cue().layers[1].id);
+    EXPECT_EQ(editor->selection(), cue().layers[1]->id);
     ASSERT_NE(editor->inspector(), nullptr);
     EXPECT_TRUE(editor->inspector()->rowLabels().contains(QStringLiteral("Fehlerkorrektur")));
     EXPECT_TRUE(editor->emptyState()->isHidden());
@@ -156,8 +156,8 @@ TEST_F(LayerEditorViewTest, DeletingTheChosenLayerClearsTheChoiceAnotherKeepsIt)
     menuEntry(editor->addMenu(), "Text")->trigger();
     menuEntry(editor->addMenu(), "Vorlane-Logo")->trigger();
     menuEntry(editor->addMenu(), "Uhr / Countdown")->trigger();
-    const QUuid text = cue().layers[0].id;
-    const QUuid clock = cue().layers[2].id;
+    const QUuid text = cue().layers[0]->id;
+    const QUuid clock = cue().layers[2]->id;
     ASSERT_EQ(editor->selection(), clock);
 
     editor->remove(text); // as its row's "Löschen"
@@ -170,7 +170,7 @@ TEST_F(LayerEditorViewTest, DeletingTheChosenLayerClearsTheChoiceAnotherKeepsIt)
     deletion->trigger();
     EXPECT_EQ(editor->selection(), std::nullopt);
     ASSERT_EQ(cue().layers.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<Layer::Logo>(cue().layers[0].content));
+    EXPECT_TRUE(std::holds_alternative<Layer::Logo>(cue().layers[0]->content));
     EXPECT_FALSE(editor->emptyState()->isHidden());
     deletion->trigger(); // nothing chosen: nothing removed
     EXPECT_EQ(cue().layers.size(), 1u);
@@ -246,12 +246,12 @@ TEST_F(LayerEditorViewTest, TheImageDialogOffersPicturesInOneFilterAndReusesALib
     }
     ASSERT_EQ(cue().layers.size(), 2u);
     EXPECT_EQ(document.project.media.size(), 3u) << "the same picture is in the library already";
-    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back().content).mediumID, held);
+    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back()->content).mediumID, held);
 
     pickFile(QStringLiteral("Anderes.jpg"));
     ASSERT_EQ(document.project.media.size(), 4u);
     ASSERT_EQ(cue().layers.size(), 3u);
-    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back().content).mediumID, document.project.media.back().id);
+    EXPECT_EQ(std::get<Layer::Image>(cue().layers.back()->content).mediumID, document.project.media.back().id);
 }
 
 TEST_F(LayerEditorViewTest, AFileThatCannotBeImportedChangesNothingAndSaysWhy)
@@ -293,7 +293,7 @@ TEST_F(LayerEditorViewTest, ChoosingARowShowsItsInspectorAndEditsGoIntoTheCue)
     menuEntry(editor->addMenu(), "Text")->trigger();
     menuEntry(editor->addMenu(), "Vorlane-Logo")->trigger();
     editor->layerList()->item(1)->setSelected(true); // the text, listed last
-    EXPECT_EQ(editor->selection(), cue().layers[0].id);
+    EXPECT_EQ(editor->selection(), cue().layers[0]->id);
     ASSERT_NE(editor->inspector(), nullptr);
     EXPECT_TRUE(editor->inspector()->rowLabels().contains(QStringLiteral("Schrift")));
     const int before = writes;
@@ -324,7 +324,7 @@ protected:
             moves.emplace_back(id, point);
             for (RenderLayer& layer : layers) {
                 if (layer.id() == id) {
-                    layer.layer.position = point; // written back as the editor does
+                    layer.layer.edit().position = point; // written back as the editor does
                 }
             }
             canvas.setContent(std::nullopt, layers);
