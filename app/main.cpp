@@ -1,6 +1,5 @@
 #include "App/AppInfo.h"
 #include "App/CorvantaApp.h"
-#include "Rendering/WebPageScheme.h"
 #include "Storage/PackagePreread.h"
 #include "System/HeapReuse.h"
 #include "System/SingleInstance.h"
@@ -11,7 +10,6 @@
 #include <QSGRendererInterface>
 #include <QStringList>
 #include <QTimer>
-#include <QtWebEngineQuick>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +19,9 @@ int main(int argc, char* argv[])
     // The large pages follow once the first window is on screen (see the
     // delegate's launch): they would slow the start down.
     vorlane::prepareHeapBounds();
-    // The packages named at the start are read while the window system, the
-    // web engine and the windows come up: a large project is decoded by the
-    // time its window needs it.
+    // The packages named at the start are read while the window system and
+    // the windows come up: a large project is decoded by the time its window
+    // needs it.
     QStringList startPaths;
     for (int i = 1; i < argc; ++i) {
         startPaths << QString::fromLocal8Bit(argv[i]);
@@ -35,10 +33,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     // The menu entry the desktop shows for the windows (and the icon it takes).
     QGuiApplication::setDesktopFileName(QStringLiteral("de.ostravelk.vorlane"));
-    // Web pages in output windows share the scene graph's OpenGL context; the
-    // scheme of stored pages must be known before the engine starts.
-    vorlane::WebPageScheme::registerScheme();
-    QtWebEngineQuick::initialize();
+    // The OpenGL contexts that web pages share come with the first project,
+    // the web engine with its first page (see WebEngineModule), neither
+    // before the welcome window.
     QApplication application(argc, argv);
     // Every argument names a project package or archive to open.
     const QStringList paths = QApplication::arguments().mid(1);

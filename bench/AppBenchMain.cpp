@@ -1,9 +1,8 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtWebEngineQuick>
 
-#include "Rendering/WebPageScheme.h"
+#include "Rendering/WebEngineModule.h"
 #include "System/HeapReuse.h"
 
 #include <benchmark/benchmark.h>
@@ -35,9 +34,11 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    vorlane::WebPageScheme::registerScheme();
-    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
+    // Set up as the program's first output window finds it; the web engine's
+    // module is loaded from the build, as the program loads it.
+    vorlane::WebEngineModule::setFolders({QStringLiteral(VORLANE_WEB_MODULE_DIR)});
+    vorlane::WebEngineModule::shareOpenGLContexts();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -19,7 +19,12 @@
 //   whichever is longer; pictures of a range never shown, the first picture
 //   of later passes, the darkest moment against the darker of both
 //   pictures, the lag of the pictures behind a clock started by each pass's
-//   first, and how long a pass took (its range is 2 s).
+//   first, and how long a pass took (its range is 2 s). With a cross-fade
+//   the first cue fades in at GO over what showed before: "go_to_fade_ms"
+//   is when the fade began, "go_to_picture_ms" when its picture could first
+//   be read; the darkest moment counts from the first picture at full
+//   strength on, and a pass whose first few pictures were too faint to read
+//   is counted as having shown its in point that many pictures earlier.
 // - VideoScreenPlay: one long video with sound: holds, lag, pictures never
 //   shown, sound against picture; with the sound server stopped also how
 //   long after it continued the sound came back and came back in step.
@@ -320,13 +325,17 @@ void BM_VideoScreenSeams(benchmark::State& state)
                 laterFirstMax = std::max(laterFirstMax, all[n].frames.front().number);
             }
         }
-        const std::vector<double> seams = bench::seamHoldsMs(frames, all, endNs);
+        const std::vector<double> seams = bench::seamHoldsMs(frames, all, endNs, inFrame, margin);
         double seamSum = 0.0;
         for (double ms : seams) {
             seamSum += ms;
         }
         state.counters["passes"] = double(all.size());
         state.counters["go_to_picture_ms"] = msSince(goNs, frames.front().ns);
+        if (const std::optional<qint64> fade = kind == 2 ? bench::fadeStartNs(rig.collect(), goNs, crossfade)
+                                                         : std::nullopt) {
+            state.counters["go_to_fade_ms"] = msSince(goNs, *fade);
+        }
         state.counters["hold_ms_max"] = bench::longestHoldMs(frames, endNs);
         state.counters["seam_hold_ms_max"] = seams.empty() ? -1.0 : *std::max_element(seams.begin(), seams.end());
         state.counters["seam_hold_ms_mean"] = seams.empty() ? -1.0 : seamSum / double(seams.size());
@@ -334,7 +343,12 @@ void BM_VideoScreenSeams(benchmark::State& state)
         state.counters["later_pass_first_frame_max"] = laterFirstMax;
         state.counters["behind_ms_max"] = behindMax;
         state.counters["pass_ms_median"] = bench::medianOf(passMs);
-        if (const std::optional<double> darkest = bench::darkestPercent(rig.collect(), frames.front().ns, endNs)) {
+        // From the first picture at full strength on: with a cross-fade the
+        // first cue fades in at GO over what showed before, which is no
+        // change between two pictures.
+        const std::optional<qint64> fullNs = bench::firstFullStrengthNs(rig.collect(), frames.front().ns);
+        if (const std::optional<double> darkest
+            = fullNs ? bench::darkestPercent(rig.collect(), *fullNs, endNs) : std::nullopt) {
             state.counters["darkest_percent"] = *darkest;
         }
         setGoals(state, rig.refreshMs());

@@ -168,7 +168,8 @@ double longestHoldMs(const std::vector<ShownFrame>& frames, qint64 endNs)
     return toMs(longest);
 }
 
-std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all, qint64 endNs)
+std::vector<double> seamHoldsMs(
+    const std::vector<ShownFrame>& frames, const std::vector<Pass>& all, qint64 endNs, int inFrame, int unreadable)
 {
     std::vector<double> holds;
     for (size_t n = 1; n < all.size(); ++n) {
@@ -180,7 +181,17 @@ std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std
             continue;
         }
         const qint64 next = std::next(at) == frames.end() ? endNs : std::next(at)->ns;
-        holds.push_back(toMs(std::max(first.ns - std::prev(at)->ns, next - first.ns)));
+        // Counted back from the first picture past the faint ones: a faint
+        // picture may be read only some time after it came up.
+        qint64 shown = first.ns;
+        if (unreadable > 0 && first.number - inFrame <= unreadable) {
+            const auto clear = std::find_if(all[n].frames.begin(), all[n].frames.end(),
+                [&](const ShownFrame& frame) { return frame.number >= inFrame + unreadable; });
+            if (clear != all[n].frames.end()) {
+                shown = std::min(first.ns, clear->ns - (clear->number - inFrame) * videoFrameNs);
+            }
+        }
+        holds.push_back(toMs(std::max(shown - std::prev(at)->ns, next - first.ns)));
     }
     return holds;
 }
@@ -239,6 +250,54 @@ std::optional<double> darkestPercent(const std::vector<ScreenReading>& readings,
         return std::nullopt;
     }
     return 100.0 * darkest / *own;
+}
+
+std::optional<qint64> firstFullStrengthNs(const std::vector<ScreenReading>& readings, qint64 fromNs)
+{
+    for (const ScreenReading& reading : readings) {
+        if (reading.ns < fromNs) {
+            continue;
+        }
+        for (const BandReading& band : reading.bands) {
+            if (band.number && band.strength >= 0.97) {
+                return reading.ns;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> fadeStartNs(const std::vector<ScreenReading>& readings, qint64 fromNs, double fadeSeconds)
+{
+    std::optional<double> before;
+    for (const ScreenReading& reading : readings) {
+        if (reading.ns <= fromNs) {
+            before = reading.patchLuma;
+        }
+    }
+    const std::optional<qint64> fullNs = firstFullStrengthNs(readings, fromNs);
+    if (!before || !fullNs) {
+        return std::nullopt;
+    }
+    double full = *before;
+    for (const ScreenReading& reading : readings) {
+        if (reading.ns == *fullNs) {
+            full = reading.patchLuma;
+        }
+    }
+    if (std::abs(full - *before) < 20.0) {
+        return std::nullopt; // too little change to tell the curve
+    }
+    for (const ScreenReading& reading : readings) {
+        const double share = (reading.patchLuma - *before) / (full - *before);
+        // On the first half of the curve, past what 8 bits can tell.
+        if (reading.ns > fromNs && share >= 0.05 && share <= 0.45) {
+            // In-out quadratic: share = 2 (t / T)^2 over the first half.
+            const double t = fadeSeconds * std::sqrt(share / 2.0);
+            return reading.ns - qint64(std::llround(t * 1e9));
+        }
+    }
+    return std::nullopt;
 }
 
 qint64 MonitorRecord::heardNs(qint64 sample) const

@@ -61,8 +61,12 @@ std::vector<Pass> passes(const std::vector<ShownFrame>& frames);
 double longestHoldMs(const std::vector<ShownFrame>& frames, qint64 endNs);
 // For every pass after the first, how long the picture stood still at its
 // start: the longer of the wait for its first picture and that picture's own
-// hold until the next new picture (or `endNs`).
-std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all, qint64 endNs);
+// hold until the next new picture (or `endNs`). Under a cross-fade the first
+// `unreadable` pictures from `inFrame` on are too faint to read: a pass whose
+// first readable picture is one of the next ones is counted as having shown
+// `inFrame` that many picture durations earlier.
+std::vector<double> seamHoldsMs(const std::vector<ShownFrame>& frames, const std::vector<Pass>& all, qint64 endNs,
+    int inFrame = 0, int unreadable = 0);
 // Numbers of [first, last] the pass never showed.
 int unshownFrames(const Pass& pass, int first, int last);
 // How far a pass's pictures came up after the time due on a clock started by
@@ -72,6 +76,13 @@ double behindMs(const Pass& pass);
 // bands' own greys, each the median patch of the readings that show that band
 // alone at full strength; none without such readings.
 std::optional<double> darkestPercent(const std::vector<ScreenReading>& readings, qint64 fromNs, qint64 toNs);
+// When a picture first showed at full strength in [fromNs, …): the darkness
+// of a fade in before it is not a change between pictures.
+std::optional<qint64> firstFullStrengthNs(const std::vector<ScreenReading>& readings, qint64 fromNs);
+// When a fade in over `fadeSeconds` that began after `fromNs` began, told
+// from the grey patch on the first half of its in-out quadratic curve (its
+// first moments change too little to be seen in 8 bits).
+std::optional<qint64> fadeStartNs(const std::vector<ScreenReading>& readings, qint64 fromNs, double fadeSeconds);
 
 // The sound server's monitor as recorded: samples, and when each piece was
 // read (the sample after the piece's last one was not heard yet).

@@ -6,7 +6,7 @@
 #include "PeakMemory.h"
 #include "Playback/TaskStepScheduler.h"
 #include "Playback/WebPagePreloader.h"
-#include "Rendering/QuickWebView.h"
+#include "Rendering/WebEngineModule.h"
 #include "Rendering/WebPageSource.h"
 #include "Rendering/WebPageSourcePool.h"
 #include "Rendering/WebPageView.h"
@@ -22,7 +22,6 @@
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QWebEngineLoadingInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +40,7 @@ struct WebBenchFixture {
     QString folder;
     test::LoopbackHttpServer server;
     TaskStepScheduler scheduler;
-    WebPageServices services{QuickWebView::factory(), &scheduler, nullptr};
+    WebPageServices services{WebEngineModule::factory(), &scheduler, nullptr};
 
     WebBenchFixture()
     {
@@ -178,7 +177,7 @@ BENCHMARK(BM_YardstickBareViewLoopbackPage)->Unit(benchmark::kMillisecond)->UseR
 
 long webBenchRendererKiB(WebPageSource& source)
 {
-    auto* view = dynamic_cast<QuickWebView*>(&source.webView());
+    WebView* view = &source.webView();
     const qint64 pid = view && view->item() ? view->item()->property("renderProcessPid").toLongLong() : 0;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (pid <= 0 || !status.open(QIODevice::ReadOnly)) {
@@ -347,7 +346,7 @@ void BM_CpuOfALivePageWithThreeViewers(benchmark::State& state)
             break;
         }
         webBenchRun(1000);
-        auto* view = dynamic_cast<QuickWebView*>(&shown.source().webView());
+        WebView* view = &shown.source().webView();
         const qint64 renderer = view && view->item() ? view->item()->property("renderProcessPid").toLongLong() : 0;
         const double processBefore = webBenchProcessCpuSeconds();
         const double rendererBefore = webBenchChildCpuSeconds(renderer);

@@ -14,9 +14,9 @@
 #include "Remote/RemoteState.h"
 #include "Rendering/ImageCache.h"
 #include "Rendering/QRCodeImage.h"
-#include "Rendering/QuickWebView.h"
 #include "Rendering/RenderServices.h"
 #include "Rendering/VideoSource.h"
+#include "Rendering/WebEngineModule.h"
 #include "System/CrashRecovery.h"
 #include "System/FirstWindowShown.h"
 #include "System/HeapReuse.h"
@@ -78,6 +78,14 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     m_documents.setPreread(options.preread);
     // The sound of videos joins the sound cues in the one output stream.
     VideoSource::setSoundMixer(&audioMixer());
+    // Output windows of a show draw web pages: their OpenGL contexts must
+    // share with the engine's from the first one on (connected before the
+    // output windows follow the show).
+    connect(&m_engine, &CueEngine::showChanged, this, [this] {
+        if (!m_engine.show().outputs.empty()) {
+            WebEngineModule::shareOpenGLContexts();
+        }
+    });
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -145,7 +153,7 @@ const WebPageServices& AppDelegate::webPageServices()
 {
     if (!m_webPageServices) {
         renderServices();
-        m_webPageServices = WebPageServices{QuickWebView::factory(), &m_scheduler, m_images.get()};
+        m_webPageServices = WebPageServices{WebEngineModule::factory(), &m_scheduler, m_images.get()};
     }
     return *m_webPageServices;
 }
@@ -173,12 +181,16 @@ void AppDelegate::launch()
             return;
         }
     }
+    if (!m_engine.show().outputs.empty()) {
+        WebEngineModule::shareOpenGLContexts();
+    }
     outputWindows();
     startWebPagePreloader();
     if (!m_isTestHost) {
         // Long before anyone can press GO or edit in the window, and out of
         // its way: the sound's first decoding, and large pages for the heap
-        // that project copies grow into from now on.
+        // that project copies grow into from now on. (OpenGL waits for the
+        // first project: its windows load the driver then anyway.)
         m_firstWindowShown = std::make_unique<FirstWindowShown>([this] {
             audioMixer().prepareDecoding();
             adviseLargePageHeap();

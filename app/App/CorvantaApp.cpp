@@ -9,6 +9,7 @@
 #include "Features/Remote/RemoteControlView.h"
 #include "Features/Welcome/WelcomeView.h"
 #include "Foundation/Tr.h"
+#include "Rendering/WebEngineModule.h"
 #include "UI/SingleWindow.h"
 
 #include <QApplication>
@@ -219,6 +220,8 @@ bool CorvantaApp::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* CorvantaApp::makeDocumentWindow(OpenProject& project)
 {
+    // Its previews show web pages too.
+    WebEngineModule::shareOpenGLContexts();
     ControlWindow::Services services;
     services.lengths = &m_delegate.lengths();
     services.routing = &m_delegate.routing();

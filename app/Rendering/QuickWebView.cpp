@@ -1,7 +1,5 @@
 #include "Rendering/QuickWebView.h"
 
-#include "App/QmlModule.h"
-
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,9 +20,9 @@ constexpr QSizeF webViewDefaultSize{1920.0, 1080.0};
 
 } // namespace
 
-QuickWebView::QuickWebView(QQmlEngine& engine, bool allowsAudio)
+QuickWebView::QuickWebView(QQmlEngine& engine, const QUrl& viewQml, bool allowsAudio)
 {
-    QQmlComponent component(&engine, qmlModuleUrl(u"Rendering/PageWebView.qml"));
+    QQmlComponent component(&engine, viewQml);
     QObject* made = component.createWithInitialProperties(
         {{QStringLiteral("bridge"), QVariant::fromValue<QObject*>(this)}, {QStringLiteral("allowsAudio"), allowsAudio}});
     m_item = qobject_cast<QQuickItem*>(made);
@@ -54,14 +52,14 @@ QuickWebView::~QuickWebView()
     }
 }
 
-WebViewFactory QuickWebView::factory()
+WebViewFactory QuickWebView::factory(const QUrl& viewQml)
 {
-    return [](bool allowsAudio) -> std::unique_ptr<WebView> {
+    return [viewQml](bool allowsAudio) -> std::unique_ptr<WebView> {
         static QQmlEngine* engine = [] {
             auto* made = new QQmlEngine(QCoreApplication::instance());
             return made;
         }();
-        return std::make_unique<QuickWebView>(*engine, allowsAudio);
+        return std::make_unique<QuickWebView>(*engine, viewQml, allowsAudio);
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Rendering/WebPageScheme.h"
+#include "Rendering/WebPageSchemeHandler.h"
 #include "Rendering/WebView.h"
 
 #include <QMetaObject>
@@ -16,16 +16,18 @@ namespace vorlane {
 
 // The engine's web view as a Qt Quick item with an off-the-record profile of
 // its own, so nothing a page stores outlives the view. Stored pages are read
-// through the page scheme from its folder only. Needs QtWebEngineQuick set up
-// before the application object (see WebPageScheme::registerScheme).
+// through the page scheme from its folder only. It lives in the web engine's
+// module, which the program loads when it first needs a web page (see
+// WebEngineModule): the program itself links nothing of the engine.
 class QuickWebView final : public QObject, public WebView {
     Q_OBJECT
 public:
-    QuickWebView(QQmlEngine& engine, bool allowsAudio);
+    QuickWebView(QQmlEngine& engine, const QUrl& viewQml, bool allowsAudio);
     ~QuickWebView() override;
 
-    // A factory of views in one QML engine that lives for the whole process.
-    static WebViewFactory factory();
+    // A factory of views in one QML engine that lives for the whole process;
+    // viewQml is the address of PageWebView.qml in the program's QML module.
+    static WebViewFactory factory(const QUrl& viewQml);
 
     void setClient(WebViewClient* client) override { m_client = client; }
     void setScripts(const std::vector<WebViewScript>& scripts) override;
@@ -40,7 +42,7 @@ public:
     void setHost(QQuickItem* host) override;
     void grab(int width, std::function<void(const QImage&)> done) override;
 
-    QQuickItem* item() const { return m_item; }
+    QQuickItem* item() const override { return m_item; }
     bool isValid() const { return m_item != nullptr; }
 
     // Called by the QML view.

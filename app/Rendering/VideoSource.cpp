@@ -17,9 +17,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace vorlane {
@@ -182,6 +186,24 @@ struct VideoSource::Bridge {
     GstBuffer* lastBuffer = nullptr; // compared only, never dereferenced
     GstClockTime lastTime = GST_CLOCK_TIME_NONE;
 
+    // Hands an action to the source on the main thread; nothing once the
+    // source let go of the pipeline.
+    void post(std::function<void(VideoSource*)> action)
+    {
+        std::lock_guard lock(mutex);
+        if (owner) {
+            QMetaObject::invokeMethod(owner, [owner = owner, action = std::move(action)] { action(owner); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // The source lets go: what the pipeline's threads still do reaches it no more.
+    void detach()
+    {
+        std::lock_guard lock(mutex);
+        owner = nullptr;
+    }
+
     void deliver(GstSample* sample)
     {
         GstBuffer* buffer = gst_sample_get_buffer(sample);
@@ -199,6 +221,9 @@ struct VideoSource::Bridge {
             ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
             : GST_CLOCK_TIME_NONE;
         std::lock_guard lock(mutex);
+        if (!owner) {
+            return;
+        }
         if (pending.isValid()) {
             ++dropped;
         }
@@ -369,6 +394,67 @@ struct VideoSource::Pipeline {
 
 namespace {
 QPointer<AudioMixer> videoSourceMixer;
+
+// Ends closed pipelines on a thread of its own. Setting a pipeline to NULL
+// joins its streaming threads, which on a busy machine took 200 ms and more:
+// on the main thread that froze every picture at the seam where a loop pass
+// ended. Pipelines still waiting when the process ends are ended then.
+class VideoSourceReaper {
+public:
+    static VideoSourceReaper& instance()
+    {
+        static VideoSourceReaper reaper;
+        return reaper;
+    }
+
+    void bury(std::function<void()> end)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ends.push_back(std::move(end));
+        }
+        m_wake.notify_one();
+    }
+
+    ~VideoSourceReaper()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_isStopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    VideoSourceReaper(const VideoSourceReaper&) = delete;
+    VideoSourceReaper& operator=(const VideoSourceReaper&) = delete;
+
+private:
+    VideoSourceReaper() : m_thread([this] { run(); }) {}
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_isStopping || !m_ends.empty(); });
+            if (m_ends.empty()) {
+                return;
+            }
+            std::function<void()> end = std::move(m_ends.front());
+            m_ends.pop_front();
+            lock.unlock();
+            end();
+            end = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_ends;
+    bool m_isStopping = false;
+    std::thread m_thread;
+};
 }
 
 void VideoSource::setSoundMixer(AudioMixer* mixer)
@@ -385,7 +471,13 @@ VideoSource::~VideoSource()
 
 void VideoSource::closePipeline()
 {
-    m_pipeline.reset();
+    if (m_pipeline) {
+        if (m_pipeline->bridge) {
+            m_pipeline->bridge->detach();
+        }
+        VideoSourceReaper::instance().bury(
+            [pipeline = std::shared_ptr<Pipeline>(std::move(m_pipeline))]() mutable { pipeline.reset(); });
+    }
     if (m_voice && m_mixer) {
         m_mixer->mix().release(m_voice, 0.0);
     }
@@ -562,11 +654,9 @@ void VideoSource::open(const QUrl& url)
     g_signal_connect(decode, "no-more-pads", G_CALLBACK(+[](GstElement*, gpointer data) {
         auto* self = static_cast<Pipeline*>(data);
         if (!self->hasPictureTrack.load()) {
-            QMetaObject::invokeMethod(self->bridge->owner,
-                [owner = self->bridge->owner, generation = self->bridge->generation] {
-                    owner->onMessage(generation, GST_MESSAGE_ERROR, vtr("keine abspielbare Bildspur"));
-                },
-                Qt::QueuedConnection);
+            self->bridge->post([generation = self->bridge->generation](VideoSource* owner) {
+                owner->onMessage(generation, GST_MESSAGE_ERROR, vtr("keine abspielbare Bildspur"));
+            });
         }
     }), p.get());
 
@@ -593,12 +683,9 @@ void VideoSource::open(const QUrl& url)
                 gst_message_unref(message);
                 return GST_BUS_DROP;
             }
-            QMetaObject::invokeMethod(
-                bridge->owner,
-                [owner = bridge->owner, generation = bridge->generation, type = int(type), text] {
-                    owner->onMessage(generation, type, text);
-                },
-                Qt::QueuedConnection);
+            bridge->post([generation = bridge->generation, type = int(type), text](VideoSource* owner) {
+                owner->onMessage(generation, type, text);
+            });
             gst_message_unref(message);
             return GST_BUS_DROP;
         },

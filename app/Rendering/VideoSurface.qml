@@ -1,5 +1,4 @@
 import QtQuick
-import QtMultimedia
 import Vorlane
 
 // The picture of a video cue: the frames of the source its output and content
@@ -18,10 +17,11 @@ Item {
     property bool isMuted: false
     property bool isPaused: false
 
-    VideoOutput {
+    // Borrowed from the window's pool: a fresh one would stall the window.
+    PooledVideoOutput {
         id: output
         anchors.fill: parent
-        fillMode: root.fills ? VideoOutput.PreserveAspectCrop : VideoOutput.PreserveAspectFit
+        fills: root.fills
     }
     PlayerLayerView {
         services: root.services

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-#include <QWebEngineUrlSchemeHandler>
 
 #include <optional>
 
@@ -15,9 +14,6 @@ namespace vorlane::WebPageScheme {
 inline constexpr QByteArrayView name = "vorlane-page";
 inline constexpr QStringView host = u"page";
 
-// Registers the scheme; before the application object is created, once.
-void registerScheme();
-
 // The scheme's address of a file inside folder; none when the file is not in
 // it (by canonical paths, symbolic links resolved).
 std::optional<QUrl> pageUrl(const QString& file, const QString& folder);
@@ -27,19 +23,5 @@ std::optional<QString> filePath(const QUrl& url, const QString& folder);
 // Like filePath, but only for a readable regular file whose canonical path is
 // inside the folder's canonical path.
 std::optional<QString> servedFile(const QUrl& url, const QString& folder);
-
-// Answers the scheme's requests of one web view: only GET requests for files
-// inside its folder; everything else is "not found".
-class Handler final : public QWebEngineUrlSchemeHandler {
-    Q_OBJECT
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void setFolder(std::optional<QString> folder) { m_folder = std::move(folder); }
-    const std::optional<QString>& folder() const { return m_folder; }
-    void requestStarted(QWebEngineUrlRequestJob* job) override;
-
-private:
-    std::optional<QString> m_folder;
-};
 
 } // namespace vorlane::WebPageScheme

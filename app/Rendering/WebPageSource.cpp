@@ -518,16 +518,4 @@ void WebPageSource::logStats()
     m_snapshotStats = SnapshotStats{};
 }
 
-WebZoomLayout webZoomLayout(QSizeF viewSize, double zoom)
-{
-    WebZoomLayout layout;
-    if (!(zoom > 0) || !std::isfinite(zoom)) {
-        zoom = 1.0;
-    }
-    layout.engineZoom = std::clamp(zoom, WebZoomLayout::minimumZoom, WebZoomLayout::maximumZoom);
-    layout.scale = zoom / layout.engineZoom;
-    layout.itemSize = QSizeF(viewSize.width() / layout.scale, viewSize.height() / layout.scale);
-    return layout;
-}
-
 } // namespace vorlane

@@ -88,6 +88,8 @@ public:
     // The page as an image about width pixels wide; a null image on failure.
     // done runs later on the main thread, never inside this call.
     virtual void grab(int width, std::function<void(const QImage&)> done) = 0;
+    // The engine's item that shows the page; null when there is none.
+    virtual QQuickItem* item() const = 0;
 };
 
 using WebViewFactory = std::function<std::unique_ptr<WebView>(bool allowsAudio)>;

@@ -1,3 +1,5 @@
+#include "Rendering/WebEngineModule.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
     QApplication application(argc, argv);
+    vorlane::WebEngineModule::setFolders({QStringLiteral(VORLANE_WEB_MODULE_DIR)});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

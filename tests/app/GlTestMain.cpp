@@ -1,9 +1,8 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtWebEngineQuick>
 
-#include "Rendering/WebPageScheme.h"
+#include "Rendering/WebEngineModule.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +45,10 @@ int main(int argc, char* argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication::setOrganizationName(QStringLiteral("ostravelk"));
     QApplication::setApplicationName(QStringLiteral("Vorlane"));
-    vorlane::WebPageScheme::registerScheme();
-    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
+    // As the program does before its first output window: the tests' windows
+    // share with the web engine, which they load as the program does.
+    vorlane::WebEngineModule::setFolders({QStringLiteral(VORLANE_WEB_MODULE_DIR)});
+    vorlane::WebEngineModule::shareOpenGLContexts();
     return RUN_ALL_TESTS();
 }

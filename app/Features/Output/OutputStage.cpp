@@ -11,6 +11,8 @@
 #include "UI/Theme.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 #include <utility>
 
 namespace vorlane {
@@ -120,13 +122,40 @@ void OutputStage::show(const OutputState& state)
         // (a fade-out under a fade-in would darken the middle of the change).
         item->leave(fade, content->isOpaque());
         QPointer<OutputStage> self(this);
-        m_removals[item] = m_scheduler.schedule(fade, [self, item] {
+        m_removals[item] = m_scheduler.schedule(fade, [self, item, cover = QPointer<StageContent>(content)] {
             if (self) {
                 self->m_removals.erase(item);
-                self->m_contents->remove(item);
+                self->finishLeaving(item, cover);
             }
         });
     }
+}
+
+void OutputStage::finishLeaving(StageContent* item, StageContent* cover)
+{
+    if (!cover || !item->staysBeneath() || !cover->isCurrent() || !cover->isFadingIn()) {
+        m_contents->remove(item);
+        return;
+    }
+    // The picture coming in is not at full strength on the screen yet: the
+    // one beneath goes once it is, or once it is no longer the current one.
+    const QPointer<StageContent> leaving(item);
+    const QPointer<StageContent> covering(cover);
+    auto waits = std::make_shared<std::vector<QMetaObject::Connection>>();
+    const auto settle = [this, leaving, covering, waits] {
+        if (covering && covering->isCurrent() && covering->isFadingIn()) {
+            return;
+        }
+        for (const QMetaObject::Connection& wait : *waits) {
+            disconnect(wait);
+        }
+        if (leaving) {
+            m_contents->remove(leaving);
+        }
+    };
+    waits->push_back(connect(cover, &StageContent::isFadingInChanged, this, settle));
+    waits->push_back(connect(cover, &StageContent::isCurrentChanged, this, settle));
+    waits->push_back(connect(cover, &QObject::destroyed, this, settle));
 }
 
 void OutputStage::buildAhead()

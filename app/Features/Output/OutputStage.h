@@ -82,6 +82,9 @@ Q_SIGNALS:
 private:
     void markDirty();
     void show(const OutputState& state);
+    // Removes a content whose fade-out time is over; one that stays beneath
+    // a picture fading in stays until that picture shows at full strength.
+    void finishLeaving(StageContent* item, StageContent* cover);
     void preload();
     void buildAhead();
 

@@ -16,6 +16,12 @@ Item {
         anchors.fill: parent
         color: "black"
     }
+    // The video pictures a loop group needs at once (the one coming in, the
+    // one beneath it during a cross-fade, the next one built ahead), made
+    // when the window opens, never while a video plays.
+    VideoOutputReserve {
+        count: 3
+    }
 
     SurfaceSegmentView {
         anchors.fill: parent
@@ -44,7 +50,15 @@ Item {
                             easing.type: Easing.InOutQuad
                         }
                     }
-                    Component.onCompleted: isShown = true
+                    // What lies beneath goes once this shows at full strength
+                    // on the screen, not by the clock: a busy machine draws
+                    // the fade late.
+                    readonly property bool isShownFully: opacity >= 1
+                    onIsShownFullyChanged: content.setShownFully(isShownFully)
+                    Component.onCompleted: {
+                        content.setShownFully(isShownFully)
+                        isShown = true
+                    }
 
                     Loader {
                         anchors.fill: parent

@@ -54,6 +54,16 @@ void StageContent::leave(double fadeSeconds, bool isCovered)
     }
 }
 
+void StageContent::setShownFully(bool isShownFully)
+{
+    const bool wasFadingIn = isFadingIn();
+    m_hasView = true;
+    m_isShownFully = isShownFully;
+    if (isFadingIn() != wasFadingIn) {
+        Q_EMIT isFadingInChanged();
+    }
+}
+
 StageContents::StageContents(QObject* parent) : QAbstractListModel(parent) {}
 
 StageContent* StageContents::current() const

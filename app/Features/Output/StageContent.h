@@ -55,10 +55,18 @@ public:
     // covers it, and fades out over `fadeSeconds` otherwise.
     void leave(double fadeSeconds, bool isCovered);
 
+    // Told by its view as its fade goes: whether it shows at full strength.
+    Q_INVOKABLE void setShownFully(bool isShownFully);
+    // A view shows it, and shows it not yet at full strength: what lies
+    // beneath must stay. The fade on the screen runs on the frames drawn,
+    // which on a busy machine fall behind the clock.
+    bool isFadingIn() const { return m_hasView && !m_isShownFully; }
+
 Q_SIGNALS:
     void isCurrentChanged();
     void fadeSecondsChanged();
     void contentIDChanged();
+    void isFadingInChanged();
 
 private:
     Kind m_kind;
@@ -67,6 +75,8 @@ private:
     bool m_isCurrent = true;
     bool m_staysBeneath = false;
     bool m_isAhead = false;
+    bool m_hasView = false;
+    bool m_isShownFully = false;
     double m_fadeSeconds;
 };
 

@@ -13,6 +13,7 @@
 #include "Features/Transport/TransportCommands.h"
 #include "Features/Welcome/WelcomeView.h"
 #include "Playback/CueEngine.h"
+#include "Rendering/WebEngineModule.h"
 #include "Remote/RemoteServer.h"
 #include "support/QtPrinters.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +126,10 @@ TEST_P(CorvantaAppStartTest, TheFirstWindowComesUpWithEveryServiceReady)
     auto* window = qobject_cast<ControlWindow*>(
         app->delegate().documents().window(*app->delegate().documents().documents().front()));
     ASSERT_NE(window, nullptr);
+    // The OpenGL that output windows and previews share with web pages is set
+    // up before the first of them (the welcome window alone sets up none, see
+    // ProgramStartTest).
+    EXPECT_TRUE(WebEngineModule::sharesOpenGLContexts());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(window->ownsEngine());
     QTest::mouseClick(window->goButton(), Qt::LeftButton);
@@ -131,6 +137,54 @@ TEST_P(CorvantaAppStartTest, TheFirstWindowComesUpWithEveryServiceReady)
 }
 
 INSTANTIATE_TEST_SUITE_P(Launch, CorvantaAppStartTest, ::testing::Values(false, true));
+
+// The program itself, started to its welcome window and out again, loads
+// neither the web engine nor an OpenGL driver: the dynamic loader's own list
+// of the files it maps says so, on each platform there is.
+TEST(ProgramStartTest, TheWelcomeWindowLoadsNoWebEngineAndNoOpenGLDriver)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::vector<QString> platforms{QStringLiteral("offscreen")};
+    const QString display = qEnvironmentVariable("VORLANE_TEST_DISPLAY");
+    if (!display.isEmpty()) {
+        platforms.push_back(QStringLiteral("xcb"));
+    }
+    for (const QString& platform : platforms) {
+        SCOPED_TRACE(platform.toStdString());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty()) {
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        }
+        environment.insert(QStringLiteral("VORLANE_QUIT_AFTER_START"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("VORLANE_TEST_HOST"));
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(variable)));
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VORLANE_PROGRAM), QStringList{});
+        ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        QStringList mapped;
+        for (const QByteArray& line : program.readAllStandardError().split('\n')) {
+            const qsizetype at = line.indexOf("file=");
+            if (at >= 0) {
+                mapped << QString::fromLocal8Bit(line.mid(at + 5).split(' ').front());
+            }
+        }
+        // Its own libraries and Qt's are there; the sign that the list is read right.
+        EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets.so.6")));
+        for (const char* unwanted : {"WebEngine", "vorlane-web", "_dri.so", "libGLX_mesa", "libEGL_mesa", "libLLVM",
+                 "libgallium"}) {
+            EXPECT_TRUE(mapped.filter(QLatin1String(unwanted)).isEmpty())
+                << unwanted << " loaded: " << mapped.filter(QLatin1String(unwanted)).join(u' ').toStdString();
+        }
+    }
+}
 
 TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
 {

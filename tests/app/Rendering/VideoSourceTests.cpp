@@ -380,7 +380,8 @@ TEST_F(VideoSourceTest, AClosedVideoLeavesNoFileOpen)
         for (int round = 0; round < 4; ++round) {
             c.playOnce(video);
         }
-        waitFor([] { return false; }, 200);
+        // A closed pipeline ends on a thread of its own, a moment later.
+        waitFor([&] { return openFiles() <= before; }, 5'000);
         EXPECT_LE(openFiles(), before);
     }
 }

@@ -1,4 +1,4 @@
-#include "Rendering/QuickWebView.h"
+#include "Rendering/WebEngineModule.h"
 #include "Rendering/WebPageSource.h"
 
 #include "LoopbackHttpServer.h"
@@ -55,7 +55,7 @@ class WebPageSourceGlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        services.makeView = QuickWebView::factory();
+        services.makeView = WebEngineModule::factory();
         services.scheduler = &scheduler;
         window.resize(960, 540);
         host = new TestCanvas(window.contentItem());
@@ -79,7 +79,7 @@ protected:
         item.url = url;
         return item;
     }
-    QQuickItem* item() { return dynamic_cast<QuickWebView&>(source->webView()).item(); }
+    QQuickItem* item() { return source->webView().item(); }
     bool settle() { return webGlWaitFor([&] { return source->state() != WebPageLoadState::loading; }); }
     // Evaluates an expression in the page (through its title, which needs no callback).
     QJsonObject evaluate(const QString& expression)

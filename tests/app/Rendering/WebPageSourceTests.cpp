@@ -1,3 +1,4 @@
+#include "Rendering/WebEngineModule.h"
 #include "Rendering/WebPageScheme.h"
 #include "Rendering/WebPageSource.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -626,6 +628,49 @@ TEST(WebPageScheme, ServesOnlyReadableFilesInsideTheFolder)
     ASSERT_TRUE(url.has_value());
     EXPECT_EQ(WebPageScheme::servedFile(*url, folder), QFileInfo(folder + QStringLiteral("/a b/ü.css")).canonicalFilePath());
     EXPECT_FALSE(WebPageScheme::pageUrl(dir.filePath(QStringLiteral("geheim.txt")), folder).has_value());
+}
+
+// Without a loadable web engine module the program goes on: every page fails
+// on a later turn, as a failed load does, and the operator's log says why.
+TEST(WebEngineModuleTest, WithoutTheModuleEveryPageFailsWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeWebTestFile(dir.filePath(QStringLiteral("kaputt/libvorlane-web.so")), "kein Programmcode");
+    struct Case {
+        const char* name;
+        QString folder;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no module", dir.filePath(QStringLiteral("leer")),
+            QStringLiteral("libvorlane-web.so fehlt in ") + dir.filePath(QStringLiteral("leer"))},
+        {"not a library", dir.filePath(QStringLiteral("kaputt")), dir.filePath(QStringLiteral("kaputt/libvorlane-web.so"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebEngineModule::Loader loader({c.folder});
+        ManualScheduler scheduler;
+        WebPageServices services;
+        services.makeView = [&loader](bool allowsAudio) { return loader.makeView(allowsAudio); };
+        services.scheduler = &scheduler;
+        WebLogRecorder log;
+        WebPageSource source(services);
+        PlayableMedium page;
+        page.medium.kind = Medium::Kind::web;
+        page.medium.web = WebPage{WebPage::Live{QUrl(QStringLiteral("https://example.org/"))}};
+        page.url = QUrl(QStringLiteral("https://example.org/"));
+        source.load(page);
+        EXPECT_EQ(source.state(), WebPageLoadState::loading);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return source.state() == WebPageLoadState::failed; }, 2000));
+        EXPECT_EQ(source.webView().item(), nullptr);
+        const QStringList messages = log.messages();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().startsWith(
+            QStringLiteral("Webseite nicht geladen: Die Web-Engine kann nicht geladen werden: ")))
+            << messages.front().toStdString();
+        EXPECT_TRUE(messages.front().contains(c.reason)) << messages.front().toStdString();
+    }
 }
 
 } // namespace

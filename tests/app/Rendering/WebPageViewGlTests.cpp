@@ -1,5 +1,5 @@
 #include "Playback/WebPagePreloader.h"
-#include "Rendering/QuickWebView.h"
+#include "Rendering/WebEngineModule.h"
 #include "Rendering/WebPageSourcePool.h"
 #include "Rendering/WebPageView.h"
 
@@ -42,7 +42,7 @@ class WebPageViewGlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        services.makeView = QuickWebView::factory();
+        services.makeView = WebEngineModule::factory();
         services.scheduler = &scheduler;
         pool = std::make_unique<WebPageSourcePool>(services, &preloads);
         server.set(QStringLiteral("/page"),
@@ -127,7 +127,7 @@ TEST_F(WebPageViewGlTest, OnePageLiveInTheLargestWindowSnapshotsElsewhereAndMove
     ASSERT_TRUE(QTest::qWaitFor([&] { return source->state() != WebPageLoadState::loading; }, 15000));
     ASSERT_EQ(source->state(), WebPageLoadState::ready);
     EXPECT_EQ(source->host(), &inLarge);
-    auto& webView = dynamic_cast<QuickWebView&>(source->webView());
+    WebView& webView = source->webView();
     EXPECT_EQ(webView.item()->window(), &large);
 
     ASSERT_TRUE(QTest::qWaitFor([&] {

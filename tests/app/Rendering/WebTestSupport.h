@@ -67,6 +67,7 @@ public:
         grabWidths.push_back(width);
         pendingGrabs.push_back(std::move(done));
     }
+    QQuickItem* item() const override { return nullptr; }
     // Completes the oldest pending snapshot.
     void finishGrab(const QImage& image)
     {

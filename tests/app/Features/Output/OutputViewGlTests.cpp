@@ -234,8 +234,12 @@ TEST_F(OutputViewWindow, ANewContentStartsUnderTheOldOneAndReplacesIt)
     const QColor during = grab().pixelColor(200, 150);
     EXPECT_GT(during.red(), 240);
     EXPECT_LT(during.blue(), 15);
+    // The clock says the fade is over, the screen shows it barely begun: what
+    // lies beneath stays until the new picture shows at full strength.
     time.advance(3600.0);
-    EXPECT_EQ(stage->contents()->items().size(), 1u);
+    settle();
+    EXPECT_EQ(stage->contents()->items().size(), 2u);
+    EXPECT_GT(grab().pixelColor(200, 150).red(), 240);
 }
 
 TEST_F(OutputViewWindow, ACrossFadeBlendsTheTwoPicturesWithoutDarkeningBetween)
@@ -262,6 +266,9 @@ TEST_F(OutputViewWindow, ACrossFadeBlendsTheTwoPicturesWithoutDarkeningBetween)
     EXPECT_GE(greenMin, 196) << "darker than both pictures during the change";
     EXPECT_GT(blends, 0) << "both pictures showed at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return grab().pixelColor(200, 150) == QColor(0, 200, 200); }, 5000));
+    // Faded in on the screen: the old picture goes when its time is over.
+    time.advance(0.6);
+    EXPECT_EQ(stage->contents()->items().size(), 1u);
 }
 
 TEST_F(OutputViewWindow, CutsTheWindowsRegionOutOfTheWholeSurface)
