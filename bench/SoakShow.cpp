@@ -91,25 +91,31 @@ int main(int argc, char* argv[])
         project.cues.push_back(std::move(cue));
         return project.cues.back();
     };
-    // The loop: three videos, a still with its layers, both pages. The sound
-    // starts the stored page at once and runs under it.
+    // The loop: three videos, both pages, the sound, a still with its
+    // layers. Inside a loop group every cue follows on its end, one after the
+    // other, so the pass is the sum of their lengths; the group's crossfade is
+    // only the pictures' transition. The order lets the program prepare each
+    // cue that needs it while the one before plays: the engine names the cue
+    // after the picture on the output as the one that comes next, so the
+    // sound (which puts no picture up) stands before the still, which needs
+    // no preparing, and the pages (which wait for their load) and the first
+    // video come after a picture.
     for (const Medium& each : videos) {
         add(each.id, each.displayName);
     }
     project.cues[0].layers = {animated(Layer::text(QStringLiteral("Dauerlauf")), LayerAnimation::Entrance::fade,
         LayerAnimation::Effect::pulse)};
+    Cue& storedCue = add(stored.id, QStringLiteral("Seite"));
+    storedCue.stillDuration = pageSeconds;
+    Cue& liveCue = add(live.id, QStringLiteral("Live"));
+    liveCue.stillDuration = pageSeconds;
+    Cue& soundCue = add(sound.id, QStringLiteral("Ton"));
+    soundCue.outputID.reset();
     Cue& stillCue = add(still.id, QStringLiteral("Bild"));
     stillCue.stillDuration = stillSeconds;
     stillCue.layers = {Layer::clock(ClockStyle{}), Layer::qrCode(QStringLiteral("https://example.com/stand")),
         animated(Layer::text(QStringLiteral("Willkommen")), LayerAnimation::Entrance::slideUp,
             LayerAnimation::Effect::blink)};
-    Cue& soundCue = add(sound.id, QStringLiteral("Ton"));
-    soundCue.outputID.reset();
-    soundCue.followAction = FollowAction::continueWithNext;
-    Cue& storedCue = add(stored.id, QStringLiteral("Seite"));
-    storedCue.stillDuration = pageSeconds;
-    Cue& liveCue = add(live.id, QStringLiteral("Live"));
-    liveCue.stillDuration = pageSeconds;
     const QUuid firstID = project.cues.front().id;
     const QUuid lastID = project.cues.back().id;
 
@@ -152,11 +158,11 @@ int main(int argc, char* argv[])
         std::fputs("Einstellungen nicht gespeichert\n", stderr);
         return 1;
     }
-    // What the script plans with: the id of the loop's first cue, the lengths
-    // of the pictures that follow each other in a pass, the group's crossfade.
+    // What the script plans with: the id of the loop's first cue, the
+    // lengths of the cues of a pass in their order, the group's crossfade.
     std::printf("first=%s\n", qPrintable(firstID.toString(QUuid::WithoutBraces)));
-    std::printf("lengths=%g,%g,%g,%g,%g,%g\n", videoSeconds, videoSeconds, videoSeconds, stillSeconds, pageSeconds,
-        pageSeconds);
-    std::printf("sound=%g\ncrossfade=%g\n", soundSeconds, crossfadeSeconds);
+    std::printf("lengths=%g,%g,%g,%g,%g,%g,%g\n", videoSeconds, videoSeconds, videoSeconds, pageSeconds, pageSeconds,
+        soundSeconds, stillSeconds);
+    std::printf("crossfade=%g\n", crossfadeSeconds);
     return 0;
 }

@@ -312,9 +312,27 @@ def sound_queue_ms():
     return max(queued, default=0) // 1000 if out.returncode == 0 else -1
 
 
+def settled_counts(pid, readings=5, apart=0.4):
+    """Descriptors, threads and child processes, each the least of a few
+    readings a moment apart: a thread or pipe that lives for a moment (a
+    pipeline being torn down, a task of a pool) is not there to stay, and
+    only what stays can grow from pass to pass."""
+    fds = threads = gst_threads = kids = None
+    for reading in range(readings):
+        if reading:
+            time.sleep(apart)
+        names = thread_names(pid)
+        now = (len(os.listdir(f"/proc/{pid}/fd")), len(names),
+               sum(1 for name in names if GST_THREAD.match(name)), len(descendants(pid)))
+        fds, threads, gst_threads, kids = (now if fds is None else
+                                            (min(fds, now[0]), min(threads, now[1]),
+                                             min(gst_threads, now[2]), min(kids, now[3])))
+    return fds, threads, gst_threads, kids
+
+
 def sample(pid, tablet, started):
     rss, pss = memory_kb(pid)
-    threads = thread_names(pid)
+    fds, threads, gst_threads, children = settled_counts(pid)
     kids = descendants(pid)
     kid_rss = kid_pss = 0
     for kid in kids:
@@ -335,10 +353,10 @@ def sample(pid, tablet, started):
     return {
         "seconds": round(time.monotonic() - started, 3),
         "rss_kb": rss, "pss_kb": pss,
-        "fds": len(os.listdir(f"/proc/{pid}/fd")),
-        "threads": len(threads),
-        "gst_threads": sum(1 for name in threads if GST_THREAD.match(name)),
-        "children": len(kids), "children_rss_kb": kid_rss, "children_pss_kb": kid_pss,
+        "fds": fds,
+        "threads": threads,
+        "gst_threads": gst_threads,
+        "children": children, "children_rss_kb": kid_rss, "children_pss_kb": kid_pss,
         "sink_inputs": sink_inputs(),
         "sound_queue_ms": sound_queue_ms(),
         "passes": passes, "pushes": pushes, "answers": answers,
@@ -384,10 +402,9 @@ def main():
     plan = dict(line.split("=", 1) for line in made.stdout.split())
     first_cue = plan["first"].lower()
     lengths = [float(x) for x in plan["lengths"].split(",")]
-    crossfade = float(plan["crossfade"])
-    # Each picture hands over to the next (the last to the first) with the
-    # group's crossfade, which overlaps the two.
-    period = sum(lengths) - len(lengths) * crossfade
+    # A group's next cue starts when the one before has ended: the crossfade
+    # is the picture's transition into it, it shortens nothing.
+    period = sum(lengths)
 
     app_log = open(os.path.join(args.out, "program.log"), "w", encoding="utf-8")
     app = subprocess.Popen([args.app, package], stdout=app_log, stderr=subprocess.STDOUT)
@@ -484,9 +501,16 @@ def main():
         summary.append("   ".join(f"{key} {first[key]} -> {last[key]} (max {max(r[key] for r in warm)})"
                                     for key in counts))
         judged = ("fds", "threads", "children") if args.quick else counts[:-1]
+        # Grown is what the last samples all hold above the most the first
+        # ones held: a count that goes up and down with the moment of a
+        # sample (a thread of a pool, a pipeline closing) is not growth, one
+        # that stays up is.
+        edge = max(1, min(3, len(warm) // 2))
         for key in judged:
-            if last[key] > first[key]:
-                failures.append(f"{key} grew from {first[key]} to {last[key]}")
+            start = max(row[key] for row in warm[:edge])
+            end = min(row[key] for row in warm[-edge:])
+            if end > start:
+                failures.append(f"{key} grew from {start} to {end}")
         if not args.quick:
             # A queue may be a frame's worth fuller at one sample than at another.
             if last["sound_queue_ms"] > first["sound_queue_ms"] + 100:
@@ -548,6 +572,8 @@ def main():
     with open(os.path.join(args.out, "summary.txt"), "w", encoding="utf-8") as out:
         out.write(text)
     sys.stdout.write(text)
+    sys.stdout.write(f"summary: {os.path.join(args.out, 'summary.txt')}   per minute: "
+                     f"{os.path.join(args.out, 'soak.csv')}\n")
     return 1 if failures else 0
 
 

@@ -7,7 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -38,6 +45,57 @@ bool isInLargePageMemory(const void* address)
     return isMarked;
 }
 
+// How many arenas the heap is split into (one "<heap nr=" each in the C
+// library's report); -1 where it gives no report.
+int heapArenaCount()
+{
+#if defined(__GLIBC__)
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* report = open_memstream(&text, &size);
+    if (!report) {
+        return -1;
+    }
+    const bool isReported = malloc_info(0, report) == 0;
+    std::fclose(report);
+    int count = 0;
+    for (const char* at = text; isReported && (at = std::strstr(at, "<heap nr=")); ++at) {
+        ++count;
+    }
+    std::free(text);
+    return isReported ? count : -1;
+#else
+    return -1;
+#endif
+}
+
+// Twelve threads take picture-sized blocks at the same time, as decoding
+// threads do, and each holds its block until all have one.
+int arenasAfterManyThreads()
+{
+    constexpr int threadCount = 12;
+    std::latch allHold(threadCount + 1);
+    std::latch mayFree(1);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < threadCount; ++n) {
+        threads.emplace_back([&] {
+            // Written to, so that the compiler keeps the block.
+            auto* volatile block = static_cast<char*>(std::malloc(640 * 360 * 3 / 2));
+            block[0] = 1;
+            allHold.count_down();
+            mayFree.wait();
+            std::free(block);
+        });
+    }
+    allHold.arrive_and_wait();
+    const int count = heapArenaCount();
+    mayFree.count_down();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return count;
+}
+
 } // namespace
 
 // Core tests run with a QCoreApplication so that event-loop based services
@@ -57,6 +115,13 @@ int main(int argc, char* argv[])
         for (int i = 2; i < argc; ++i) {
             std::printf("%s\n", argv[i]);
         }
+        return 0;
+    }
+    // The heap tests also start it to count the arenas the heap is split
+    // into once many threads take memory, after the heap was prepared.
+    if (argc >= 2 && std::strcmp(argv[1], "--count-heap-arenas") == 0) {
+        vorlane::prepareHeapBounds();
+        std::printf("%d\n", arenasAfterManyThreads());
         return 0;
     }
     QCoreApplication application(argc, argv);

@@ -25,6 +25,15 @@ namespace {
 
 constexpr const char* tunablesVariable = "GLIBC_TUNABLES";
 constexpr const char* largePagesTunable = "glibc.malloc.hugetlb";
+constexpr const char* arenasTunable = "glibc.malloc.arena_max";
+constexpr const char* arenasVariable = "MALLOC_ARENA_MAX";
+
+// Whoever started the program chose how many heaps it splits into.
+bool isArenaCountGiven()
+{
+    const char* tunables = std::getenv(tunablesVariable);
+    return std::getenv(arenasVariable) || (tunables && std::strstr(tunables, arenasTunable));
+}
 
 bool isLargePageHeapOffered()
 {
@@ -116,12 +125,23 @@ bool isHeapPreparable()
 // stays mapped before any is returned.
 constexpr int largestHeapBlock = 32 << 20;
 constexpr int keptFreeMemory = 256 << 20;
+// The C library gives threads heaps of their own, up to eight per core, and
+// each keeps what it once held (the bound above). Pictures are decoded on
+// threads that come and go with every video and freed on the main thread,
+// so a show that plays for hours spread them over dozens of such heaps and
+// grew by hundreds of megabytes that held nothing. Two heaps reuse what was
+// freed; the threads that take memory often (decoding, drawing) seldom wait
+// for each other on them.
+constexpr int heapArenas = 2;
 
 void prepareHeapBounds()
 {
 #if VORLANE_GLIBC_HEAP
     mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, keptFreeMemory);
+    if (!isArenaCountGiven()) {
+        mallopt(M_ARENA_MAX, heapArenas);
+    }
 #endif
 }
 

@@ -21,6 +21,11 @@ namespace vorlane {
 // Does nothing where the C library has no such settings.
 void prepareHeap(char* argv[]);
 
+// The heap is also split into no more than two arenas, unless the C
+// library's own setting for that (GLIBC_TUNABLES glibc.malloc.arena_max, or
+// MALLOC_ARENA_MAX) was given: memory freed by threads that come and go is
+// then reused instead of being kept in dozens of arenas.
+//
 // The two steps of prepareHeap apart, for a program that starts faster on
 // small pages: a large page costs its whole 2 MiB at the first touch, and a
 // start touches little of each. The bounds first thing in main; the large

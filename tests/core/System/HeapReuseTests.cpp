@@ -65,5 +65,42 @@ INSTANTIATE_TEST_SUITE_P(Settings, HeapReuseTest,
         // A choice made outside, either way, is left to the C library.
         HeapStart{"glibc.malloc.hugetlb=0", false}, HeapStart{"glibc.malloc.hugetlb=1", false}));
 
+struct ArenaStart {
+    const char* variable; // set before the start; nullptr: none
+    const char* value;
+    int arenas; // the most the heap may be split into
+};
+
+class HeapArenaTest : public ::testing::TestWithParam<ArenaStart> {};
+
+// Threads that take memory at the same time share two arenas, so that what
+// one thread frees another takes again; a count chosen by whoever started the
+// program is the C library's to keep.
+TEST_P(HeapArenaTest, manyThreadsShareFewArenasUnlessTheStartChoseOtherwise)
+{
+    if (!isHeapPreparable()) {
+        GTEST_SKIP() << "the heap is not the C library's in this build";
+    }
+    const ArenaStart& start = GetParam();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+    environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
+    if (start.variable) {
+        environment.insert(QString::fromLatin1(start.variable), QString::fromLatin1(start.value));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--count-heap-arenas")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_EQ(program.exitCode(), 0);
+    const int arenas = program.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(arenas, 0) << "no report of the heap";
+    EXPECT_EQ(arenas, start.arenas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HeapArenaTest,
+    ::testing::Values(ArenaStart{nullptr, nullptr, 2}, ArenaStart{"MALLOC_ARENA_MAX", "6", 6},
+        ArenaStart{"GLIBC_TUNABLES", "glibc.malloc.arena_max=3", 3}));
+
 } // namespace
 } // namespace vorlane
