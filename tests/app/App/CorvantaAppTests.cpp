@@ -431,6 +431,29 @@ TEST_F(CorvantaAppTest, TheSystemQuitsWithoutAsking)
     EXPECT_TRUE(answers.seen().empty());
 }
 
+// Closes an alert still open after three seconds and remembers that it was:
+// a start that leaves one open would otherwise wait for a click forever.
+class LeftOpenAlertWatch {
+public:
+    LeftOpenAlertWatch()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* alert = QApplication::activeModalWidget()) {
+                m_wasLeftOpen = true;
+                alert->close();
+            }
+        });
+        m_timer.start(3000);
+    }
+
+    bool wasLeftOpen() const { return m_wasLeftOpen; }
+
+private:
+    QTimer m_timer;
+    bool m_wasLeftOpen = false;
+};
+
 // SIGTERM while an alert of the start is open, before the main loop runs: the
 // alert closes, nothing more opens, no run marker is left set, and the caller
 // sees that the application is quitting instead of starting its main loop
@@ -445,19 +468,10 @@ TEST_F(CorvantaAppTest, ASystemQuitDuringTheStartEndsIt)
     signal.setSingleShot(true);
     QObject::connect(&signal, &QTimer::timeout, app.get(), [&] { app->quit(QuitReason::system); });
     signal.start(50);
-    bool wasLeftOpen = false;
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [&] {
-        if (QWidget* alert = QApplication::activeModalWidget()) {
-            wasLeftOpen = true;
-            alert->close();
-        }
-    });
-    fallback.start(3000);
+    const LeftOpenAlertWatch alerts;
 
     app->start({folder.filePath(QStringLiteral("Fehlt.vellamoor"))});
-    EXPECT_FALSE(wasLeftOpen);
+    EXPECT_FALSE(alerts.wasLeftOpen());
     EXPECT_TRUE(app->isQuitting());
     EXPECT_EQ(app->welcomeWindow(), nullptr);
     EXPECT_FALSE(QSettingsStore(settingsFile).value(QStringLiteral("isRunning")).toBool());
@@ -474,19 +488,10 @@ TEST_F(CorvantaAppTest, APackageFailingAfterASystemQuitShowsNoAlert)
             target, [target] { target->quit(QuitReason::system); }, Qt::BlockingQueuedConnection);
         return ProjectDocument::open(path);
     });
-    bool wasLeftOpen = false;
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [&] {
-        if (QWidget* alert = QApplication::activeModalWidget()) {
-            wasLeftOpen = true;
-            alert->close();
-        }
-    });
-    fallback.start(3000);
+    const LeftOpenAlertWatch alerts;
 
     app->start({folder.filePath(QStringLiteral("Fehlt.vellamoor"))});
-    EXPECT_FALSE(wasLeftOpen);
+    EXPECT_FALSE(alerts.wasLeftOpen());
     EXPECT_TRUE(app->isQuitting());
 }
 

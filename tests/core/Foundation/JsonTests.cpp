@@ -164,9 +164,12 @@ TEST(JsonReaderTest, ErrorsNameTheirCodingPath)
     }
 }
 
+// Surrogates must come in pairs: a text with half of one is no valid JSON
+// text of characters, nor is one whose bytes are no UTF-8.
 TEST(JsonReaderTest, TextThatIsNotJsonIsDataCorrupted)
 {
-    for (const char* text : {"", "{", "not json", "{\"a\": 1,}"}) {
+    for (const char* text : {"", "{", "not json", "{\"a\": 1,}", R"({"k":"\ud83d"})", R"({"k":"\ud83dx"})",
+             R"({"k":"\ud83d\u0041"})", "{\"k\":\"\xED\xA0\xBD\"}", "{\"k\":\"\xC3\"}", "{\"\xFF\":1}"}) {
         SCOPED_TRACE(text);
         try {
             JsonReader::parse(QByteArray(text));
@@ -347,21 +350,6 @@ TEST(JsonReaderTest, NumbersReadBackWhereverTheyStand)
     EXPECT_FALSE(JsonReader(QJsonValue(false)).toBool());
 }
 
-// Surrogates must come in pairs; a text with half of one is no valid JSON
-// text of characters, nor is one whose bytes are no UTF-8.
-TEST(JsonReaderTest, BrokenSurrogatesAndBytesAreDataCorrupted)
-{
-    for (const char* text : {R"({"k":"\ud83d"})", R"({"k":"\ud83dx"})", R"({"k":"\ud83d\u0041"})",
-             "{\"k\":\"\xED\xA0\xBD\"}", "{\"k\":\"\xC3\"}", "{\"\xFF\":1}"}) {
-        SCOPED_TRACE(text);
-        try {
-            JsonReader::parse(QByteArray(text));
-            ADD_FAILURE();
-        } catch (const DecodingError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::dataCorrupted);
-        }
-    }
-}
 
 TEST(JsonReaderTest, OfEqualKeysTheLaterCountsAndKeysAreSorted)
 {
