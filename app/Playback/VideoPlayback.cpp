@@ -157,16 +157,8 @@ void VideoPlayback::prepare(const QUuid& outputID, const ShowCue& cue)
     if (!waiting || waiting->currentURL() != url || waiting->playback().startTime != cue.inPoint) {
         waiting = std::make_unique<VideoSource>();
     }
-    // The cue's own settings, as its start will give them: the source waits
-    // at its in point with the level it starts with (a start clears any
-    // level fade of the cue).
-    PlaybackSettings settings;
-    settings.scaling = cue.scaling;
-    settings.audio = cue.audio;
-    settings.playLength = cue.duration;
-    settings.startTime = cue.inPoint;
-    settings.endTime = cue.outPoint;
-    waiting->apply(settings);
+    // The source waits at its in point with the level its start gives it.
+    waiting->apply(CueEngine::startSettings(cue));
     waiting->preroll(url);
 }
 

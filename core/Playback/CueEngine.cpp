@@ -193,7 +193,7 @@ std::vector<QUuid> CueEngine::cueIDs(const ShowGroup& group) const
     return ids;
 }
 
-PlaybackSettings CueEngine::playbackSettings(const ShowCue& cue) const
+PlaybackSettings CueEngine::startSettings(const ShowCue& cue)
 {
     PlaybackSettings settings;
     settings.scaling = cue.scaling;
@@ -201,6 +201,12 @@ PlaybackSettings CueEngine::playbackSettings(const ShowCue& cue) const
     settings.playLength = cue.duration;
     settings.startTime = cue.inPoint;
     settings.endTime = cue.outPoint;
+    return settings;
+}
+
+PlaybackSettings CueEngine::playbackSettings(const ShowCue& cue) const
+{
+    PlaybackSettings settings = startSettings(cue);
     if (const auto level = m_levels.find(cue.id); level != m_levels.end()) {
         settings.levelFade = level->second;
     }

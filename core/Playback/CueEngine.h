@@ -141,6 +141,10 @@ public:
     // cues and outputs the show no longer has are skipped.
     void restore(const SessionSnapshot& snapshot);
 
+    // The settings a start of the cue gives it: its own, without a level fade
+    // (a start clears it). What a source opened ahead of the start waits with.
+    static PlaybackSettings startSettings(const ShowCue& cue);
+
 Q_SIGNALS:
     void showChanged(const vorlane::CueShow& show);
     void playheadIDChanged(std::optional<QUuid> playheadID);
