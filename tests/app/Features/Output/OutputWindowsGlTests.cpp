@@ -314,23 +314,40 @@ TEST_F(OutputWindows, ReportsTheRefreshRatesOfTheScreensInSegmentOrder)
     EXPECT_EQ(manager->frameRateCheck(builder.output(1)).rates, (std::vector<int>{60, 60}));
 }
 
+// The application on a single screen, the control screen, with the output of
+// a long still cue "A" routed onto it.
+struct ControlScreenApp {
+    QTemporaryDir folder;
+    test::ShowBuilder builder;
+    AppDelegate delegate;
+
+    ControlScreenApp() : delegate(options(folder))
+    {
+        builder.image(QStringLiteral("A"), 60.0);
+        delegate.engine().load(builder.show(), std::nullopt);
+        delegate.routing().assign(builder.output(1), delegate.displays().displays().front().identity());
+        delegate.launch();
+        QCoreApplication::processEvents();
+    }
+
+    static AppDelegate::Options options(const QTemporaryDir& folder)
+    {
+        auto fake = std::make_unique<test::FakeScreenSource>();
+        fake->list = {screenFacts(1, "Steuerung", QPoint(0, 0), true)};
+        AppDelegate::Options options;
+        options.settingsFile = folder.filePath(QStringLiteral("Vorlane.conf"));
+        options.isTestHost = true;
+        options.screens = std::move(fake);
+        return options;
+    }
+};
+
 // Through the application: the covering output goes with Escape.
 TEST(OutputWindowsApp, EscapeClearsAControlScreenOutputThatShowsACue)
 {
-    QTemporaryDir folder;
-    auto fake = std::make_unique<test::FakeScreenSource>();
-    fake->list = {screenFacts(1, "Steuerung", QPoint(0, 0), true)};
-    AppDelegate::Options options;
-    options.settingsFile = folder.filePath(QStringLiteral("Vorlane.conf"));
-    options.isTestHost = true;
-    options.screens = std::move(fake);
-    AppDelegate delegate(std::move(options));
-    test::ShowBuilder builder;
-    builder.image(QStringLiteral("A"), 60.0);
-    delegate.engine().load(builder.show(), std::nullopt);
-    delegate.routing().assign(builder.output(1), delegate.displays().displays().front().identity());
-    delegate.launch();
-    QCoreApplication::processEvents();
+    ControlScreenApp app;
+    AppDelegate& delegate = app.delegate;
+    const test::ShowBuilder& builder = app.builder;
 
     QWidget focusWindow;
     auto* focus = new test::KeyRecorder;
@@ -384,20 +401,9 @@ TEST(OutputWindowsApp, EscapeClearsAControlScreenOutputThatShowsACue)
 // or an open dialog, and no key changes what the operator cannot see.
 TEST(OutputWindowsApp, WhileAnOutputCoversTheControlScreenTheSingleKeysReachTheShowWhateverHasTheFocus)
 {
-    QTemporaryDir folder;
-    auto fake = std::make_unique<test::FakeScreenSource>();
-    fake->list = {screenFacts(1, "Steuerung", QPoint(0, 0), true)};
-    AppDelegate::Options options;
-    options.settingsFile = folder.filePath(QStringLiteral("Vorlane.conf"));
-    options.isTestHost = true;
-    options.screens = std::move(fake);
-    AppDelegate delegate(std::move(options));
-    test::ShowBuilder builder;
-    builder.image(QStringLiteral("A"), 60.0);
-    delegate.engine().load(builder.show(), std::nullopt);
-    delegate.routing().assign(builder.output(1), delegate.displays().displays().front().identity());
-    delegate.launch();
-    QCoreApplication::processEvents();
+    ControlScreenApp app;
+    AppDelegate& delegate = app.delegate;
+    const test::ShowBuilder& builder = app.builder;
 
     // A seconds field as the inspector has it, with text typed but not yet
     // committed, and a dialog that can sit over the window.
