@@ -281,6 +281,16 @@ OutputState CueEngine::state(const std::optional<QUuid>& outputID) const
 void CueEngine::runAppear(const QUuid& cueID)
 {
     Work work;
+    if (const auto found = m_running.find(cueID); found != m_running.end()) {
+        const RunningCue& entry = found->second;
+        if (entry.progress && !entry.pausedAt) {
+            // A wait was due to run out at its end; a page that loaded was due
+            // to come up when its loading began.
+            work.plannedAt = entry.phase == CuePhase::loading
+                ? entry.dueAt
+                : std::optional(entry.progress->startedAt + entry.progress->duration);
+        }
+    }
     work.push(Work::Appear{cueID});
     run(work);
 }
@@ -288,8 +298,26 @@ void CueEngine::runAppear(const QUuid& cueID)
 void CueEngine::runEnd(const QUuid& cueID)
 {
     Work work;
+    if (const auto found = m_running.find(cueID); found != m_running.end()) {
+        const RunningCue& entry = found->second;
+        if (entry.phase == CuePhase::running && entry.progress && !entry.pausedAt) {
+            work.plannedAt = entry.progress->startedAt + entry.progress->duration;
+        }
+    }
     work.push(Work::End{cueID});
     run(work);
+}
+
+Instant CueEngine::dueTime(const Work& work) const
+{
+    const Instant now = m_clock.now();
+    if (!work.plannedAt) {
+        return now;
+    }
+    // Never ahead of now: a medium that ended early is not made up for, and
+    // a clock set back must not start anything in the future.
+    const double late = now - *work.plannedAt;
+    return late >= 0.0 && late <= catchUpLimit ? *work.plannedAt : now;
 }
 
 void CueEngine::run(Work& work)

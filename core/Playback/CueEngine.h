@@ -42,6 +42,11 @@ public:
     static constexpr double audioStopFade = 0.2;
     // The longest a started web page waits for its readiness report.
     static constexpr double mediaLoadTimeout = 12.0;
+    // The most a follow-on start may lag behind its planned moment and still
+    // be timed from that moment. A longer stall (a machine that froze) times
+    // what follows from the real moment instead, so no cue is skipped to
+    // catch up.
+    static constexpr double catchUpLimit = 0.5;
 
     // The services are used for the engine's whole life and must outlive it.
     CueEngine(StepScheduler& scheduler, const Clock& clock, AudioCueOutput& audio, GroupOrder::Shuffle shuffle,
@@ -197,6 +202,9 @@ private:
     // A whole appear or end with everything that follows from it, as a timer runs it.
     void runAppear(const QUuid& cueID);
     void runEnd(const QUuid& cueID);
+    // The moment the work's starts count from: its planned moment when that is
+    // at most catchUpLimit ago, else now.
+    Instant dueTime(const Work& work) const;
     void startChain(Work& work, qsizetype index, bool manual, bool keepsFirstCue);
     void launchInChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue);
     void continueChain(Work& work, qsizetype first, qsizetype e, bool manual, bool keepsFirstCue);
@@ -214,7 +222,7 @@ private:
     FollowAction effectiveFollowAction(qsizetype index) const;
     void advancePlayhead(qsizetype first, qsizetype last, bool manual);
     void schedule(const QUuid& cueID, double seconds, std::function<void(CueEngine&)> action);
-    void schedulePendingStart(const QUuid& cueID, double delay);
+    void schedulePendingStart(const QUuid& cueID, double delay, Instant from);
     void schedulePending(const QUuid& cueID, double seconds);
     void firePendingStart(const QUuid& cueID);
     bool perform(const CueAction& action);

@@ -187,10 +187,11 @@ void CueEngine::schedule(const QUuid& cueID, double seconds, std::function<void(
         }));
 }
 
-void CueEngine::schedulePendingStart(const QUuid& cueID, double delay)
+void CueEngine::schedulePendingStart(const QUuid& cueID, double delay, Instant from)
 {
-    m_pendingStarts.insert_or_assign(cueID, StepProgress{m_clock.now(), delay, std::nullopt});
-    schedulePending(cueID, delay);
+    const StepProgress progress{from, delay, std::nullopt};
+    m_pendingStarts.insert_or_assign(cueID, progress);
+    schedulePending(cueID, progress.remaining(m_clock.now()));
 }
 
 void CueEngine::schedulePending(const QUuid& cueID, double seconds)
@@ -206,12 +207,17 @@ void CueEngine::schedulePending(const QUuid& cueID, double seconds)
 
 void CueEngine::firePendingStart(const QUuid& cueID)
 {
+    std::optional<Instant> plannedAt;
+    if (const auto pending = m_pendingStarts.find(cueID); pending != m_pendingStarts.end() && !pending->second.pausedAt) {
+        plannedAt = pending->second.startedAt + pending->second.duration;
+    }
     dropPendingStart(cueID);
     const auto index = indexOf(cueID);
     if (!index || *index + 1 >= static_cast<qsizetype>(m_show->cues.size())) {
         return;
     }
     Work work;
+    work.plannedAt = plannedAt;
     work.push(Work::StartChain{*index + 1, false, false});
     run(work);
 }

@@ -145,6 +145,9 @@ void CueEngine::resumeCue(const QUuid& cueID, Instant at)
     if (entry.appearedAt) {
         *entry.appearedAt += paused;
     }
+    if (entry.dueAt) {
+        *entry.dueAt += paused;
+    }
     setRunning(cueID, entry);
     reschedule(entry);
     resumePendingStart(cueID, at);
@@ -179,7 +182,8 @@ void CueEngine::reschedule(const RunningCue& entry)
         }
         break;
     case CuePhase::running:
-        if (const ShowCue* shown = cue(cueID); shown && !shown->endsWithMedia) {
+        // A cue that ends with its medium has a timer only for its known length.
+        if (const ShowCue* shown = cue(cueID); shown && (!shown->endsWithMedia || (entry.progress && shown->duration))) {
             schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
         }
         break;

@@ -81,7 +81,7 @@ void CueEngine::continueChain(Work& work, qsizetype first, qsizetype e, bool man
             return;
         }
         // Counted from this launch, alongside the cue's own wait.
-        schedulePendingStart(cue.id, cue.postWait);
+        schedulePendingStart(cue.id, cue.postWait, dueTime(work));
     }
     advancePlayhead(first, e, manual);
 }
@@ -115,9 +115,10 @@ void CueEngine::launch(Work& work, qsizetype index, std::optional<GroupRun> grou
     entry.groupRun = std::move(groupRun);
     entry.step = takeStep();
     if (wait > 0.0) {
-        entry.progress = StepProgress{m_clock.now(), wait, std::nullopt};
+        entry.progress = StepProgress{dueTime(work), wait, std::nullopt};
+        const double remaining = entry.progress->remaining(m_clock.now());
         setRunning(cueID, std::move(entry));
-        schedule(cueID, wait, [cueID](CueEngine& engine) { engine.runAppear(cueID); });
+        schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runAppear(cueID); });
         return;
     }
     setRunning(cueID, std::move(entry));
@@ -150,17 +151,25 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
     if (cue.waitsForMedia() && !entry.isMediaReady) {
         entry.phase = CuePhase::loading;
         entry.progress = StepProgress{m_clock.now(), mediaLoadTimeout, std::nullopt};
+        // Started by hand it shows its whole length once loaded; started by a
+        // timed step it keeps that step's time.
+        entry.dueAt = work.plannedAt ? std::optional(dueTime(work)) : std::nullopt;
         const qint64 step = entry.step;
         setRunning(cueID, std::move(entry));
         // A page that has not reported by then is treated as ready.
-        schedule(cueID, mediaLoadTimeout, [cueID, step](CueEngine& engine) { engine.mediaIsReady(cueID, step); });
+        schedule(cueID, entry.progress->remaining(m_clock.now()),
+            [cueID, step](CueEngine& engine) { engine.mediaIsReady(cueID, step); });
         return;
     }
 
-    const Instant now = m_clock.now();
+    // A cue that comes up a little late (the end report of the cue before
+    // it, a page that reported ready) still ends when planned: the show keeps
+    // its time instead of adding every such delay.
+    const Instant due = dueTime(work);
     entry.phase = CuePhase::running;
-    entry.appearedAt = now;
-    entry.progress = cue.duration ? std::optional(StepProgress{now, *cue.duration, std::nullopt}) : std::nullopt;
+    entry.dueAt.reset();
+    entry.appearedAt = due;
+    entry.progress = cue.duration ? std::optional(StepProgress{due, *cue.duration, std::nullopt}) : std::nullopt;
     if (entry.groupRun && !entry.groupRun->hasPlayed && (cue.endsWithMedia || (cue.duration && *cue.duration > 0.0))) {
         entry.groupRun->hasPlayed = true;
         entry.hasMarkedPass = true;
@@ -170,12 +179,19 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
     setRunning(cueID, std::move(entry));
     display(cue, step, groupRun);
 
+    const double duration = cue.duration.value_or(0.0);
+    const double remaining = std::max(0.0, duration - (m_clock.now() - due));
     if (cue.endsWithMedia) {
+        // Its medium's end report ends it; when that report is late (a player
+        // reports its end some time after the last picture), the cue ends at
+        // its known length, so a loop does not fall behind pass after pass.
+        if (duration > 0.0) {
+            schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
+        }
         return;
     }
-    const double duration = cue.duration.value_or(0.0);
     if (duration > 0.0) {
-        schedule(cueID, duration, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
+        schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
     } else {
         work.push(Work::End{cueID});
     }

@@ -4,6 +4,7 @@
 
 #include "Playback/CueEngine.h"
 
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -61,6 +62,10 @@ struct CueEngine::Work {
     using Step = std::variant<StartChain, LaunchInChain, ContinueChain, Launch, Appear, End, BlankEndedVideo, Finish>;
 
     std::vector<Step> pending; // the last one runs next
+    // When the timer or end report that set this work off was due. Starts it
+    // makes count from then, so that the time a player or the event loop took
+    // to report is not added to the show cue after cue.
+    std::optional<Instant> plannedAt;
 
     void push(Step step) { pending.push_back(std::move(step)); }
 };

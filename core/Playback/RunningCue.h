@@ -60,6 +60,9 @@ struct RunningCue {
     // Its coming up set its pass's hasPlayed; a failure of its medium takes
     // that back.
     bool hasMarkedPass = false;
+    // While loading: the moment it was due to come up, when a timed step (not
+    // the operator) started it; coming up later still counts from then.
+    std::optional<Instant> dueAt;
 
     friend bool operator==(const RunningCue&, const RunningCue&) = default;
 };

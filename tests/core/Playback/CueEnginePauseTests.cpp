@@ -108,16 +108,28 @@ TEST_F(CueEnginePauseTest, APageThatBecameReadyWhilePausedAppearsAtResume)
     EXPECT_EQ(shown(), "W");
 }
 
-TEST_F(CueEnginePauseTest, ACueEndingWithItsMediumHasNoTimer)
+TEST_F(CueEnginePauseTest, ACueEndingWithItsMediumIsTimedOnlyByItsKnownLength)
 {
-    show.video("V");
+    show.video("V", 10.0);
+    show.video("unknown", std::nullopt);
     load();
+    engine.start(id("unknown"));
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    engine.togglePause();
+    engine.togglePause();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    EXPECT_EQ(entry("unknown")->phase, CuePhase::running);
+
     engine.start(id("V"));
-    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(4.0);
     engine.togglePause();
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "nothing runs out while paused";
+    scheduler.advance(30.0);
     engine.togglePause();
-    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(5.9);
     EXPECT_EQ(entry("V")->phase, CuePhase::running);
+    scheduler.advance(0.2);
+    EXPECT_EQ(entry("V"), nullptr) << "ended at its known length, the pause not counted";
 }
 
 TEST(CueEnginePauseClockTest, AUsedUpStepRunsOnALaterTurnNotInsideResume)
