@@ -35,6 +35,23 @@ QStringList defaultFolders()
 
 QOpenGLContext* g_shareContext = nullptr;
 
+// The handler in force before the attribute below is set, to which every other
+// message goes on.
+QtMessageHandler g_previousHandler = nullptr;
+
+void dropLateAttributeWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // The shared context is made by hand after the application (so that the
+    // welcome window loads no OpenGL driver); the attribute only tells Qt's
+    // own code that contexts are shared, and Qt warns that it came late.
+    if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts"))) {
+        return;
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    }
+}
+
 void dropShareContext()
 {
     if (qt_gl_global_share_context() == g_shareContext) {
@@ -99,8 +116,12 @@ void shareOpenGLContexts()
     }
     qAddPostRoutine(dropShareContext);
     qt_gl_set_global_share_context(g_shareContext);
-    // As the engine sets it: Qt's OpenGL widgets look for it to share.
+    // As the engine sets it: Qt's OpenGL widgets look for it to share, and
+    // the web engine refuses to share without it.
+    g_previousHandler = qInstallMessageHandler(dropLateAttributeWarning);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(g_previousHandler);
+    g_previousHandler = nullptr;
 }
 
 bool sharesOpenGLContexts()

@@ -186,6 +186,37 @@ TEST(ProgramStartTest, TheWelcomeWindowLoadsNoWebEngineAndNoOpenGLDriver)
     }
 }
 
+// Opening a project sets up the OpenGL shared with web pages after the
+// application exists, on purpose; the program's log must not carry Qt's
+// warning about that as if something were wrong.
+TEST(ProgramStartTest, OpeningAProjectLogsNoWarningAboutSharedContexts)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("Start.vellamoor"));
+    ProjectDocument document;
+    document.project.cues.push_back(Cue(QUuid::createUuid(), QStringLiteral("1"), std::nullopt, std::nullopt));
+    document.save(path);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString display = qEnvironmentVariable("VORLANE_TEST_DISPLAY");
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!display.isEmpty()) {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    environment.insert(QStringLiteral("VORLANE_QUIT_AFTER_START"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("VORLANE_TEST_HOST"));
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+        environment.insert(QString::fromLatin1(variable), home.filePath(QString::fromLatin1(variable)));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VORLANE_PROGRAM), QStringList{path});
+    ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_FALSE(log.contains(QLatin1String("AA_ShareOpenGLContexts"))) << log.toStdString();
+}
+
 TEST_F(CorvantaAppTest, MenusUseTheLinuxKeyNames)
 {
     ASSERT_TRUE(germanTexts) << "Qt's German texts (qt6-translations-l10n) are missing";
