@@ -47,6 +47,13 @@ public:
     // what follows from the real moment instead, so no cue is skipped to
     // catch up.
     static constexpr double catchUpLimit = 0.5;
+    // How long after its known length a cue that ends with its medium waits
+    // for the medium's own end report before it is ended anyway. The medium
+    // began a little after the cue came up (the sound server's first period,
+    // a video's first picture) and must not lose its last moments; what
+    // follows still counts from the known length, so the wait adds nothing
+    // to the show's time.
+    static constexpr double mediaEndGrace = 0.25;
 
     // The services are used for the engine's whole life and must outlive it.
     CueEngine(StepScheduler& scheduler, const Clock& clock, AudioCueOutput& audio, GroupOrder::Shuffle shuffle,

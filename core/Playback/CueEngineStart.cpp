@@ -183,10 +183,11 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
     const double remaining = std::max(0.0, duration - (m_clock.now() - due));
     if (cue.endsWithMedia) {
         // Its medium's end report ends it; when that report is late (a player
-        // reports its end some time after the last picture), the cue ends at
-        // its known length, so a loop does not fall behind pass after pass.
+        // reports its end some time after the last picture), the cue ends
+        // shortly after its known length and what follows counts from that
+        // length, so a loop does not fall behind pass after pass.
         if (duration > 0.0) {
-            schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
+            schedule(cueID, remaining + mediaEndGrace, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
         }
         return;
     }

@@ -126,10 +126,11 @@ TEST_F(CueEnginePauseTest, ACueEndingWithItsMediumIsTimedOnlyByItsKnownLength)
     EXPECT_EQ(scheduler.pendingCount(), 0) << "nothing runs out while paused";
     scheduler.advance(30.0);
     engine.togglePause();
-    scheduler.advance(5.9);
+    // Its player's report is awaited a little past the known length.
+    scheduler.advance(5.9 + CueEngine::mediaEndGrace);
     EXPECT_EQ(entry("V")->phase, CuePhase::running);
     scheduler.advance(0.2);
-    EXPECT_EQ(entry("V"), nullptr) << "ended at its known length, the pause not counted";
+    EXPECT_EQ(entry("V"), nullptr) << "ended after its known length, the pause not counted";
 }
 
 TEST(CueEnginePauseClockTest, AUsedUpStepRunsOnALaterTurnNotInsideResume)

@@ -198,16 +198,22 @@ TEST(CueEngineTimingTest, AFollowOnAfterALongStallGetsItsWholeLength)
     EXPECT_DOUBLE_EQ(third.front() - second.front(), 3.0);
 }
 
-TEST(CueEngineTimingTest, AMediumStillPlayingAtItsKnownLengthEndsThen)
+TEST(CueEngineTimingTest, AMediumStillPlayingAtItsKnownLengthEndsSoonAfterAndTheShowKeepsItsTime)
 {
     ShowBuilder built;
     built.video(QStringLiteral("V"), 2.0).followAction = FollowAction::followOnEnd;
-    built.image(QStringLiteral("Next"), 1.0);
+    built.image(QStringLiteral("Next"), 1.0).followAction = FollowAction::followOnEnd;
+    built.image(QStringLiteral("After"), 1.0);
     TimedShow played(built, 0.0, 5.0, 0.0);
     played.engine().go();
-    played.time().advance(2.5);
+    played.time().advance(2.0 + CueEngine::mediaEndGrace - 0.01);
+    EXPECT_TRUE(played.appearances(QStringLiteral("Next")).empty()) << "its medium may still be finishing";
+    played.time().advance(1.5);
     ASSERT_EQ(played.appearances(QStringLiteral("Next")).size(), 1u);
-    EXPECT_DOUBLE_EQ(played.appearances(QStringLiteral("Next")).front() - played.appearances(QStringLiteral("V")).front(), 2.0);
+    ASSERT_EQ(played.appearances(QStringLiteral("After")).size(), 1u);
+    const Instant started = played.appearances(QStringLiteral("V")).front();
+    EXPECT_DOUBLE_EQ(played.appearances(QStringLiteral("Next")).front() - started, 2.0 + CueEngine::mediaEndGrace);
+    EXPECT_DOUBLE_EQ(played.appearances(QStringLiteral("After")).front() - started, 3.0) << "counted from the known length";
     // Its late report belongs to an ended start and changes nothing.
     played.time().advance(5.0);
     EXPECT_EQ(played.appearances(QStringLiteral("Next")).size(), 1u);
