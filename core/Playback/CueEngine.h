@@ -54,6 +54,7 @@ public:
     // follows still counts from the known length, so the wait adds nothing
     // to the show's time.
     static constexpr double mediaEndGrace = 0.25;
+    static_assert(mediaEndGrace < catchUpLimit, "what follows a late-ended cue must still count from its known length");
 
     // The services are used for the engine's whole life and must outlive it.
     CueEngine(StepScheduler& scheduler, const Clock& clock, AudioCueOutput& audio, GroupOrder::Shuffle shuffle,
@@ -254,6 +255,10 @@ private:
     void pausePendingStart(const QUuid& cueID, Instant at);
     void resumePendingStart(const QUuid& cueID, Instant at);
     void reschedule(const RunningCue& entry);
+    // The timer that ends a running cue when remaining seconds of its length
+    // are over; one that ends with its medium waits mediaEndGrace longer for
+    // the medium's own end report.
+    void scheduleEnd(const ShowCue& cue, double remaining);
 
     // Live changes of what is on air.
     void refreshVisibleFrames();

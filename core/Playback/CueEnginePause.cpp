@@ -182,12 +182,9 @@ void CueEngine::reschedule(const RunningCue& entry)
         }
         break;
     case CuePhase::running:
-        // A cue that ends with its medium has a timer only for its known
-        // length, and waits a little past it for the medium's own report.
-        if (const ShowCue* shown = cue(cueID); shown && !shown->endsWithMedia) {
-            schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
-        } else if (shown && entry.progress && shown->duration) {
-            schedule(cueID, remaining + mediaEndGrace, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
+        // A cue that ends with its medium has a timer only for its known length.
+        if (const ShowCue* shown = cue(cueID); shown && (!shown->endsWithMedia || (entry.progress && shown->duration))) {
+            scheduleEnd(*shown, remaining);
         }
         break;
     }

@@ -187,15 +187,22 @@ void CueEngine::appear(Work& work, const QUuid& cueID)
         // shortly after its known length and what follows counts from that
         // length, so a loop does not fall behind pass after pass.
         if (duration > 0.0) {
-            schedule(cueID, remaining + mediaEndGrace, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
+            scheduleEnd(cue, remaining);
         }
         return;
     }
     if (duration > 0.0) {
-        schedule(cueID, remaining, [cueID](CueEngine& engine) { engine.runEnd(cueID); });
+        scheduleEnd(cue, remaining);
     } else {
         work.push(Work::End{cueID});
     }
+}
+
+void CueEngine::scheduleEnd(const ShowCue& cue, double remaining)
+{
+    const QUuid cueID = cue.id;
+    schedule(cueID, remaining + (cue.endsWithMedia ? mediaEndGrace : 0.0),
+        [cueID](CueEngine& engine) { engine.runEnd(cueID); });
 }
 
 void CueEngine::mediaIsReady(const QUuid& cueID, qint64 step)
