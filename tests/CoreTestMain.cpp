@@ -96,6 +96,25 @@ int arenasAfterManyThreads()
     return count;
 }
 
+// Where a block of the given size comes from once the heap is prepared:
+// "heap", or "own mapping" when it is mapped for itself and goes back to the
+// system as it is freed.
+const char* placementOf(std::size_t size)
+{
+#if defined(__GLIBC__)
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    auto* volatile block = static_cast<char*>(std::malloc(size));
+    block[0] = 1;
+    const std::size_t mapped = mallinfo2().hblkhd - mappedBefore;
+    std::free(block);
+    const bool isReturned = mallinfo2().hblkhd == mappedBefore;
+    return mapped >= size && isReturned ? "own mapping" : "heap";
+#else
+    (void)size;
+    return "unknown";
+#endif
+}
+
 } // namespace
 
 // Core tests run with a QCoreApplication so that event-loop based services
@@ -108,9 +127,10 @@ int main(int argc, char* argv[])
     if (argc >= 2 && std::strcmp(argv[1], "--prepare-heap") == 0) {
         vorlane::prepareHeap(argv);
         const char* tunables = std::getenv("GLIBC_TUNABLES");
-        void* block = std::malloc(8 << 20);
+        // As large as the cue list of a long show.
+        void* block = std::malloc(5 << 20);
         std::printf("%ld\n%s\n%s\n", long(getpid()), tunables ? tunables : "(none)",
-            isInLargePageMemory(static_cast<char*>(block) + (4 << 20)) ? "large pages" : "small pages");
+            isInLargePageMemory(static_cast<char*>(block) + (2 << 20)) ? "large pages" : "small pages");
         std::free(block);
         for (int i = 2; i < argc; ++i) {
             std::printf("%s\n", argv[i]);
@@ -122,6 +142,15 @@ int main(int argc, char* argv[])
     if (argc >= 2 && std::strcmp(argv[1], "--count-heap-arenas") == 0) {
         vorlane::prepareHeapBounds();
         std::printf("%d\n", arenasAfterManyThreads());
+        return 0;
+    }
+    // And to see where blocks of the sizes given come from, once the
+    // heap is prepared.
+    if (argc >= 2 && std::strcmp(argv[1], "--heap-placement") == 0) {
+        vorlane::prepareHeapBounds();
+        for (int i = 2; i < argc; ++i) {
+            std::printf("%s\n", placementOf(std::strtoull(argv[i], nullptr, 10)));
+        }
         return 0;
     }
     QCoreApplication application(argc, argv);

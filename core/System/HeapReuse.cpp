@@ -120,10 +120,15 @@ bool isHeapPreparable()
 #endif
 }
 
-// Blocks below 32 MiB come from the heap (the default threshold moves between
-// 128 KiB and this bound as blocks are freed); up to 256 MiB of freed heap
-// stays mapped before any is returned.
-constexpr int largestHeapBlock = 32 << 20;
+// Blocks smaller than a full-HD picture (1920 x 1080, 4 bytes a pixel) come
+// from the heap, so that the copy of a long cue list an edit makes lands in
+// memory already touched. A picture that size and larger gets a mapping of
+// its own that goes back to the system when freed: the renderer and the web
+// snapshots take and free such pictures many times a second while a show
+// plays, and on the heap the small blocks taken between them split the freed
+// space, so that now and then the next picture no longer fit and the heap
+// grew by one more, hour after hour.
+constexpr int largestHeapBlock = 1920 * 1080 * 4;
 constexpr int keptFreeMemory = 256 << 20;
 // The C library gives threads heaps of their own, up to eight per core, and
 // each keeps what it once held (the bound above). Pictures are decoded on

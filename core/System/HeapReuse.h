@@ -9,9 +9,11 @@ namespace vorlane {
 // megabytes. Each copy that lands in memory the process has not touched yet
 // first faults in a page per 4 KiB, which on a busy or virtual machine cost
 // more than the edit itself (the first keystroke into a note of 10,000 cues
-// spent most of its time there). Two settings take that away: large blocks
-// stay on the heap and freed memory is kept for reuse, up to a bound, instead
-// of being handed back at once; and the heap is backed by large pages where
+// spent most of its time there). Two settings take that away: blocks up to a
+// few megabytes stay on the heap and freed memory is kept for reuse, up to a
+// bound, instead of being handed back at once (pictures of full-HD size and
+// larger get mappings of their own, which a playing show frees again); and
+// the heap is backed by large pages where
 // the system offers them on request, a fault per 2 MiB. The large pages are
 // asked for in this process, without starting the program anew (which would
 // load every library twice); a C library setting for them given at the start

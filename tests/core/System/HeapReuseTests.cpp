@@ -1,5 +1,7 @@
 #include "System/HeapReuse.h"
 
+#include "Model/Cue.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -101,6 +103,40 @@ TEST_P(HeapArenaTest, manyThreadsShareFewArenasUnlessTheStartChoseOtherwise)
 INSTANTIATE_TEST_SUITE_P(Starts, HeapArenaTest,
     ::testing::Values(ArenaStart{nullptr, nullptr, 2}, ArenaStart{"MALLOC_ARENA_MAX", "6", 6},
         ArenaStart{"GLIBC_TUNABLES", "glibc.malloc.arena_max=3", 3}));
+
+struct BlockPlacement {
+    const char* what;
+    qulonglong size;
+    const char* placement;
+};
+
+class HeapPlacementTest : public ::testing::TestWithParam<BlockPlacement> {};
+
+// A playing show takes and frees full-HD pictures many times a second. Kept
+// on the heap, the small blocks taken between them split the freed space, and
+// now and then the heap grew by another picture, for good. Such pictures get
+// mappings of their own that go back as they are freed; the cue list of a
+// long show, copied at every edit, stays on the heap, whose memory is already
+// touched.
+TEST_P(HeapPlacementTest, picturesOfFullHDSizeGoBackToTheSystemAndCueListsStayOnTheHeap)
+{
+    if (!isHeapPreparable()) {
+        GTEST_SKIP() << "the heap is not the C library's in this build";
+    }
+    const BlockPlacement& block = GetParam();
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--heap-placement"), QString::number(block.size)});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput().trimmed(), block.placement) << block.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, HeapPlacementTest,
+    ::testing::Values(BlockPlacement{"a full-HD picture, 4 bytes a pixel", 1920ULL * 1080 * 4, "own mapping"},
+        BlockPlacement{"a 4K picture", 3840ULL * 2160 * 4, "own mapping"},
+        BlockPlacement{"the cue list of a show with 10,000 cues", 10'000ULL * sizeof(Cue), "heap"},
+        BlockPlacement{"a video picture of 640 x 360", 640ULL * 360 * 4, "heap"}));
 
 } // namespace
 } // namespace vorlane
