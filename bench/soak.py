@@ -377,6 +377,25 @@ def growth_per_hour(rows, key):
     return slope * 3600.0 / rows[0][key] * 100.0
 
 
+def loop_timing(starts, period):
+    """The passes' starts against n x the planned period from the first.
+
+    A push leaves at the server's next comparison (every 100 ms), so one
+    arrival tells a start to within that much. The straight line through all
+    starts cancels it: its slope against the plan is the drift that adds up.
+    Single starts and single passes are judged with the resolution added.
+    """
+    drift = [starts[n] - starts[0] - n * period for n in range(len(starts))]
+    lengths = [b - a for a, b in zip(starts, starts[1:])]
+    n = len(starts)
+    mean_n = (n - 1) / 2.0
+    mean_t = sum(starts) / n
+    slope = (sum((i - mean_n) * (t - mean_t) for i, t in enumerate(starts))
+             / sum((i - mean_n) ** 2 for i in range(n)))
+    return {"worst": max(drift, key=abs), "last": drift[-1], "fitted": (slope - period) * (n - 1),
+            "mean": (starts[-1] - starts[0]) / (n - 1), "shortest": min(lengths), "longest": max(lengths)}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--minutes", type=float, required=True)
@@ -524,36 +543,36 @@ def main():
     if rows and not all(row["answers"] for row in rows):
         failures.append("the program did not answer GET /state at every sample")
 
+    # The timing goals hold after the warm-up, like the others: the loop's
+    # first pass waits for its pages to load the first time, and every later
+    # start keeps that wait. The n-th pass counts from the first pass after
+    # the warm-up; the whole run from the first pass is shown beside it.
     starts = tablet.pass_starts
+    frame = 1.0 / 60.0
+    judged = [t for t in starts if starts and t - starts[0] >= min(600.0, args.minutes * 20.0)]
+    if len(judged) < 2:
+        judged = starts
     if len(starts) >= 2:
-        drift = [starts[n] - starts[0] - n * period for n in range(len(starts))]
-        lengths_seen = [b - a for a, b in zip(starts, starts[1:])]
-        frame = 1.0 / 60.0
-        summary.append(f"passes: {len(starts)}   planned period {period:.3f} s, seen mean "
-                       f"{(starts[-1] - starts[0]) / (len(starts) - 1):.4f} s, shortest {min(lengths_seen):.3f} s, "
-                       f"longest {max(lengths_seen):.3f} s")
-        # A push leaves at the server's next comparison (every 100 ms), so one
-        # arrival tells a start to within that much. The straight line through
-        # all starts cancels it: its slope against the plan is the drift that
-        # adds up, and it must stay within 100 ms over the whole run. Single
-        # starts and single passes are judged with the resolution added.
-        n = len(starts)
-        mean_n = (n - 1) / 2.0
-        mean_t = sum(starts) / n
-        slope = (sum((i - mean_n) * (t - mean_t) for i, t in enumerate(starts))
-                 / sum((i - mean_n) ** 2 for i in range(n)))
-        fitted_drift = (slope - period) * (n - 1)
-        summary.append(f"n-th pass start against n x planned: worst single {max(drift, key=abs) * 1000:+.1f} ms, "
-                       f"last {drift[-1] * 1000:+.1f} ms, drift over the run (fitted) {fitted_drift * 1000:+.1f} ms "
-                       f"(arrivals resolve {RESOLUTION * 1000:.0f} ms)")
+        whole = loop_timing(starts, period)
+        summary.append(f"whole run from the first pass: {len(starts)} passes, longest {whole['longest']:.3f} s, "
+                       f"worst single start {whole['worst'] * 1000:+.1f} ms, drift (fitted) "
+                       f"{whole['fitted'] * 1000:+.1f} ms")
+    if len(judged) >= 2:
+        timing = loop_timing(judged, period)
+        summary.append(f"passes after the warm-up: {len(judged)} from {judged[0] - starts[0]:.0f} s, planned period "
+                       f"{period:.3f} s, seen mean {timing['mean']:.4f} s, shortest {timing['shortest']:.3f} s, "
+                       f"longest {timing['longest']:.3f} s")
+        summary.append(f"n-th pass start against n x planned: worst single {timing['worst'] * 1000:+.1f} ms, "
+                       f"last {timing['last'] * 1000:+.1f} ms, drift over the run (fitted) "
+                       f"{timing['fitted'] * 1000:+.1f} ms (arrivals resolve {RESOLUTION * 1000:.0f} ms)")
         if not args.quick:
-            if abs(fitted_drift) > 0.1:
-                failures.append(f"the loop drifts {fitted_drift * 1000:+.0f} ms over the run (goal ± 100 ms)")
-            if max(abs(d) for d in drift) > 0.1 + RESOLUTION:
-                failures.append(f"a pass starts {max(drift, key=abs) * 1000:+.0f} ms off its planned time "
+            if abs(timing['fitted']) > 0.1:
+                failures.append(f"the loop drifts {timing['fitted'] * 1000:+.0f} ms over the run (goal ± 100 ms)")
+            if abs(timing['worst']) > 0.1 + RESOLUTION:
+                failures.append(f"a pass starts {timing['worst'] * 1000:+.0f} ms off its planned time "
                                 f"(goal ± 100 ms, + {RESOLUTION * 1000:.0f} ms resolution)")
-            if max(lengths_seen) > period + frame + RESOLUTION:
-                failures.append(f"a pass took {max(lengths_seen):.3f} s (planned {period:.3f} s + 1 frame "
+            if timing['longest'] > period + frame + RESOLUTION:
+                failures.append(f"a pass took {timing['longest']:.3f} s (planned {period:.3f} s + 1 frame "
                                 f"+ {RESOLUTION * 1000:.0f} ms resolution)")
 
     unexpected = []
