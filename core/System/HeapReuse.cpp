@@ -53,12 +53,9 @@ bool isLargePageHeapOffered()
 // without starting the program anew: a restart loads every library of the
 // application twice, which cost more at each start than the large pages save.
 // The C library asks for them itself only when told so at start, so the heap
-// is grown here once, that range is marked for large pages and touched, and it
-// is handed back to the heap, which keeps it (see the bounds below) and serves
-// later blocks from it. Touched at once, because a large page costs its whole
-// 2 MiB at the first touch: left to the blocks that land in it one by one, a
-// show playing for hours grew by another 2 MiB now and then, up to the whole
-// range, and never got any of it back.
+// is grown here once by address space alone (nothing is touched, no memory is
+// used), that range is marked for large pages, and it is handed back to the
+// heap, which keeps it (see the bounds below) and serves later blocks from it.
 void adviseLargePages(std::size_t reserve, std::size_t largestHeapBlock)
 {
     const char* current = std::getenv(tunablesVariable);
@@ -104,15 +101,6 @@ void adviseLargePages(std::size_t reserve, std::size_t largestHeapBlock)
         }
         advise(starts[first], starts[last] + block);
         first = last + 1;
-    }
-    // Our own blocks still, so writing to them is safe; one byte a small page
-    // makes the whole range resident.
-    constexpr std::size_t smallPage = 4096;
-    for (void* memory : blocks) {
-        auto* bytes = static_cast<volatile char*>(memory);
-        for (std::size_t at = 0; at < block; at += smallPage) {
-            bytes[at] = 0;
-        }
     }
     for (void* memory : blocks) {
         std::free(memory);
