@@ -407,6 +407,8 @@ def main():
                         help="the check run: judge only fd/thread/process growth and that the program answers")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
+    # Every goal is judged after this: ten minutes, or a third of a shorter run.
+    warm_up = min(600.0, args.minutes * 20.0)
 
     package = os.path.join(args.scratch, "Dauerlauf.vorlane")
     make_media(os.path.join(package, "Media"))
@@ -449,7 +451,6 @@ def main():
             raise RuntimeError("the loop did not start")
         started = tablet.pass_starts[0]
         total = args.minutes * 60.0
-        warmup = min(600.0, total / 3.0)
         every = min(60.0, total / 6.0)
         # Samples at the same moment of a pass (1 s into its first video), so
         # the counts compare like with like.
@@ -506,7 +507,7 @@ def main():
 
     summary = [f"minutes: {args.minutes:g}   samples: {len(rows)}   pushes read: {tablet.pushes}   "
                f"live page figures served: {LivePage.ticks}"]
-    warm = [row for row in rows if row["seconds"] >= min(600.0, args.minutes * 20.0)]
+    warm = [row for row in rows if row["seconds"] >= warm_up]
     if len(warm) >= 2:
         first, last = warm[0], warm[-1]
         summary.append(f"warm-up ends at {first['seconds']:.0f} s; judged over {last['seconds'] - first['seconds']:.0f} s")
@@ -549,8 +550,9 @@ def main():
     # the warm-up; the whole run from the first pass is shown beside it.
     starts = tablet.pass_starts
     frame = 1.0 / 60.0
-    judged = [t for t in starts if starts and t - starts[0] >= min(600.0, args.minutes * 20.0)]
-    if len(judged) < 2:
+    judged = [t for t in starts if t - starts[0] >= warm_up]
+    after_warm_up = len(judged) >= 2
+    if not after_warm_up:
         judged = starts
     if len(starts) >= 2:
         whole = loop_timing(starts, period)
@@ -559,7 +561,8 @@ def main():
                        f"{whole['fitted'] * 1000:+.1f} ms")
     if len(judged) >= 2:
         timing = loop_timing(judged, period)
-        summary.append(f"passes after the warm-up: {len(judged)} from {judged[0] - starts[0]:.0f} s, planned period "
+        judged_as = "passes after the warm-up" if after_warm_up else "passes (too few after the warm-up: all)"
+        summary.append(f"{judged_as}: {len(judged)} from {judged[0] - starts[0]:.0f} s, planned period "
                        f"{period:.3f} s, seen mean {timing['mean']:.4f} s, shortest {timing['shortest']:.3f} s, "
                        f"longest {timing['longest']:.3f} s")
         summary.append(f"n-th pass start against n x planned: worst single {timing['worst'] * 1000:+.1f} ms, "

@@ -13,11 +13,11 @@ namespace vorlane {
 // few megabytes stay on the heap and freed memory is kept for reuse, up to a
 // bound, instead of being handed back at once (pictures of full-HD size and
 // larger get mappings of their own, which a playing show frees again); and
-// the heap is backed by large pages where
-// the system offers them on request, a fault per 2 MiB. The large pages are
-// asked for in this process, without starting the program anew (which would
-// load every library twice); a C library setting for them given at the start
-// (GLIBC_TUNABLES glibc.malloc.hugetlb, any value) is left to decide instead.
+// the heap is backed by large pages where the system offers them on request,
+// a fault per 2 MiB. The large pages are asked for in this process, without
+// starting the program anew (which would load every library twice); a C
+// library setting for them given at the start (GLIBC_TUNABLES
+// glibc.malloc.hugetlb, any value) is left to decide instead.
 // The arguments are not used.
 //
 // Does nothing where the C library has no such settings.
