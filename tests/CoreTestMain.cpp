@@ -45,6 +45,34 @@ bool isInLargePageMemory(const void* address)
     return isMarked;
 }
 
+// How much of the memory marked for large pages is resident, in percent of
+// its size (0 where none is marked).
+int residentShareOfLargePageMemory()
+{
+    FILE* file = std::fopen("/proc/self/smaps", "r");
+    if (!file) {
+        return 0;
+    }
+    unsigned long size = 0;
+    unsigned long resident = 0;
+    unsigned long markedSize = 0;
+    unsigned long markedResident = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long value = 0;
+        if (std::sscanf(line, "Size: %lu kB", &value) == 1) {
+            size = value;
+        } else if (std::sscanf(line, "Rss: %lu kB", &value) == 1) {
+            resident = value;
+        } else if (std::strncmp(line, "VmFlags:", 8) == 0 && std::strstr(line, " hg")) {
+            markedSize += size;
+            markedResident += resident;
+        }
+    }
+    std::fclose(file);
+    return markedSize == 0 ? 0 : int(markedResident * 100 / markedSize);
+}
+
 // How many arenas the heap is split into (one "<heap nr=" each in the C
 // library's report); -1 where it gives no report.
 int heapArenaCount()
@@ -123,14 +151,16 @@ int main(int argc, char* argv[])
 {
     // The heap tests start this program as the one that prepares its heap:
     // it reports its process and setting, whether the middle of a block taken afterwards
-    // lies in memory marked for large pages, and its arguments, and goes.
+    // lies in memory marked for large pages, how much of that memory is
+    // resident (in percent), and its arguments, and goes.
     if (argc >= 2 && std::strcmp(argv[1], "--prepare-heap") == 0) {
         vorlane::prepareHeap(argv);
         const char* tunables = std::getenv("GLIBC_TUNABLES");
         // As large as the cue list of a long show.
         void* block = std::malloc(5 << 20);
-        std::printf("%ld\n%s\n%s\n", long(getpid()), tunables ? tunables : "(none)",
-            isInLargePageMemory(static_cast<char*>(block) + (2 << 20)) ? "large pages" : "small pages");
+        std::printf("%ld\n%s\n%s\n%d\n", long(getpid()), tunables ? tunables : "(none)",
+            isInLargePageMemory(static_cast<char*>(block) + (2 << 20)) ? "large pages" : "small pages",
+            residentShareOfLargePageMemory());
         std::free(block);
         for (int i = 2; i < argc; ++i) {
             std::printf("%s\n", argv[i]);

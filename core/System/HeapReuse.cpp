@@ -1,5 +1,8 @@
 #include "System/HeapReuse.h"
 
+// Brings in the C library's own macros, which say whose heap this is.
+#include <cstdlib>
+
 // A sanitized build brings its own heap, which these settings do not reach.
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #define VORLANE_GLIBC_HEAP 1
@@ -12,8 +15,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 #endif
 
@@ -53,18 +57,21 @@ bool isLargePageHeapOffered()
 // without starting the program anew: a restart loads every library of the
 // application twice, which cost more at each start than the large pages save.
 // The C library asks for them itself only when told so at start, so the heap
-// is grown here once by address space alone (nothing is touched, no memory is
-// used), that range is marked for large pages, and it is handed back to the
-// heap, which keeps it (see the bounds below) and serves later blocks from it.
-void adviseLargePages(std::size_t reserve, std::size_t largestHeapBlock)
+// is grown here once by address space alone, that range is marked for large
+// pages, and it is handed back to the heap, which keeps it (see the bounds
+// below) and serves later blocks from it. Returns the marked stretches, to be
+// made resident (below).
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> adviseLargePages(std::size_t reserve,
+    std::size_t largestHeapBlock)
 {
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> marked;
     const char* current = std::getenv(tunablesVariable);
     // Whoever set the C library's own setting, to any value, has the last word.
     if (current && std::strstr(current, largePagesTunable)) {
-        return;
+        return marked;
     }
     if (!isLargePageHeapOffered()) {
-        return;
+        return marked;
     }
     // Blocks just below the bound for separately mapped blocks, so that they
     // extend the heap itself.
@@ -87,11 +94,11 @@ void adviseLargePages(std::size_t reserve, std::size_t largestHeapBlock)
     std::sort(starts.begin(), starts.end());
     constexpr std::uintptr_t largePage = 2 << 20;
     constexpr std::uintptr_t blockHeader = 64; // at most between adjacent blocks
-    const auto advise = [](std::uintptr_t begin, std::uintptr_t end) {
+    const auto advise = [&marked](std::uintptr_t begin, std::uintptr_t end) {
         begin = (begin + largePage - 1) & ~(largePage - 1);
         end &= ~(largePage - 1);
-        if (end > begin) {
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0) {
+            marked.emplace_back(begin, end);
         }
     };
     for (std::size_t first = 0; first < starts.size();) {
@@ -105,6 +112,54 @@ void adviseLargePages(std::size_t reserve, std::size_t largestHeapBlock)
     for (void* memory : blocks) {
         std::free(memory);
     }
+    return marked;
+}
+
+// A large page costs its whole 2 MiB at its first touch. Left to the blocks
+// that land in the marked range one by one, a show playing for hours grew by
+// another 2 MiB now and then, up to the whole range, and never got any of it
+// back; so the range is made resident once, right after it is marked. The
+// kernel fills in the pages without writing to them (the heap may already be
+// handing the memory out again), on a thread of its own and a few pages at a
+// time: done at once on the main thread, it held the window for half a
+// second and more.
+class LargePageFiller {
+public:
+    void fill(std::vector<std::pair<std::uintptr_t, std::uintptr_t>> stretches)
+    {
+        if (stretches.empty()) {
+            return;
+        }
+        m_thread = std::jthread([stretches = std::move(stretches)](std::stop_token stop) {
+            constexpr std::uintptr_t slice = 8 << 20;
+            for (const auto& [begin, end] : stretches) {
+                for (std::uintptr_t at = begin; at < end && !stop.stop_requested(); at += slice) {
+                    // Fails on kernels older than 5.14 and where the heap gave
+                    // the memory back meanwhile; the range then fills as before.
+                    if (madvise(reinterpret_cast<void*>(at), std::min(slice, end - at), MADV_POPULATE_WRITE) != 0) {
+                        return;
+                    }
+                }
+            }
+        });
+    }
+
+    void wait()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+LargePageFiller& largePageFiller()
+{
+    // Stopped and joined at exit: the thread stops after the slice it is in.
+    static LargePageFiller filler;
+    return filler;
 }
 
 #endif
@@ -154,7 +209,14 @@ void adviseLargePageHeap()
 {
 #if VORLANE_GLIBC_HEAP
     // Within what the heap keeps, so that none of it is handed back.
-    adviseLargePages(keptFreeMemory - largestHeapBlock, largestHeapBlock);
+    largePageFiller().fill(adviseLargePages(keptFreeMemory - largestHeapBlock, largestHeapBlock));
+#endif
+}
+
+void waitForLargePageHeap()
+{
+#if VORLANE_GLIBC_HEAP
+    largePageFiller().wait();
 #endif
 }
 
@@ -164,6 +226,7 @@ void prepareHeap(char* argv[])
     (void)argv;
     prepareHeapBounds();
     adviseLargePageHeap();
+    waitForLargePageHeap();
 }
 
 } // namespace vorlane

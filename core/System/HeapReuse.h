@@ -14,9 +14,10 @@ namespace vorlane {
 // bound, instead of being handed back at once (pictures of full-HD size and
 // larger get mappings of their own, which a playing show frees again); and
 // the heap is backed by large pages where the system offers them on request,
-// a fault per 2 MiB. The large pages are asked for in this process, without
-// starting the program anew (which would load every library twice); a C
-// library setting for them given at the start (GLIBC_TUNABLES
+// a fault per 2 MiB, made resident once so that a playing show does not grow
+// into them over the hours. The large pages are asked for in this process,
+// without starting the program anew (which would load every library twice);
+// a C library setting for them given at the start (GLIBC_TUNABLES
 // glibc.malloc.hugetlb, any value) is left to decide instead.
 // The arguments are not used.
 //
@@ -31,9 +32,12 @@ void prepareHeap(char* argv[]);
 // The two steps of prepareHeap apart, for a program that starts faster on
 // small pages: a large page costs its whole 2 MiB at the first touch, and a
 // start touches little of each. The bounds first thing in main; the large
-// pages for the heap grown after the call, once the start is done.
+// pages for the heap grown after the call, once the start is done. They are
+// made resident on a thread of their own, which the call does not wait for;
+// waitForLargePageHeap does.
 void prepareHeapBounds();
 void adviseLargePageHeap();
+void waitForLargePageHeap();
 
 // Whether prepareHeap has anything to set in this build: the heap is the C
 // library's (a sanitized build brings its own).

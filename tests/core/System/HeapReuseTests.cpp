@@ -28,8 +28,8 @@ class HeapReuseTest : public ::testing::TestWithParam<HeapStart> {};
 
 // The test program prepares its heap and prints its process id, its setting,
 // whether a block it takes afterwards lies in memory marked for large pages,
-// and the arguments it was given. It runs on as started: a restart would load
-// every library a second time.
+// how much of that memory is resident, and the arguments it was given. It
+// runs on as started: a restart would load every library a second time.
 TEST_P(HeapReuseTest, marksTheHeapForLargePagesWithoutStartingAgain)
 {
     const HeapStart& start = GetParam();
@@ -46,18 +46,24 @@ TEST_P(HeapReuseTest, marksTheHeapForLargePagesWithoutStartingAgain)
     ASSERT_EQ(program.exitCode(), 0);
     const qint64 pid = program.processId();
     const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
-    ASSERT_GE(lines.size(), 5);
+    ASSERT_GE(lines.size(), 6);
     EXPECT_TRUE(pid == 0 || lines[0].toLongLong() == pid) << lines[0].constData();
     // Whatever was given reaches programs started later unchanged.
     EXPECT_EQ(lines[1], start.given ? start.given : "(none)");
     if (start.isMarkedHere) {
         EXPECT_EQ(lines[2], isHeapPreparable() && largePagesOffered() ? "large pages" : "small pages");
+        // All of it resident from the start: a large page costs its whole
+        // 2 MiB at its first touch, and a show that touched them one by one
+        // grew for hours.
+        if (lines[2] == "large pages") {
+            EXPECT_GE(lines[3].toInt(), 95) << "percent of the marked memory resident";
+        }
     } else if (start.given && QByteArray(start.given).contains("hugetlb=0")) {
         // A choice made outside is kept: nothing is marked against it.
         EXPECT_EQ(lines[2], "small pages");
     }
-    EXPECT_EQ(lines[3], "Messe 2027.vellamoor");
-    EXPECT_EQ(lines[4], "--");
+    EXPECT_EQ(lines[4], "Messe 2027.vellamoor");
+    EXPECT_EQ(lines[5], "--");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HeapReuseTest,
