@@ -18,59 +18,49 @@
 
 namespace {
 
-// Whether the mapping holding the address is marked for large pages ("hg"
-// among its flags in /proc/self/smaps).
-bool isInLargePageMemory(const void* address)
+// What /proc/self/smaps says of the memory marked for large pages ("hg"
+// among a mapping's flags): whether the mapping holding the address is
+// marked, and how much of all marked memory is resident, in percent of its
+// size (0 where none is marked).
+struct LargePageMemory {
+    bool holdsAddress = false;
+    int residentPercent = 0;
+};
+
+LargePageMemory largePageMemory(const void* address)
 {
+    LargePageMemory result;
     FILE* file = std::fopen("/proc/self/smaps", "r");
     if (!file) {
-        return false;
+        return result;
     }
     const auto at = reinterpret_cast<unsigned long>(address);
     bool isInside = false;
-    bool isMarked = false;
-    char line[512];
-    while (std::fgets(line, sizeof line, file)) {
-        unsigned long begin = 0;
-        unsigned long end = 0;
-        // Only a mapping's first line starts with its range.
-        if (std::sscanf(line, "%lx-%lx ", &begin, &end) == 2) {
-            isInside = begin <= at && at < end;
-        } else if (isInside && std::strncmp(line, "VmFlags:", 8) == 0) {
-            isMarked = std::strstr(line, " hg") != nullptr;
-            break;
-        }
-    }
-    std::fclose(file);
-    return isMarked;
-}
-
-// How much of the memory marked for large pages is resident, in percent of
-// its size (0 where none is marked).
-int residentShareOfLargePageMemory()
-{
-    FILE* file = std::fopen("/proc/self/smaps", "r");
-    if (!file) {
-        return 0;
-    }
     unsigned long size = 0;
     unsigned long resident = 0;
     unsigned long markedSize = 0;
     unsigned long markedResident = 0;
     char line[512];
     while (std::fgets(line, sizeof line, file)) {
+        unsigned long begin = 0;
+        unsigned long end = 0;
         unsigned long value = 0;
-        if (std::sscanf(line, "Size: %lu kB", &value) == 1) {
+        // A mapping's first line starts with its range, its last holds its flags.
+        if (std::sscanf(line, "%lx-%lx ", &begin, &end) == 2) {
+            isInside = begin <= at && at < end;
+        } else if (std::sscanf(line, "Size: %lu kB", &value) == 1) {
             size = value;
         } else if (std::sscanf(line, "Rss: %lu kB", &value) == 1) {
             resident = value;
         } else if (std::strncmp(line, "VmFlags:", 8) == 0 && std::strstr(line, " hg")) {
+            result.holdsAddress = result.holdsAddress || isInside;
             markedSize += size;
             markedResident += resident;
         }
     }
     std::fclose(file);
-    return markedSize == 0 ? 0 : int(markedResident * 100 / markedSize);
+    result.residentPercent = markedSize == 0 ? 0 : int(markedResident * 100 / markedSize);
+    return result;
 }
 
 // How many arenas the heap is split into (one "<heap nr=" each in the C
@@ -158,9 +148,9 @@ int main(int argc, char* argv[])
         const char* tunables = std::getenv("GLIBC_TUNABLES");
         // As large as the cue list of a long show.
         void* block = std::malloc(5 << 20);
+        const LargePageMemory marked = largePageMemory(static_cast<char*>(block) + (2 << 20));
         std::printf("%ld\n%s\n%s\n%d\n", long(getpid()), tunables ? tunables : "(none)",
-            isInLargePageMemory(static_cast<char*>(block) + (2 << 20)) ? "large pages" : "small pages",
-            residentShareOfLargePageMemory());
+            marked.holdsAddress ? "large pages" : "small pages", marked.residentPercent);
         std::free(block);
         for (int i = 2; i < argc; ++i) {
             std::printf("%s\n", argv[i]);
