@@ -27,8 +27,21 @@ import time
 HTTP_PORT = 7520
 WEBSOCKET_PORT = 7521
 # How finely a push's arrival tells when the state changed: the server
-# compares the state every 100 ms.
+# compares the state every 100 ms, and its main thread may send it later.
 RESOLUTION = 0.1
+# Where the screen is read: the middle of the yellow bar of "Video 1"'s test
+# picture (colour bars), which the output shows filling the 1920x1080 screen.
+# No other picture of the loop has yellow there: the still's checkers are red
+# and green, the ball and the bar grey, the pages blue and brown.
+SCREEN_SPOT = (411, 300)
+SCREEN_EVERY_MS = 2
+# Yellowness (the lesser of red and green, less blue) reads about 166 in the
+# bar and at most 0 in the pictures before it. Video 1 fades in: a rise from
+# below YELLOW_SEEN to above YELLOW_SURE is its fade, and the pass began with
+# the rise's first reading (the fade's second picture: its first one differs
+# from the still by less than one step of a colour). A reading below
+# YELLOW_LEFT must come between two fades.
+YELLOW_SEEN, YELLOW_SURE, YELLOW_LEFT = 2, 96, 48
 
 # Lines the program may write on a healthy run, each with why it is fine.
 EXPECTED_LINES = [
@@ -247,6 +260,71 @@ class Tablet:
             return len(self.pass_starts) > after_count
 
 
+class Screen:
+    """Reads the screen where the audience sees it. A helper of its own reads
+    one spot every few milliseconds and prints its colour each time it
+    changes, timed on the monotonic clock; a pass begins when Video 1's
+    picture first shows there. The whole trace goes to a file."""
+
+    def __init__(self, helper, trace):
+        self.trace = trace
+        self.pass_starts = []
+        self.frames = []  # time between two changes while a fade runs
+        self.lock = threading.Lock()
+        self.ended = None
+        self._left = True
+        self._last = None
+        self._rise = None  # when the yellow began to rise
+        self.process = subprocess.Popen(
+            [helper, str(SCREEN_SPOT[0]), str(SCREEN_SPOT[1]), str(SCREEN_EVERY_MS)],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.trace.write(line)
+            try:
+                ns, red, green, blue = (int(x) for x in line.split())
+            except ValueError:
+                continue
+            seconds = ns / 1e9
+            yellow = min(red, green) - blue
+            with self.lock:
+                if self._last is not None and 10 < yellow < 150 and 10 < self._last[1] < 150:
+                    # Two pictures of a fade of Video 1, one after the other.
+                    self.frames.append(seconds - self._last[0])
+                if yellow < YELLOW_SEEN:
+                    self._rise = None
+                elif self._rise is None:
+                    self._rise = seconds
+                if yellow < YELLOW_LEFT:
+                    self._left = True
+                elif yellow >= YELLOW_SURE and self._left:
+                    self._left = False
+                    self.pass_starts.append(self._rise)
+                self._last = (seconds, yellow)
+        self.trace.flush()
+        code = self.process.wait()
+        with self.lock:
+            self.ended = (code, self.process.stderr.read().strip())
+
+    def frame(self):
+        """The output's frame as the screen shows it: the middle one of the
+        times between two pictures of a fade."""
+        with self.lock:
+            frames = sorted(f for f in self.frames if f < 0.1)
+        return frames[len(frames) // 2] if frames else None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
@@ -401,6 +479,7 @@ def main():
     parser.add_argument("--minutes", type=float, required=True)
     parser.add_argument("--app", required=True)
     parser.add_argument("--maker", required=True)
+    parser.add_argument("--screen", required=True, help="the helper that reads the screen")
     parser.add_argument("--scratch", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--quick", action="store_true",
@@ -429,6 +508,7 @@ def main():
 
     app_log = open(os.path.join(args.out, "program.log"), "w", encoding="utf-8")
     app = subprocess.Popen([args.app, package], stdout=app_log, stderr=subprocess.STDOUT)
+    screen = Screen(args.screen, open(os.path.join(args.out, "screen.log"), "w", encoding="utf-8"))
     tablet = Tablet(token, first_cue, open(os.path.join(args.out, "pushes.log"), "w", encoding="utf-8"))
     failures = []
     rows = []
@@ -497,6 +577,7 @@ def main():
                 app.kill()
                 app.wait()
         app_log.close()
+        screen.stop()
         live.shutdown()
 
     with open(os.path.join(args.out, "soak.csv"), "w", encoding="utf-8") as csv:
@@ -548,35 +629,65 @@ def main():
     # first pass waits for its pages to load the first time, and every later
     # start keeps that wait. The n-th pass counts from the first pass after
     # the warm-up; the whole run from the first pass is shown beside it.
-    starts = tablet.pass_starts
-    frame = 1.0 / 60.0
-    judged = [t for t in starts if t - starts[0] >= warm_up]
-    after_warm_up = len(judged) >= 2
-    if not after_warm_up:
-        judged = starts
-    if len(starts) >= 2:
-        whole = loop_timing(starts, period)
-        summary.append(f"whole run from the first pass: {len(starts)} passes, longest {whole['longest']:.3f} s, "
-                       f"worst single start {whole['worst'] * 1000:+.1f} ms, drift (fitted) "
-                       f"{whole['fitted'] * 1000:+.1f} ms")
-    if len(judged) >= 2:
+    # The screen is judged: it shows the pass as the audience sees it. The
+    # tablet's view (the pushes' arrivals) is shown beside it; a push leaves
+    # at the server's next comparison, so it resolves only 100 ms and more.
+    def timing_of(name, starts, resolution):
+        lines = []
+        if len(starts) >= 2:
+            whole = loop_timing(starts, period)
+            lines.append(f"{name}, whole run from the first pass: {len(starts)} passes, longest "
+                         f"{whole['longest']:.3f} s, worst single start {whole['worst'] * 1000:+.1f} ms, "
+                         f"drift (fitted) {whole['fitted'] * 1000:+.1f} ms")
+        judged = [t for t in starts if t - starts[0] >= warm_up]
+        after_warm_up = len(judged) >= 2
+        if not after_warm_up:
+            judged = starts
+        if len(judged) < 2:
+            return lines, None
         timing = loop_timing(judged, period)
         judged_as = "passes after the warm-up" if after_warm_up else "passes (too few after the warm-up: all)"
-        summary.append(f"{judged_as}: {len(judged)} from {judged[0] - starts[0]:.0f} s, planned period "
-                       f"{period:.3f} s, seen mean {timing['mean']:.4f} s, shortest {timing['shortest']:.3f} s, "
-                       f"longest {timing['longest']:.3f} s")
-        summary.append(f"n-th pass start against n x planned: worst single {timing['worst'] * 1000:+.1f} ms, "
-                       f"last {timing['last'] * 1000:+.1f} ms, drift over the run (fitted) "
-                       f"{timing['fitted'] * 1000:+.1f} ms (arrivals resolve {RESOLUTION * 1000:.0f} ms)")
-        if not args.quick:
+        lines.append(f"{name}, {judged_as}: {len(judged)} from {judged[0] - starts[0]:.0f} s, planned period "
+                     f"{period:.3f} s, seen mean {timing['mean']:.4f} s, shortest {timing['shortest']:.3f} s, "
+                     f"longest {timing['longest']:.3f} s")
+        lines.append(f"{name}, n-th pass start against n x planned: worst single {timing['worst'] * 1000:+.1f} ms, "
+                     f"last {timing['last'] * 1000:+.1f} ms, drift over the run (fitted) "
+                     f"{timing['fitted'] * 1000:+.1f} ms ({resolution})")
+        return lines, timing
+
+    with screen.lock:
+        screen_starts = list(screen.pass_starts)
+    seen_frame = screen.frame()
+    # One frame of the output: what the screen shows between two pictures,
+    # never less than the 60th of a second the program draws for.
+    frame = max(1.0 / 60.0, seen_frame or 0.0)
+    tolerance = SCREEN_EVERY_MS / 1000.0
+    summary.append(f"screen: Video 1's first picture at ({SCREEN_SPOT[0]}, {SCREEN_SPOT[1]}), read every "
+                   f"{SCREEN_EVERY_MS} ms; one frame on the screen "
+                   + (f"{seen_frame * 1000:.1f} ms" if seen_frame else "not seen"))
+    lines, timing = timing_of("screen", screen_starts, f"read every {SCREEN_EVERY_MS} ms")
+    summary.extend(lines)
+    tablet_lines, _ = timing_of("tablet", tablet.pass_starts, f"arrivals resolve {RESOLUTION * 1000:.0f} ms and more")
+    summary.extend(tablet_lines)
+    if screen.ended and screen.ended[0] not in (0, -signal.SIGTERM):
+        failures.append(f"the screen could not be read ({screen.ended[0]}): {screen.ended[1]}")
+    if not args.quick:
+        if timing is None:
+            failures.append("the screen showed no pass of the loop")
+        else:
             if abs(timing['fitted']) > 0.1:
                 failures.append(f"the loop drifts {timing['fitted'] * 1000:+.0f} ms over the run (goal ± 100 ms)")
-            if abs(timing['worst']) > 0.1 + RESOLUTION:
+            if abs(timing['worst']) > 0.1 + tolerance:
                 failures.append(f"a pass starts {timing['worst'] * 1000:+.0f} ms off its planned time "
-                                f"(goal ± 100 ms, + {RESOLUTION * 1000:.0f} ms resolution)")
-            if timing['longest'] > period + frame + RESOLUTION:
-                failures.append(f"a pass took {timing['longest']:.3f} s (planned {period:.3f} s + 1 frame "
-                                f"+ {RESOLUTION * 1000:.0f} ms resolution)")
+                                f"(goal ± 100 ms)")
+            if timing['longest'] > period + frame + tolerance:
+                failures.append(f"a pass took {timing['longest']:.3f} s on the screen (planned {period:.3f} s "
+                                f"+ 1 frame of {frame * 1000:.1f} ms)")
+        # The screen and the tablet count the same passes, give or take the
+        # one that runs when the run ends.
+        if abs(len(screen_starts) - len(tablet.pass_starts)) > 1:
+            failures.append(f"the screen showed {len(screen_starts)} passes, the tablet saw "
+                            f"{len(tablet.pass_starts)}")
 
     unexpected = []
     with open(os.path.join(args.out, "program.log"), encoding="utf-8", errors="replace") as program_log:
