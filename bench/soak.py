@@ -37,11 +37,11 @@ SCREEN_SPOT = (411, 300)
 SCREEN_EVERY_MS = 2
 # Yellowness (the lesser of red and green, less blue) reads about 166 in the
 # bar and at most 0 in the pictures before it. Video 1 fades in: a rise from
-# below YELLOW_SEEN to above YELLOW_SURE is its fade, and the pass began with
-# the rise's first reading (the fade's second picture: its first one differs
-# from the still by less than one step of a colour). A reading below
-# YELLOW_LEFT must come between two fades.
+# below YELLOW_SEEN to above YELLOW_SURE is its fade, which is over once a
+# colour holds for HELD seconds (its next change is the fade out, 2 s on). A
+# reading below YELLOW_LEFT must come between two fades.
 YELLOW_SEEN, YELLOW_SURE, YELLOW_LEFT = 2, 96, 48
+HELD = 0.3
 
 # Lines the program may write on a healthy run, each with why it is fine.
 EXPECTED_LINES = [
@@ -260,25 +260,60 @@ class Tablet:
             return len(self.pass_starts) > after_count
 
 
+def eased_progress(share):
+    """The fade's progress (0 to 1) at which the output's ease-in-out curve
+    (quadratic, as Qt's InOutQuad) shows this share of the new picture."""
+    share = min(1.0, max(0.0, share))
+    return (share / 2.0) ** 0.5 if share < 0.5 else 1.0 - ((1.0 - share) / 2.0) ** 0.5
+
+
 class Screen:
     """Reads the screen where the audience sees it. A helper of its own reads
     one spot every few milliseconds and prints its colour each time it
-    changes, timed on the monotonic clock; a pass begins when Video 1's
-    picture first shows there. The whole trace goes to a file."""
+    changes, timed on the monotonic clock; the whole trace goes to a file.
 
-    def __init__(self, helper, trace):
+    A pass begins when Video 1 fades in at the spot. Every picture of the fade
+    shows how far it has come (its colour between the one before and Video
+    1's), so each one tells when the fade began; the middle of those times
+    is the pass's start on the screen, to a few milliseconds whatever the
+    moments at which the frames happened to be drawn. The first picture that
+    shows the fade at all is kept beside it: it moves by up to a frame with
+    those moments."""
+
+    def __init__(self, helper, trace, fade_seconds):
         self.trace = trace
-        self.pass_starts = []
+        self.fade_seconds = fade_seconds
+        self.pass_starts = []  # when each fade into Video 1 began, as its pictures show
+        self.first_pictures = []  # the first picture of each such fade
         self.frames = []  # time between two changes while a fade runs
         self.lock = threading.Lock()
         self.ended = None
         self._left = True
         self._last = None
-        self._rise = None  # when the yellow began to rise
+        self._before = None  # the colour before a rise of yellow
+        self._rise = None  # the readings of a rise of yellow
+        self._fade = None  # the readings of a fade into Video 1 until its colour holds
         self.process = subprocess.Popen(
             [helper, str(SCREEN_SPOT[0]), str(SCREEN_SPOT[1]), str(SCREEN_EVERY_MS)],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         threading.Thread(target=self._read, daemon=True).start()
+
+    def _begun(self, readings, before, after):
+        """When the fade whose pictures these are began, or None."""
+        span = [a - b for a, b in zip(after, before)]
+        length = sum(d * d for d in span)
+        if length == 0:
+            return None
+        begun = []
+        for seconds, colour in readings:
+            share = sum((c - b) * d for c, b, d in zip(colour, before, span)) / length
+            # Near either end a step of one colour value is a large step of time.
+            if 0.05 <= share <= 0.95:
+                begun.append(seconds - eased_progress(share) * self.fade_seconds)
+        if len(begun) < 3:
+            return None
+        begun.sort()
+        return begun[len(begun) // 2]
 
     def _read(self):
         for line in self.process.stdout:
@@ -288,21 +323,35 @@ class Screen:
             except ValueError:
                 continue
             seconds = ns / 1e9
+            colour = (red, green, blue)
             yellow = min(red, green) - blue
             with self.lock:
+                if self._fade is not None and seconds - self._last[0] > HELD:
+                    # The colour before this one held: the fade was over.
+                    begun = self._begun(self._fade, self._before, self._last[2])
+                    # A cut (the first picture of the run) has no fade to read.
+                    self.pass_starts.append(self._fade[0][0] if begun is None else begun)
+                    self._fade = None
                 if self._last is not None and 10 < yellow < 150 and 10 < self._last[1] < 150:
                     # Two pictures of a fade of Video 1, one after the other.
                     self.frames.append(seconds - self._last[0])
                 if yellow < YELLOW_SEEN:
                     self._rise = None
+                    if self._fade is None:
+                        self._before = colour
                 elif self._rise is None:
-                    self._rise = seconds
+                    self._rise = [(seconds, colour)]
+                else:
+                    self._rise.append((seconds, colour))
+                if self._fade is not None:
+                    self._fade.append((seconds, colour))
                 if yellow < YELLOW_LEFT:
                     self._left = True
-                elif yellow >= YELLOW_SURE and self._left:
+                elif yellow >= YELLOW_SURE and self._left and self._rise and self._before:
                     self._left = False
-                    self.pass_starts.append(self._rise)
-                self._last = (seconds, yellow)
+                    self.first_pictures.append(self._rise[0][0])
+                    self._fade = list(self._rise)
+                self._last = (seconds, yellow, colour)
         self.trace.flush()
         code = self.process.wait()
         with self.lock:
@@ -508,7 +557,8 @@ def main():
 
     app_log = open(os.path.join(args.out, "program.log"), "w", encoding="utf-8")
     app = subprocess.Popen([args.app, package], stdout=app_log, stderr=subprocess.STDOUT)
-    screen = Screen(args.screen, open(os.path.join(args.out, "screen.log"), "w", encoding="utf-8"))
+    screen = Screen(args.screen, open(os.path.join(args.out, "screen.log"), "w", encoding="utf-8"),
+                    float(plan["crossfade"]))
     tablet = Tablet(token, first_cue, open(os.path.join(args.out, "pushes.log"), "w", encoding="utf-8"))
     failures = []
     rows = []
@@ -657,16 +707,19 @@ def main():
 
     with screen.lock:
         screen_starts = list(screen.pass_starts)
+        first_pictures = list(screen.first_pictures)
     seen_frame = screen.frame()
     # One frame of the output: what the screen shows between two pictures,
     # never less than the 60th of a second the program draws for.
     frame = max(1.0 / 60.0, seen_frame or 0.0)
     tolerance = SCREEN_EVERY_MS / 1000.0
-    summary.append(f"screen: Video 1's first picture at ({SCREEN_SPOT[0]}, {SCREEN_SPOT[1]}), read every "
+    summary.append(f"screen: Video 1's fade-in at ({SCREEN_SPOT[0]}, {SCREEN_SPOT[1]}), read every "
                    f"{SCREEN_EVERY_MS} ms; one frame on the screen "
                    + (f"{seen_frame * 1000:.1f} ms" if seen_frame else "not seen"))
     lines, timing = timing_of("screen", screen_starts, f"read every {SCREEN_EVERY_MS} ms")
     summary.extend(lines)
+    # The first picture of each fade, as a frame happened to show it.
+    summary.extend(timing_of("first picture", first_pictures, "moves with the moments frames are drawn")[0][1:])
     tablet_lines, _ = timing_of("tablet", tablet.pass_starts, f"arrivals resolve {RESOLUTION * 1000:.0f} ms and more")
     summary.extend(tablet_lines)
     if screen.ended and screen.ended[0] not in (0, -signal.SIGTERM):
@@ -685,8 +738,8 @@ def main():
                                 f"+ 1 frame of {frame * 1000:.1f} ms)")
         # The screen and the tablet count the same passes, give or take the
         # one that runs when the run ends.
-        if abs(len(screen_starts) - len(tablet.pass_starts)) > 1:
-            failures.append(f"the screen showed {len(screen_starts)} passes, the tablet saw "
+        if abs(len(first_pictures) - len(tablet.pass_starts)) > 1:
+            failures.append(f"the screen showed {len(first_pictures)} passes, the tablet saw "
                             f"{len(tablet.pass_starts)}")
 
     unexpected = []
