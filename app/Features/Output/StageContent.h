@@ -70,7 +70,7 @@ public:
 
 Q_SIGNALS:
     void isCurrentChanged();
-    void fadeSecondsChanged();
+    void fadeSecondsChanged(); // the fade's length or its head start
     void contentIDChanged();
     void isFadingInChanged();
 
