@@ -40,7 +40,7 @@ void TimedFade::setTarget(double target)
     m_target = target;
     Q_EMIT targetChanged();
     if (isFirst || !(m_seconds > 0.0) || !std::isfinite(m_seconds) || m_headStart >= m_seconds) {
-        m_isFading = false;
+        stop();
         setValue(target);
         return;
     }
@@ -86,7 +86,7 @@ void TimedFade::advance()
     }
     const double p = std::clamp((m_now() - m_startedAt) / m_length, 0.0, 1.0);
     if (p >= 1.0) {
-        m_isFading = false;
+        stop();
         setValue(m_target);
         return;
     }
@@ -94,6 +94,11 @@ void TimedFade::advance()
     if (window()) {
         window()->update();
     }
+}
+
+void TimedFade::stop()
+{
+    m_isFading = false;
 }
 
 void TimedFade::setValue(double value)

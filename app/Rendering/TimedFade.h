@@ -64,6 +64,7 @@ protected:
 
 private:
     void setValue(double value);
+    void stop();
 
     std::function<double()> m_now;
     double m_target = 0.0;

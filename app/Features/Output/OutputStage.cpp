@@ -80,14 +80,13 @@ void OutputStage::show(const OutputState& state)
     // The very first content of a view is simply there.
     const double fade = previous && std::isfinite(state.transition) && state.transition > 0 ? state.transition : 0.0;
     const CueFrame* frame = state.content.frame();
-    const double headStart = frame ? fadeHeadStart(*frame, fade) : 0.0;
     StageContent* content = nullptr;
     if (frame && m_ahead && m_ahead->frame()->frame().cueID == frame->cueID
         && m_ahead->frame()->url() == frame->item.url) {
         // Built ahead for this cue: it only binds to the start and fades in.
         content = std::exchange(m_ahead, nullptr);
         content->frame()->takeStart(*frame, state.isPaused, m_services->clock().now(), SharedVideoKey{m_outputID, id});
-        content->setFadeHeadStart(headStart);
+        content->setFadeHeadStart(fadeHeadStart(*frame, fade));
         content->become(id, fade);
     } else {
         FrameContent* frameContent = nullptr;
@@ -101,7 +100,9 @@ void OutputStage::show(const OutputState& state)
             kind = StageContent::Kind::Blank;
         }
         content = new StageContent(kind, id, frameContent, fade, nullptr);
-        content->setFadeHeadStart(headStart);
+        if (frame) {
+            content->setFadeHeadStart(fadeHeadStart(*frame, fade));
+        }
         m_contents->append(content);
     }
     std::vector<StageContent*> leaving;

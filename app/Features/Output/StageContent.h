@@ -70,7 +70,7 @@ public:
 
 Q_SIGNALS:
     void isCurrentChanged();
-    void fadeSecondsChanged(); // the fade's length or its head start
+    void fadeSecondsChanged();
     void contentIDChanged();
     void isFadingInChanged();
 
