@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace vorlane {
 namespace {
 
@@ -95,7 +93,6 @@ TEST_F(TimedFadeTest, NoSecondsSwitchAtOnce)
 }
 
 struct FadeStep {
-    const char* name;
     bool isLinear;
     double elapsed;
     double value;
@@ -114,11 +111,9 @@ TEST_P(TimedFadeCurveTest, FollowsItsCurveByTheClock)
 
 // Of 0.5 s: eased slow at both ends (a cross-fade), or even (a level fade).
 INSTANTIATE_TEST_SUITE_P(Curves, TimedFadeCurveTest,
-    ::testing::Values(FadeStep{"easedAtTheStart", false, 0.0, 0.0}, FadeStep{"easedAQuarterIn", false, 0.125, 0.125},
-        FadeStep{"easedHalfway", false, 0.25, 0.5}, FadeStep{"easedThreeQuartersIn", false, 0.375, 0.875},
-        FadeStep{"easedPastTheEnd", false, 0.6, 1.0}, FadeStep{"evenAQuarterIn", true, 0.125, 0.25},
-        FadeStep{"evenHalfway", true, 0.25, 0.5}, FadeStep{"evenThreeQuartersIn", true, 0.375, 0.75}),
-    [](const ::testing::TestParamInfo<FadeStep>& info) { return std::string(info.param.name); });
+    ::testing::Values(FadeStep{false, 0.0, 0.0}, FadeStep{false, 0.125, 0.125}, FadeStep{false, 0.25, 0.5},
+        FadeStep{false, 0.375, 0.875}, FadeStep{false, 0.6, 1.0}, FadeStep{true, 0.125, 0.25},
+        FadeStep{true, 0.25, 0.5}, FadeStep{true, 0.375, 0.75}));
 
 } // namespace
 } // namespace vorlane

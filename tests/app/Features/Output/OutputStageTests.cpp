@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace vorlane {
 namespace {
 
@@ -99,7 +97,6 @@ TEST_F(OutputStageTest, CrossFadesEveryNewStartEvenOfTheSameCue)
 // later still on a busy machine): the fade-in begins as far into its 2 s as
 // the picture is late, so that it keeps the show's time; at most all of it.
 struct LateView {
-    const char* name;
     double lateBy;
     double headStart;
 };
@@ -117,9 +114,7 @@ TEST_P(OutputStageLateTest, ALatePictureTakesUpItsFadeWhereTheShowsTimeHasIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lateness, OutputStageLateTest,
-    ::testing::Values(LateView{"onTime", 0.0, 0.0}, LateView{"aLittleLate", 0.3, 0.3},
-        LateView{"laterThanItsFade", 3.0, 2.0}),
-    [](const ::testing::TestParamInfo<LateView>& info) { return std::string(info.param.name); });
+    ::testing::Values(LateView{0.0, 0.0}, LateView{0.3, 0.3}, LateView{3.0, 2.0}));
 
 TEST_F(OutputStageTest, SwitchesAtOnceWithoutATransition)
 {
