@@ -8,12 +8,12 @@ Item {
     property RenderServices services
     property FrameContent frame
 
-    opacity: level.value
-    TimedFade {
-        id: level
-        seconds: root.frame ? root.frame.levelFadeSeconds : 0
-        isLinear: true
-        target: root.frame ? root.frame.levelOpacity : 1
+    opacity: frame ? frame.levelOpacity : 1
+    Behavior on opacity {
+        NumberAnimation {
+            duration: root.frame ? root.frame.levelFadeSeconds * 1000 : 0
+            easing.type: Easing.Linear
+        }
     }
 
     MediaView {

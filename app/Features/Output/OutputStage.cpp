@@ -10,7 +10,6 @@
 #include "Rendering/RenderServices.h"
 #include "UI/Theme.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -86,7 +85,6 @@ void OutputStage::show(const OutputState& state)
         // Built ahead for this cue: it only binds to the start and fades in.
         content = std::exchange(m_ahead, nullptr);
         content->frame()->takeStart(*frame, state.isPaused, m_services->clock().now(), SharedVideoKey{m_outputID, id});
-        content->setFadeHeadStart(fadeHeadStart(*frame, fade));
         content->become(id, fade);
     } else {
         FrameContent* frameContent = nullptr;
@@ -100,9 +98,6 @@ void OutputStage::show(const OutputState& state)
             kind = StageContent::Kind::Blank;
         }
         content = new StageContent(kind, id, frameContent, fade, nullptr);
-        if (frame) {
-            content->setFadeHeadStart(fadeHeadStart(*frame, fade));
-        }
         m_contents->append(content);
     }
     std::vector<StageContent*> leaving;
@@ -134,23 +129,6 @@ void OutputStage::show(const OutputState& state)
             }
         });
     }
-}
-
-double OutputStage::fadeHeadStart(const CueFrame& frame, double fade) const
-{
-    // The engine's timer fires a little late, and the change reaches this
-    // view a turn after that: the fade takes up where the show's time has it,
-    // as the cue's end keeps its planned time, so that the picture comes in
-    // on time pass after pass.
-    const auto found = m_engine.running().find(frame.cueID);
-    if (found == m_engine.running().end()) {
-        return 0.0;
-    }
-    const RunningCue& entry = found->second;
-    if (entry.step != frame.step || !entry.appearedAt || entry.pausedAt) {
-        return 0.0;
-    }
-    return std::clamp(m_engine.clock().now() - *entry.appearedAt, 0.0, fade);
 }
 
 void OutputStage::finishLeaving(StageContent* item, StageContent* cover)

@@ -38,19 +38,17 @@ Item {
                     required property StageContent content
                     property bool isShown: false
                     anchors.fill: parent
-                    opacity: fade.value
+                    opacity: isShown && (content.isCurrent || content.staysBeneath) ? 1 : 0
                     // Faded as one picture: without a layer each part of it
                     // (the black behind a picture, the picture) would be
                     // faded by itself, and the black would darken what lies
                     // beneath.
                     layer.enabled: opacity > 0 && opacity < 1
-                    // By the clock, so that a picture comes in on time on a
-                    // machine that draws fewer frames than the screen shows.
-                    TimedFade {
-                        id: fade
-                        seconds: slot.content.fadeSeconds
-                        headStart: slot.content.fadeHeadStart
-                        target: slot.isShown && (slot.content.isCurrent || slot.content.staysBeneath) ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: slot.content.fadeSeconds * 1000
+                            easing.type: Easing.InOutQuad
+                        }
                     }
                     // What lies beneath goes once this shows at full strength
                     // on the screen, not by the clock: a busy machine draws

@@ -93,29 +93,6 @@ TEST_F(OutputStageTest, CrossFadesEveryNewStartEvenOfTheSameCue)
     EXPECT_EQ(contentIDs(), std::vector<QString>{second});
 }
 
-// The view takes up a change after the engine made it (a turn later, or
-// later still on a busy machine): the fade-in begins as far into its 2 s as
-// the picture is late, so that it keeps the show's time; at most all of it.
-struct LateView {
-    double lateBy;
-    double headStart;
-};
-
-class OutputStageLateTest : public OutputStageTest, public ::testing::WithParamInterface<LateView> {};
-
-TEST_P(OutputStageLateTest, ALatePictureTakesUpItsFadeWhereTheShowsTimeHasIt)
-{
-    engine.start(testID(QStringLiteral("A")));
-    time.advance(GetParam().lateBy);
-    settle();
-    ASSERT_EQ(stage.current()->frame()->frame().cueID, testID(QStringLiteral("A")));
-    EXPECT_DOUBLE_EQ(stage.current()->fadeSeconds(), 2.0);
-    EXPECT_NEAR(stage.current()->fadeHeadStart(), GetParam().headStart, 1e-6);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lateness, OutputStageLateTest,
-    ::testing::Values(LateView{0.0, 0.0}, LateView{0.3, 0.3}, LateView{3.0, 2.0}));
-
 TEST_F(OutputStageTest, SwitchesAtOnceWithoutATransition)
 {
     engine.start(testID(QStringLiteral("B")));

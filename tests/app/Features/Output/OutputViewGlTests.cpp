@@ -28,9 +28,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace vorlane {
 namespace {
@@ -271,26 +269,6 @@ TEST_F(OutputViewWindow, ACrossFadeBlendsTheTwoPicturesWithoutDarkeningBetween)
     // Faded in on the screen: the old picture goes when its time is over.
     time.advance(0.6);
     EXPECT_EQ(stage->contents()->items().size(), 1u);
-}
-
-TEST_F(OutputViewWindow, ACrossFadeKeepsToItsTimeWhenTheMachineFallsBehind)
-{
-    still(QStringLiteral("A"), QSize(40, 30), red);
-    still(QStringLiteral("B"), QSize(40, 30), blue).blendIn = 0.6;
-    open(QSize(400, 300));
-    engine.start(testID(QStringLiteral("A")));
-    settle();
-    engine.start(testID(QStringLiteral("B")));
-    settle();
-    ASSERT_EQ(stage->contents()->items().size(), 2u);
-    // The program's thread is held for most of the fade, as on a busy
-    // machine: the next pictures must show the fade where its time has it,
-    // not a frame further than the last one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    QTest::qWait(40);
-    const QColor seen = grab().pixelColor(200, 150);
-    EXPECT_GT(seen.blue(), 200) << "red " << seen.red() << " blue " << seen.blue();
-    EXPECT_LT(seen.red(), 60);
 }
 
 TEST_F(OutputViewWindow, CutsTheWindowsRegionOutOfTheWholeSurface)
