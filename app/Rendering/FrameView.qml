@@ -7,16 +7,18 @@ Item {
     id: root
     property RenderServices services
     property FrameContent frame
+    readonly property bool isPictureReady: media.isPictureReady
 
-    opacity: frame ? frame.levelOpacity : 1
-    Behavior on opacity {
-        NumberAnimation {
-            duration: root.frame ? root.frame.levelFadeSeconds * 1000 : 0
-            easing.type: Easing.Linear
-        }
+    opacity: level.value
+    TimedFade {
+        id: level
+        seconds: root.frame ? root.frame.levelFadeSeconds : 0
+        isLinear: true
+        target: root.frame ? root.frame.levelOpacity : 1
     }
 
     MediaView {
+        id: media
         anchors.fill: parent
         services: root.services
         frame: root.frame

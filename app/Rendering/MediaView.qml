@@ -8,6 +8,10 @@ Item {
     property RenderServices services
     property FrameContent frame
     property bool isMuted: false
+    // Whether its picture is there to be seen: a web page takes a moment to
+    // draw in a window it has just come into.
+    readonly property bool isPictureReady: medium.item ? medium.item.isPictureReady !== false
+                                                        : !(root.frame && root.frame.mediumKind === FrameContent.Web)
     clip: true
 
     Rectangle {
@@ -15,6 +19,7 @@ Item {
         color: "black"
     }
     Loader {
+        id: medium
         anchors.fill: parent
         sourceComponent: {
             if (!root.frame)

@@ -27,6 +27,7 @@ WebEngineView {
     onNavigationRequested: (request) => view.bridge?.decideNavigation(request)
     onLoadingChanged: (info) => view.bridge?.loadingChanged(info)
     onRenderProcessTerminated: view.bridge?.rendererTerminated()
+    onJavaScriptConsoleMessage: (level, message, lineNumber, sourceID) => view.bridge?.consoleMessage(level, message, lineNumber, sourceID)
     onNewWindowRequested: (request) => view.bridge?.refuseWindow(request)
     onJavaScriptDialogRequested: (request) => view.bridge?.refuseDialog(request)
     onAuthenticationDialogRequested: (request) => view.bridge?.refuseDialog(request)

@@ -1,13 +1,17 @@
 #include "Rendering/QuickWebView.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItemGrabResult>
 #include <QQuickWebEngineProfile>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineScript>
+
+#include <memory>
 
 namespace vorlane {
 
@@ -17,6 +21,14 @@ namespace {
 // newer navigation of the same frame.
 constexpr int chromiumAbortedError = -3;
 constexpr QSizeF webViewDefaultSize{1920.0, 1080.0};
+
+// What a page writes to its console to report its picture; the number tells
+// one showing from the next.
+const QString pictureReport = QStringLiteral("vorlane:picture-shown:");
+
+// Where page console messages go, as the engine itself logs them when nobody
+// takes them: warnings and errors only unless the rules say otherwise.
+Q_LOGGING_CATEGORY(pageConsoleLog, "js", QtWarningMsg)
 
 } // namespace
 
@@ -162,8 +174,89 @@ QUrl QuickWebView::url() const
 
 void QuickWebView::setShown(bool shown)
 {
-    if (m_item) {
-        m_item->setVisible(shown);
+    if (!m_item) {
+        return;
+    }
+    const bool wasShown = m_item->isVisible();
+    m_item->setVisible(shown);
+    if (shown && !wasShown) {
+        watchForPicture();
+    } else if (!shown) {
+        ++m_showing;
+    }
+}
+
+void QuickWebView::watchForPicture()
+{
+    ++m_showing;
+    if (!m_item || !m_host) {
+        return;
+    }
+    // The engine draws a page only while it is shown, and runs a page's frame
+    // callbacks only for the frames it draws: once the page has its new
+    // width, the second callback runs after the first frame of that width
+    // has gone to the window (a frame of the old width is not shown). A page
+    // that runs no scripts never reports; its source stops waiting after a
+    // while.
+    const double zoom = m_item->property("zoomFactor").toDouble();
+    const int width = zoom > 0 ? qRound(m_item->width() / zoom) : 0;
+    const QString script = QStringLiteral(
+        "(() => { const step = (left) => requestAnimationFrame(() => {"
+        " if (Math.abs(window.innerWidth - %1) > 1) { step(2); return; }"
+        " if (left > 1) { step(left - 1); return; }"
+        " console.info(\"%2%3\"); }); step(2); })();")
+                               .arg(width)
+                               .arg(pictureReport)
+                               .arg(m_showing);
+    QMetaObject::invokeMethod(m_item, "runJavaScript", Q_ARG(QString, script));
+}
+
+void QuickWebView::consoleMessage(int level, const QString& message, int line, const QString& source)
+{
+    if (message.startsWith(pictureReport)) {
+        if (message.mid(pictureReport.size()) == QString::number(m_showing) && m_item && m_item->isVisible()
+            && m_item->window()) {
+            // The page's frames reach the window a frame or two after the
+            // page made them: the picture counts once the window has drawn
+            // twice more.
+            const int showing = m_showing;
+            auto frames = std::make_shared<int>(0);
+            auto wait = std::make_shared<QMetaObject::Connection>();
+            QPointer<QQuickWindow> window = m_item->window();
+            *wait = connect(window, &QQuickWindow::frameSwapped, this, [this, window, showing, frames, wait] {
+                if (++*frames < 2) {
+                    if (window) {
+                        window->update(); // a still window draws no more frames by itself
+                    }
+                    return;
+                }
+                disconnect(*wait);
+                if (showing == m_showing && m_client) {
+                    m_client->pictureShown();
+                }
+            }, Qt::QueuedConnection);
+            m_item->window()->update();
+        }
+        return;
+    }
+    const QByteArray file = source.toUtf8();
+    const QMessageLogger logger(file.constData(), line, nullptr, pageConsoleLog().categoryName());
+    switch (level) {
+    case 0:
+        if (pageConsoleLog().isInfoEnabled()) {
+            logger.info().noquote() << message;
+        }
+        break;
+    case 1:
+        if (pageConsoleLog().isWarningEnabled()) {
+            logger.warning().noquote() << message;
+        }
+        break;
+    default:
+        if (pageConsoleLog().isCriticalEnabled()) {
+            logger.critical().noquote() << message;
+        }
+        break;
     }
 }
 
@@ -174,6 +267,7 @@ void QuickWebView::setHost(QQuickItem* host)
     }
     QObject::disconnect(m_hostWidth);
     QObject::disconnect(m_hostHeight);
+    const bool isNewHost = host != m_host;
     m_host = host;
     m_item->setParentItem(host);
     m_item->setPosition(QPointF(0, 0));
@@ -182,6 +276,10 @@ void QuickWebView::setHost(QQuickItem* host)
         m_hostHeight = connect(host, &QQuickItem::heightChanged, this, &QuickWebView::layout);
     }
     layout();
+    // Shown in another window, the page draws its picture there anew.
+    if (isNewHost && m_item->isVisible()) {
+        watchForPicture();
+    }
 }
 
 void QuickWebView::grab(int width, std::function<void(const QImage&)> done)

@@ -52,9 +52,12 @@ public:
     Q_INVOKABLE void refuseWindow(QObject* request);
     Q_INVOKABLE void refuseDialog(QObject* request);
     Q_INVOKABLE void refuseDownload(QObject* download);
+    Q_INVOKABLE void consoleMessage(int level, const QString& message, int line, const QString& source);
 
 private:
     void layout();
+    // Asks the page to report once it has drawn a picture while shown.
+    void watchForPicture();
 
     QPointer<QQuickItem> m_item;
     WebPageScheme::Handler* m_handler = nullptr;
@@ -63,6 +66,8 @@ private:
     QMetaObject::Connection m_hostWidth;
     QMetaObject::Connection m_hostHeight;
     double m_zoom = 1.0;
+    // Counts the showings: a report for an earlier one is late and ignored.
+    int m_showing = 0;
 };
 
 } // namespace vorlane

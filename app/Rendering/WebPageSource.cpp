@@ -55,6 +55,7 @@ WebPageSource::WebPageSource(const WebPageServices& services, QObject* parent)
 
 WebPageSource::~WebPageSource()
 {
+    m_pictureWait.cancel();
     ++*m_snapshotGeneration;
     if (m_webView) {
         m_webView->setClient(nullptr);
@@ -160,6 +161,7 @@ void WebPageSource::load(const PlayableMedium& item)
 void WebPageSource::stop()
 {
     cancelTimeout();
+    showIn(nullptr);
     delete m_snapshotTimer;
     m_snapshotTimer = nullptr;
     ++*m_snapshotGeneration;
@@ -205,6 +207,7 @@ void WebPageSource::replaceWebView(bool allowsAudio)
     m_webView = m_services.makeView(allowsAudio);
     m_webView->setClient(this);
     m_allowsAudio = allowsAudio;
+    showIn(nullptr); // the new view has shown nothing yet
     if (m_host) {
         m_webView->setHost(m_host);
         applyZoom();
@@ -353,6 +356,7 @@ void WebPageSource::detach(WebPageCanvas* view)
     if (m_host == view) {
         m_webView->setHost(nullptr);
         m_host = nullptr;
+        showIn(nullptr);
     }
     chooseHost();
     updateSnapshotTimer();
@@ -417,11 +421,13 @@ void WebPageSource::render(WebPageCanvas* view)
     case WebPageLoadState::loading:
         if (isHost) {
             m_webView->setShown(false);
+            showIn(nullptr);
         }
         view->setSnapshot(QImage());
         break;
     case WebPageLoadState::ready:
         if (isHost) {
+            showIn(view);
             m_webView->setShown(true);
             view->setSnapshot(QImage());
         }
@@ -429,9 +435,48 @@ void WebPageSource::render(WebPageCanvas* view)
     case WebPageLoadState::failed:
         if (isHost) {
             m_webView->setShown(false);
+            showIn(nullptr);
         }
         view->showFallback(fallbackImage());
         break;
+    }
+}
+
+void WebPageSource::showIn(WebPageCanvas* host)
+{
+    if (host == m_shownIn && (host || !m_isPictureShown)) {
+        return;
+    }
+    m_shownIn = host;
+    m_pictureWait.cancel();
+    // Told even when it was not shown before: the views that wait for it
+    // are others now.
+    m_isPictureShown = false;
+    Q_EMIT pictureShownChanged();
+    if (!host || !m_services.scheduler) {
+        return;
+    }
+    QPointer<WebPageSource> self(this);
+    m_pictureWait = m_services.scheduler->schedule(pictureWait, [self] {
+        if (self && self->m_shownIn) {
+            self->setPictureShown(true);
+        }
+    });
+}
+
+void WebPageSource::pictureShown()
+{
+    if (m_shownIn) {
+        m_pictureWait.cancel();
+        setPictureShown(true);
+    }
+}
+
+void WebPageSource::setPictureShown(bool isShown)
+{
+    if (isShown != m_isPictureShown) {
+        m_isPictureShown = isShown;
+        Q_EMIT pictureShownChanged();
     }
 }
 

@@ -55,6 +55,9 @@ public:
     static constexpr double snapshotInterval = 1.0 / 30.0;
     static constexpr double referenceWidth = 1920.0;
     static constexpr double hostTakeOverFactor = 1.2;
+    // How long a live page shown in its host may take to report its picture
+    // before it counts as shown all the same (a page that runs no scripts).
+    static constexpr double pictureWait = 1.0;
 
     explicit WebPageSource(const WebPageServices& services, QObject* parent = nullptr);
     ~WebPageSource() override;
@@ -78,6 +81,9 @@ public:
     void detach(WebPageCanvas* view);
     void chooseHost();
     WebPageCanvas* host() const { return m_host; }
+    // Whether the live page has drawn its picture in its host since it was
+    // last shown there; false while it is not shown.
+    bool isPictureShown() const { return m_isPictureShown; }
     std::vector<WebPageCanvas*> views() const;
 
     void render(WebPageCanvas* view);
@@ -102,13 +108,18 @@ public:
 
 Q_SIGNALS:
     void stateChanged(vorlane::WebPageLoadState state);
+    void pictureShownChanged();
 
 private:
     bool allowsNavigation(const QUrl& url, bool isMainFrame) override;
     void loadFinished() override;
     void loadFailed(const WebLoadError& error) override;
     void rendererTerminated() override;
+    void pictureShown() override;
 
+    // The live page goes into view in host, or out of view (null).
+    void showIn(WebPageCanvas* host);
+    void setPictureShown(bool isShown);
     void setState(WebPageLoadState state);
     void replaceWebView(bool allowsAudio);
     void installScripts(const WebPage& page);
@@ -129,6 +140,9 @@ private:
     std::vector<QPointer<WebPageCanvas>> m_views;
     QPointer<WebPageCanvas> m_host;
     Cancellation m_timeout;
+    QPointer<WebPageCanvas> m_shownIn;
+    bool m_isPictureShown = false;
+    Cancellation m_pictureWait;
     QTimer* m_snapshotTimer = nullptr;
     bool m_isSnapshotting = false;
     SnapshotStats m_snapshotStats;

@@ -102,6 +102,9 @@ void WebPageView::classBegin()
 {
     WebPageCanvas::classBegin();
     m_isComplete = false;
+    // Made by a view description: it binds its page once complete, and until
+    // then has nothing to show.
+    m_isPictureReady = false;
 }
 
 void WebPageView::componentComplete()
@@ -158,12 +161,31 @@ void WebPageView::refresh()
     const std::optional<PlayableMedium> item = wantedItem();
     if (!item || !pool()) {
         unbind();
+        updatePictureReady();
         return;
     }
     WebPageSource* source = bind(wantedKey(), item);
     if (source) {
         // Loading the page shown already does nothing.
         source->load(*item);
+    }
+    updatePictureReady();
+}
+
+void WebPageView::updatePictureReady()
+{
+    // A loaded page waits for a view in a window to carry it, and then for
+    // its picture there; the other views show its snapshots.
+    const WebPageCanvas* host = m_source ? m_source->host() : nullptr;
+    const bool waits = m_source && m_source->state() == WebPageLoadState::ready
+        && (!host || (host == this && !m_source->isPictureShown()));
+    if (m_source && !waits) {
+        m_hasShownPicture = true;
+    }
+    const bool isReady = m_hasShownPicture || !waits;
+    if (isReady != m_isPictureReady) {
+        m_isPictureReady = isReady;
+        Q_EMIT isPictureReadyChanged();
     }
 }
 
@@ -185,6 +207,8 @@ WebPageSource* WebPageView::bind(const std::optional<SharedVideoKey>& key, const
     }
     m_sharedKey = key;
     m_boundPool = from;
+    connect(m_source, &WebPageSource::stateChanged, this, &WebPageView::updatePictureReady);
+    connect(m_source, &WebPageSource::pictureShownChanged, this, &WebPageView::updatePictureReady);
     m_source->attach(this);
     return m_source;
 }
@@ -195,6 +219,7 @@ void WebPageView::unbind()
         m_own.reset();
         return;
     }
+    disconnect(m_source, nullptr, this, nullptr);
     m_source->detach(this);
     if (m_sharedKey) {
         if (m_boundPool) {
@@ -220,6 +245,7 @@ void WebPageView::followLayout()
         m_source->applyZoom();
     }
     m_source->render(this);
+    updatePictureReady();
 }
 
 void WebPageView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -34,6 +34,7 @@ class WebPageView : public WebPageCanvas {
     Q_PROPERTY(QString outputID READ outputID WRITE setOutputID NOTIFY keyChanged)
     Q_PROPERTY(QString contentID READ contentID WRITE setContentID NOTIFY keyChanged)
     Q_PROPERTY(bool fills READ fills WRITE setFills NOTIFY fillsChanged)
+    Q_PROPERTY(bool isPictureReady READ isPictureReady NOTIFY isPictureReadyChanged)
 public:
     explicit WebPageView(QQuickItem* parent = nullptr);
     ~WebPageView() override;
@@ -48,6 +49,12 @@ public:
     void setContentID(const QString& id);
     bool fills() const { return m_fills; }
     void setFills(bool fills);
+    // Whether what it shows is there to be seen: false while the live page,
+    // just put into this view, has not yet drawn its picture here, and from
+    // the first time it has, true for good. A page that comes up in a window
+    // takes a moment to draw there; a picture that fades in meanwhile would
+    // fade in black.
+    bool isPictureReady() const { return m_isPictureReady; }
 
     // The frame names the page and, when it is on an output, the output and
     // content; without a frame, the item and the two ids below do.
@@ -81,6 +88,7 @@ Q_SIGNALS:
     void frameChanged();
     void keyChanged();
     void fillsChanged();
+    void isPictureReadyChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -95,6 +103,7 @@ private:
     void refresh();
     void followLayout();
     void setPicture(const QImage& image, bool isFallback);
+    void updatePictureReady();
 
     QPointer<RenderServices> m_services;
     QPointer<FrameContent> m_frame;
@@ -113,6 +122,8 @@ private:
     QImage m_picture;
     bool m_isFallback = false;
     bool m_needsTexture = false;
+    bool m_isPictureReady = true;
+    bool m_hasShownPicture = false;
 };
 
 } // namespace vorlane

@@ -14,12 +14,15 @@ Item {
     property string sharedOutputID
     property string sharedContentID
     property bool fills: false
+    // Whether the page has drawn its picture here (see WebPageView).
+    readonly property bool isPictureReady: page.isPictureReady
 
     Rectangle {
         anchors.fill: parent
         color: "black"
     }
     WebPageView {
+        id: page
         anchors.fill: parent
         services: root.services
         frame: root.frame

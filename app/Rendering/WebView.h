@@ -46,6 +46,10 @@ public:
     virtual void loadFinished() = 0;
     virtual void loadFailed(const WebLoadError& error) = 0;
     virtual void rendererTerminated() = 0;
+    // The page, shown (again, or in another host), has since drawn its
+    // picture there: a window shows it from its next frame. Reported once per
+    // showing, never while hidden.
+    virtual void pictureShown() = 0;
 };
 
 // How a page laid out for a given width is fitted into a view. The engine

@@ -10,6 +10,7 @@
 #include "Rendering/RenderServices.h"
 #include "UI/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -79,12 +80,14 @@ void OutputStage::show(const OutputState& state)
     // The very first content of a view is simply there.
     const double fade = previous && std::isfinite(state.transition) && state.transition > 0 ? state.transition : 0.0;
     const CueFrame* frame = state.content.frame();
+    const double headStart = frame ? fadeHeadStart(*frame, fade) : 0.0;
     StageContent* content = nullptr;
     if (frame && m_ahead && m_ahead->frame()->frame().cueID == frame->cueID
         && m_ahead->frame()->url() == frame->item.url) {
         // Built ahead for this cue: it only binds to the start and fades in.
         content = std::exchange(m_ahead, nullptr);
         content->frame()->takeStart(*frame, state.isPaused, m_services->clock().now(), SharedVideoKey{m_outputID, id});
+        content->setFadeHeadStart(headStart);
         content->become(id, fade);
     } else {
         FrameContent* frameContent = nullptr;
@@ -98,6 +101,7 @@ void OutputStage::show(const OutputState& state)
             kind = StageContent::Kind::Blank;
         }
         content = new StageContent(kind, id, frameContent, fade, nullptr);
+        content->setFadeHeadStart(headStart);
         m_contents->append(content);
     }
     std::vector<StageContent*> leaving;
@@ -129,6 +133,23 @@ void OutputStage::show(const OutputState& state)
             }
         });
     }
+}
+
+double OutputStage::fadeHeadStart(const CueFrame& frame, double fade) const
+{
+    // The engine's timer fires a little late, and the change reaches this
+    // view a turn after that: the fade takes up where the show's time has it,
+    // as the cue's end keeps its planned time, so that the picture comes in
+    // on time pass after pass.
+    const auto found = m_engine.running().find(frame.cueID);
+    if (found == m_engine.running().end()) {
+        return 0.0;
+    }
+    const RunningCue& entry = found->second;
+    if (entry.step != frame.step || !entry.appearedAt || entry.pausedAt) {
+        return 0.0;
+    }
+    return std::clamp(m_engine.clock().now() - *entry.appearedAt, 0.0, fade);
 }
 
 void OutputStage::finishLeaving(StageContent* item, StageContent* cover)

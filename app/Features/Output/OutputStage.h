@@ -85,6 +85,7 @@ private:
     // Removes a content whose fade-out time is over; one that stays beneath
     // a picture fading in stays until that picture shows at full strength.
     void finishLeaving(StageContent* item, StageContent* cover);
+    double fadeHeadStart(const CueFrame& frame, double fade) const;
     void preload();
     void buildAhead();
 

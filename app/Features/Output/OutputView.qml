@@ -37,18 +37,25 @@ Item {
                     id: slot
                     required property StageContent content
                     property bool isShown: false
+                    // A picture comes in once it is there to be seen: a web
+                    // page just put into this window has not drawn yet, and
+                    // fading it in meanwhile would fade in black. What it
+                    // covers stays until it is in.
+                    readonly property bool isPictureReady: picture.item ? picture.item.isPictureReady !== false : true
                     anchors.fill: parent
-                    opacity: isShown && (content.isCurrent || content.staysBeneath) ? 1 : 0
+                    opacity: fade.value
                     // Faded as one picture: without a layer each part of it
                     // (the black behind a picture, the picture) would be
                     // faded by itself, and the black would darken what lies
                     // beneath.
                     layer.enabled: opacity > 0 && opacity < 1
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: slot.content.fadeSeconds * 1000
-                            easing.type: Easing.InOutQuad
-                        }
+                    // By the clock, so that a picture comes in on time on a
+                    // machine that draws fewer frames than the screen shows.
+                    TimedFade {
+                        id: fade
+                        seconds: slot.content.fadeSeconds
+                        headStart: slot.content.fadeHeadStart
+                        target: slot.isShown && (slot.content.isCurrent && slot.isPictureReady || slot.content.staysBeneath) ? 1 : 0
                     }
                     // What lies beneath goes once this shows at full strength
                     // on the screen, not by the clock: a busy machine draws
@@ -61,6 +68,7 @@ Item {
                     }
 
                     Loader {
+                        id: picture
                         anchors.fill: parent
                         // Built ahead, the picture is made bit by bit between
                         // frames, so that what plays meanwhile does not

@@ -40,6 +40,14 @@ void StageContent::become(const QString& contentID, double fadeSeconds)
     }
 }
 
+void StageContent::setFadeHeadStart(double seconds)
+{
+    if (seconds != m_fadeHeadStart) {
+        m_fadeHeadStart = seconds;
+        Q_EMIT fadeSecondsChanged();
+    }
+}
+
 void StageContent::leave(double fadeSeconds, bool isCovered)
 {
     // The duration first, so that the fade-out runs over it.

@@ -26,6 +26,7 @@ class StageContent final : public QObject {
     Q_PROPERTY(vorlane::FrameContent* frame READ frame CONSTANT)
     Q_PROPERTY(bool isCurrent READ isCurrent NOTIFY isCurrentChanged)
     Q_PROPERTY(double fadeSeconds READ fadeSeconds NOTIFY fadeSecondsChanged)
+    Q_PROPERTY(double fadeHeadStart READ fadeHeadStart NOTIFY fadeSecondsChanged)
     Q_PROPERTY(bool staysBeneath READ staysBeneath NOTIFY isCurrentChanged)
     Q_PROPERTY(bool isAhead READ isAhead NOTIFY isCurrentChanged)
 public:
@@ -43,6 +44,11 @@ public:
     FrameContent* frame() const { return m_frame; }
     bool isCurrent() const { return m_isCurrent; }
     double fadeSeconds() const { return m_fadeSeconds; }
+    // How far its fade-in has already come when it begins: a picture that
+    // comes up later than the show planned takes up its fade where the plan
+    // has it. Set before it becomes current.
+    double fadeHeadStart() const { return m_fadeHeadStart; }
+    void setFadeHeadStart(double seconds);
     // Whether a picture covers it: it no longer is current but stays whole.
     bool staysBeneath() const { return m_staysBeneath; }
     // Whether it hides what lies beneath it once it is fully in.
@@ -58,13 +64,13 @@ public:
     // Told by its view as its fade goes: whether it shows at full strength.
     Q_INVOKABLE void setShownFully(bool isShownFully);
     // A view shows it, and shows it not yet at full strength: what lies
-    // beneath must stay. The fade on the screen runs on the frames drawn,
-    // which on a busy machine fall behind the clock.
+    // beneath must stay. The fade shows at full strength only once a frame
+    // has drawn it, which on a busy machine comes after the clock says so.
     bool isFadingIn() const { return m_hasView && !m_isShownFully; }
 
 Q_SIGNALS:
     void isCurrentChanged();
-    void fadeSecondsChanged();
+    void fadeSecondsChanged(); // the fade's length or its head start
     void contentIDChanged();
     void isFadingInChanged();
 
@@ -78,6 +84,7 @@ private:
     bool m_hasView = false;
     bool m_isShownFully = false;
     double m_fadeSeconds;
+    double m_fadeHeadStart = 0.0;
 };
 
 // The contents of an output view, oldest first, as a list model: adding and

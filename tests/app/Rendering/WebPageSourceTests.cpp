@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -511,6 +512,49 @@ TEST_F(WebPageSourceTest, RenderingByStateAndHost)
     source->detach(&bigger);
     EXPECT_EQ(source->host(), &host);
     EXPECT_EQ(view().host, &host);
+}
+
+// The live page counts as shown in its host once the view reports its
+// picture there, each time it comes into view or into another host; a page
+// that never reports counts as shown after a while.
+TEST_F(WebPageSourceTest, ThePictureIsShownOnlyOnceTheViewReportsItOrAfterTheWait)
+{
+    QQuickWindow window;
+    TestCanvas host(window.contentItem());
+    host.setSize({800, 450});
+    source->attach(&host);
+    source->load(stored());
+    QSignalSpy changes(source.get(), &WebPageSource::pictureShownChanged);
+    EXPECT_FALSE(source->isPictureShown());
+    view().client->pictureShown(); // still loading: not shown, nothing to report
+    EXPECT_FALSE(source->isPictureShown());
+    finishLoad();
+    EXPECT_TRUE(view().shown);
+    EXPECT_FALSE(source->isPictureShown());
+    view().client->pictureShown();
+    EXPECT_TRUE(source->isPictureShown());
+    // The wait of that showing is over with the report.
+    scheduler.advance(WebPageSource::pictureWait + 1);
+    EXPECT_TRUE(source->isPictureShown());
+
+    // Into a larger view: drawn anew there.
+    TestCanvas bigger(window.contentItem());
+    bigger.setSize({1920, 1080});
+    changes.clear();
+    source->attach(&bigger);
+    ASSERT_EQ(source->host(), &bigger);
+    EXPECT_FALSE(source->isPictureShown());
+    EXPECT_GE(changes.count(), 1);
+    scheduler.advance(WebPageSource::pictureWait - 0.01);
+    EXPECT_FALSE(source->isPictureShown());
+    scheduler.advance(0.02);
+    EXPECT_TRUE(source->isPictureShown());
+
+    // Out of view, a report counts for nothing.
+    view().client->rendererTerminated();
+    EXPECT_FALSE(source->isPictureShown());
+    view().client->pictureShown();
+    EXPECT_FALSE(source->isPictureShown());
 }
 
 TEST_F(WebPageSourceTest, SnapshotsRunOnlyWhileReadyWithAHostAndAViewer)

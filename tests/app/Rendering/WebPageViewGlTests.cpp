@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QQuickWindow>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -161,6 +163,38 @@ TEST_F(WebPageViewGlTest, OnePageLiveInTheLargestWindowSnapshotsElsewhereAndMove
     screenshot(small, QStringLiteral("web-moved-small.png"));
     EXPECT_EQ(requestsFor(QStringLiteral("/page")), 1);
     EXPECT_EQ(source->state(), WebPageLoadState::ready);
+}
+
+// A page loaded ahead out of any window takes a moment to draw in the window
+// it comes into: the view says its picture is ready only once the window
+// shows the page.
+TEST_F(WebPageViewGlTest, APreloadedPageIsReadyOnlyOnceItsWindowShowsIt)
+{
+    auto preloaded = pool->makeOwnSource();
+    preloaded->load(livePage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preloaded->state() != WebPageLoadState::loading; }, 15000));
+    ASSERT_EQ(preloaded->state(), WebPageLoadState::ready);
+    preloads.insert(WebPageKey{webGlOutput, livePage().url, std::nullopt}, std::move(preloaded));
+
+    QQuickWindow window;
+    window.resize(960, 540);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WebPageView& view = addView(window, livePage(), QStringLiteral("c1"));
+    ASSERT_NE(view.source(), nullptr);
+    EXPECT_EQ(view.source()->host(), &view);
+    EXPECT_FALSE(view.isPictureReady());
+    QSignalSpy ready(&view, &WebPageView::isPictureReadyChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPictureReady(); }, 5000));
+    // The page reported it: the source's own wait runs on this fixture's
+    // scheduler, whose time stands still.
+    EXPECT_EQ(ready.count(), 1);
+    // On the screen by then, or at most a frame or two later.
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isGreenish(centre(window.grabWindow())); }, 5000));
+    EXPECT_LT(shown.elapsed(), 100);
+    EXPECT_EQ(requestsFor(QStringLiteral("/page")), 1);
 }
 
 // A page that ends while a snapshot is being taken: the render thread still

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vorlane {
 namespace {
 
@@ -92,6 +94,32 @@ TEST_F(OutputStageTest, CrossFadesEveryNewStartEvenOfTheSameCue)
     time.advance(0.2);
     EXPECT_EQ(contentIDs(), std::vector<QString>{second});
 }
+
+// The view takes up a change after the engine made it (a turn later, or
+// later still on a busy machine): the fade-in begins as far into its 2 s as
+// the picture is late, so that it keeps the show's time; at most all of it.
+struct LateView {
+    const char* name;
+    double lateBy;
+    double headStart;
+};
+
+class OutputStageLateTest : public OutputStageTest, public ::testing::WithParamInterface<LateView> {};
+
+TEST_P(OutputStageLateTest, ALatePictureTakesUpItsFadeWhereTheShowsTimeHasIt)
+{
+    engine.start(testID(QStringLiteral("A")));
+    time.advance(GetParam().lateBy);
+    settle();
+    ASSERT_EQ(stage.current()->frame()->frame().cueID, testID(QStringLiteral("A")));
+    EXPECT_DOUBLE_EQ(stage.current()->fadeSeconds(), 2.0);
+    EXPECT_NEAR(stage.current()->fadeHeadStart(), GetParam().headStart, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lateness, OutputStageLateTest,
+    ::testing::Values(LateView{"onTime", 0.0, 0.0}, LateView{"aLittleLate", 0.3, 0.3},
+        LateView{"laterThanItsFade", 3.0, 2.0}),
+    [](const ::testing::TestParamInfo<LateView>& info) { return std::string(info.param.name); });
 
 TEST_F(OutputStageTest, SwitchesAtOnceWithoutATransition)
 {

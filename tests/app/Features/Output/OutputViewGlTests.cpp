@@ -4,10 +4,12 @@
 #include "Features/Output/OutputStage.h"
 #include "Features/Output/StageContent.h"
 #include "Playback/CueEngine.h"
+#include "Playback/WebPagePreloader.h"
 #include "Playback/VideoPlayback.h"
 #include "Rendering/FrameContent.h"
 #include "Rendering/QRCodeLayerView.h"
 #include "Rendering/TextLayerView.h"
+#include "Rendering/WebPageSource.h"
 #include "Rendering/WebPageSourcePool.h"
 #include "UI/Theme.h"
 #include "app/RenderTestSupport.h"
@@ -28,7 +30,9 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace vorlane {
 namespace {
@@ -140,6 +144,7 @@ protected:
     // Web pages, where a test gives the views a pool: fake engine views.
     test::FakeWebViews webViews;
     WebPageServices webServices;
+    WebPagePreloadCache webPreloads;
     std::unique_ptr<WebPageSourcePool> webPages;
     std::unique_ptr<OutputPresentation> presentation;
     std::unique_ptr<OutputStage> stage;
@@ -269,6 +274,77 @@ TEST_F(OutputViewWindow, ACrossFadeBlendsTheTwoPicturesWithoutDarkeningBetween)
     // Faded in on the screen: the old picture goes when its time is over.
     time.advance(0.6);
     EXPECT_EQ(stage->contents()->items().size(), 1u);
+}
+
+TEST_F(OutputViewWindow, ACrossFadeKeepsToItsTimeWhenTheMachineFallsBehind)
+{
+    still(QStringLiteral("A"), QSize(40, 30), red);
+    still(QStringLiteral("B"), QSize(40, 30), blue).blendIn = 0.6;
+    open(QSize(400, 300));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    engine.start(testID(QStringLiteral("B")));
+    settle();
+    ASSERT_EQ(stage->contents()->items().size(), 2u);
+    // The program's thread is held for most of the fade, as on a busy
+    // machine: the next pictures must show the fade where its time has it,
+    // not a frame further than the last one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    QTest::qWait(40);
+    const QColor seen = grab().pixelColor(200, 150);
+    EXPECT_GT(seen.blue(), 200) << "red " << seen.red() << " blue " << seen.blue();
+    EXPECT_LT(seen.red(), 60);
+}
+
+// A web page takes a moment to draw in the window it has just come into: its
+// cross-fade waits for its picture, and what it covers stays whole meanwhile.
+// Faded in at once, the page's black would cover the old picture first.
+TEST_F(OutputViewWindow, AWebPageFadesInOnlyOnceItHasDrawnItsPicture)
+{
+    still(QStringLiteral("A"), QSize(40, 30), red);
+    const QUrl address(QStringLiteral("https://example.org/"));
+    ShowCue& page = builder.web(QStringLiteral("W"), 60.0);
+    page.blendIn = 0.5;
+    auto& media = std::get<ShowCue::Media>(page.content);
+    media.item.edit().url = address;
+    media.item.edit().medium.web = WebPage{WebPage::Live{address}};
+    webServices.makeView = webViews.factory();
+    webServices.scheduler = &time;
+    webServices.images = &render.images;
+    webPages = std::make_unique<WebPageSourcePool>(webServices, &webPreloads);
+    render.services.setWebPages(webPages.get());
+    open(QSize(400, 300));
+    // Loaded ahead, as the preloader does, out of any window.
+    auto preloaded = std::make_unique<WebPageSource>(webServices);
+    preloaded->load(*media.item);
+    webViews.last().client->loadFinished();
+    ASSERT_EQ(preloaded->state(), WebPageLoadState::ready);
+    webPreloads.insert(WebPageKey{builder.output(1), address, std::nullopt}, std::move(preloaded));
+    engine.start(testID(QStringLiteral("A")));
+    settle();
+    engine.start(testID(QStringLiteral("W")));
+    for (const LoadingMedium& loading : engine.loadingMedia()) {
+        engine.mediaIsReady(loading.cueID, loading.step);
+    }
+    settle();
+    ASSERT_EQ(webViews.made.size(), 1u) << "the page was loaded anew";
+    ASSERT_TRUE(webViews.last().shown);
+    QElapsedTimer waiting;
+    waiting.start();
+    int redMin = 255;
+    while (waiting.elapsed() < 700) {
+        redMin = std::min(redMin, grab().pixelColor(200, 150).red());
+        QTest::qWait(20);
+    }
+    EXPECT_GE(redMin, 250) << "the page faded in before it had drawn";
+    // Over the cue's own fade time the old picture stays: the new one is not in yet.
+    time.advance(0.6);
+    EXPECT_EQ(stage->contents()->items().size(), 2u);
+
+    webViews.last().client->pictureShown();
+    // The fake page draws nothing: the page's black comes in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grab().pixelColor(200, 150) == black; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage->contents()->items().size() == 1u; }, 3000));
 }
 
 TEST_F(OutputViewWindow, CutsTheWindowsRegionOutOfTheWholeSurface)
