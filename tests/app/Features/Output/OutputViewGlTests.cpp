@@ -91,6 +91,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Web pages in fake engine views, and the pages loaded ahead of them.
+    void useFakeWebPages()
+    {
+        webServices.makeView = webViews.factory();
+        webServices.scheduler = &time;
+        webServices.images = &render.images;
+        webPages = std::make_unique<WebPageSourcePool>(webServices, &webPreloads);
+        render.services.setWebPages(webPages.get());
+    }
+
     QUrl shownURL() const
     {
         const StageContent* current = stage ? stage->current() : nullptr;
@@ -141,7 +151,7 @@ protected:
     CueEngine engine{time, time, audio, GroupOrder::Shuffle()};
     VideoPlayback videos{engine};
     test::TestRenderServices render;
-    // Web pages, where a test gives the views a pool: fake engine views.
+    // Web pages, where a test uses them: fake engine views.
     test::FakeWebViews webViews;
     WebPageServices webServices;
     WebPagePreloadCache webPreloads;
@@ -308,11 +318,7 @@ TEST_F(OutputViewWindow, AWebPageFadesInOnlyOnceItHasDrawnItsPicture)
     auto& media = std::get<ShowCue::Media>(page.content);
     media.item.edit().url = address;
     media.item.edit().medium.web = WebPage{WebPage::Live{address}};
-    webServices.makeView = webViews.factory();
-    webServices.scheduler = &time;
-    webServices.images = &render.images;
-    webPages = std::make_unique<WebPageSourcePool>(webServices, &webPreloads);
-    render.services.setWebPages(webPages.get());
+    useFakeWebPages();
     open(QSize(400, 300));
     // Loaded ahead, as the preloader does, out of any window.
     auto preloaded = std::make_unique<WebPageSource>(webServices);
@@ -473,11 +479,7 @@ TEST_F(OutputViewWindow, VideoAndWebPicturesAreCutAndWarpedLikeStills)
     const QColor webColour(0x1e, 0x50, 0xc8);
     std::get<ShowCue::Media>(builder.web(QStringLiteral("W"), 60.0).content).item.edit().fallbackImageURL =
         test::writePicture(folder, QStringLiteral("web.png"), QSize(160, 90), webColour);
-    webServices.makeView = webViews.factory();
-    webServices.scheduler = &time;
-    webServices.images = &render.images;
-    webPages = std::make_unique<WebPageSourcePool>(webServices, nullptr);
-    render.services.setWebPages(webPages.get());
+    useFakeWebPages();
     open(QSize(800, 450), true);
     // The right half of a surface two screens wide, its projector pinned 10 %
     // inwards on every side.
