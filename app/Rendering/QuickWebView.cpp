@@ -1,6 +1,7 @@
 #include "Rendering/QuickWebView.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +12,7 @@
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineScript>
 
+#include <cstdlib>
 #include <memory>
 
 namespace vorlane {
@@ -25,6 +27,26 @@ constexpr QSizeF webViewDefaultSize{1920.0, 1080.0};
 // What a page writes to its console to report its picture; the number tells
 // one showing from the next.
 const QString pictureReport = QStringLiteral("vorlane:picture-shown:");
+
+// A page counts as shown once a small picture of it shows more than its
+// background colour; after this long it is left to its source's own wait.
+constexpr int pictureProbeWidth = 96;
+constexpr int pictureConfirmMs = 3000;
+
+bool showsMoreThan(const QImage& image, const QColor& background)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (std::abs(qRed(line[x]) - background.red()) > 12 || std::abs(qGreen(line[x]) - background.green()) > 12
+                || std::abs(qBlue(line[x]) - background.blue()) > 12) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // Where page console messages go, as the engine itself logs them when nobody
 // takes them: warnings and errors only unless the rules say otherwise.
@@ -216,26 +238,9 @@ void QuickWebView::consoleMessage(int level, const QString& message, int line, c
     if (message.startsWith(pictureReport)) {
         if (message.mid(pictureReport.size()) == QString::number(m_showing) && m_item && m_item->isVisible()
             && m_item->window()) {
-            // The page's frames reach the window a frame or two after the
-            // page made them: the picture counts once the window has drawn
-            // twice more.
-            const int showing = m_showing;
-            auto frames = std::make_shared<int>(0);
-            auto wait = std::make_shared<QMetaObject::Connection>();
-            QPointer<QQuickWindow> window = m_item->window();
-            *wait = connect(window, &QQuickWindow::frameSwapped, this, [this, window, showing, frames, wait] {
-                if (++*frames < 2) {
-                    if (window) {
-                        window->update(); // a still window draws no more frames by itself
-                    }
-                    return;
-                }
-                disconnect(*wait);
-                if (showing == m_showing && m_client) {
-                    m_client->pictureShown();
-                }
-            }, Qt::QueuedConnection);
-            m_item->window()->update();
+            QElapsedTimer since;
+            since.start();
+            confirmPicture(m_showing, since);
         }
         return;
     }
@@ -258,6 +263,44 @@ void QuickWebView::consoleMessage(int level, const QString& message, int line, c
         }
         break;
     }
+}
+
+void QuickWebView::confirmPicture(int showing, QElapsedTimer since)
+{
+    if (showing != m_showing || !m_item || !m_item->isVisible() || !m_item->window()) {
+        return;
+    }
+    if (since.elapsed() > pictureConfirmMs) {
+        return; // a page all in its background colour: its source stops waiting by itself
+    }
+    // The engine may hand over frames whose tiles it has not drawn yet, in
+    // the page's background colour: the page is there once a picture of it
+    // shows something else. Each grab waits for the next frame of the window.
+    const QColor background = m_item->property("backgroundColor").value<QColor>();
+    QPointer<QuickWebView> self(this);
+    grab(pictureProbeWidth, [self, showing, since, background](const QImage& image) {
+        if (!self || showing != self->m_showing) {
+            return;
+        }
+        if (!showsMoreThan(image, background)) {
+            self->confirmPicture(showing, since);
+            return;
+        }
+        // What the grab drew, the window draws in its next frame.
+        QQuickWindow* window = self->m_item ? self->m_item->window() : nullptr;
+        if (!window) {
+            return;
+        }
+        connect(
+            window, &QQuickWindow::frameSwapped, self.data(),
+            [self, showing] {
+                if (self && showing == self->m_showing && self->m_client) {
+                    self->m_client->pictureShown();
+                }
+            },
+            Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
+        window->update();
+    });
 }
 
 void QuickWebView::setHost(QQuickItem* host)

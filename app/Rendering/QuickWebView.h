@@ -3,6 +3,7 @@
 #include "Rendering/WebPageSchemeHandler.h"
 #include "Rendering/WebView.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -58,6 +59,9 @@ private:
     void layout();
     // Asks the page to report once it has drawn a picture while shown.
     void watchForPicture();
+    // After the page's report: tells the client once the window shows more
+    // of the page than its background colour.
+    void confirmPicture(int showing, QElapsedTimer since);
 
     QPointer<QQuickItem> m_item;
     WebPageScheme::Handler* m_handler = nullptr;

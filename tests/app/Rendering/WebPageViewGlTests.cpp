@@ -197,6 +197,31 @@ TEST_F(WebPageViewGlTest, APreloadedPageIsReadyOnlyOnceItsWindowShowsIt)
     EXPECT_EQ(requestsFor(QStringLiteral("/page")), 1);
 }
 
+// The engine may hand over frames before it has drawn the page's tiles, in
+// the page's background colour: a page that shows nothing else (here all
+// black, as the engine's background) is left to its source's wait.
+TEST_F(WebPageViewGlTest, APageThatShowsOnlyItsBackgroundIsLeftToTheSourcesWait)
+{
+    server.set(QStringLiteral("/black"), {200, "text/html; charset=utf-8",
+        "<!doctype html><html><body style=\"margin:0;background:black\"></body></html>"});
+    const PlayableMedium black = livePage(QStringLiteral("/black"));
+    auto preloaded = pool->makeOwnSource();
+    preloaded->load(black);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preloaded->state() != WebPageLoadState::loading; }, 15000));
+    ASSERT_EQ(preloaded->state(), WebPageLoadState::ready);
+    preloads.insert(WebPageKey{webGlOutput, black.url, std::nullopt}, std::move(preloaded));
+
+    QQuickWindow window;
+    window.resize(960, 540);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WebPageView& view = addView(window, black, QStringLiteral("c1"));
+    QTest::qWait(1500);
+    EXPECT_FALSE(view.isPictureReady());
+    scheduler.advance(WebPageSource::pictureWait);
+    EXPECT_TRUE(view.isPictureReady());
+}
+
 // A page that ends while a snapshot is being taken: the render thread still
 // reports the snapshot after the page and its views have gone.
 TEST_F(WebPageViewGlTest, APageThatEndsDuringASnapshotGoesQuietly)
